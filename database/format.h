@@ -1,0 +1,103 @@
+// Shared layout of the database files, used by the program's readers and by
+// the database builder's writers so that the two cannot drift apart.
+//
+// Stored single-precision values use the binary floating-point format of the
+// database (not IEEE 754): bytes 0 to 2 hold the mantissa, low byte first,
+// with the sign in the top bit of byte 2 (1 = negative) and an implied leading
+// 1 in its place; byte 3 holds the exponent. The value is 0 when byte 3 is 0,
+// otherwise +-(1 + m / 2^23) * 2^(byte 3 - 129). 16-bit integers are two
+// bytes, low byte first.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace seeker::format {
+
+// ---- Fixed names ----
+inline constexpr std::string_view kDictionaryName = "DIRDAT.WJP";
+inline constexpr std::string_view kDictionaryMagic = "BIGR&C";
+inline constexpr std::string_view kHelpSuffix = ".232";
+inline constexpr std::string_view kSetNameSuffix = ".406";
+inline constexpr std::string_view kTitleSuffix = ".3B";  // + digit 1 or 2
+
+// ---- Record sizes ----
+inline constexpr int kHelpRecordBytes = 70;     // one help line per record
+inline constexpr int kSetNameRecordBytes = 70;  // one set name per record
+inline constexpr int kTitleScreenBytes = 2000;  // 80 x 25 characters, no attributes
+inline constexpr int kPostingsRecordBytes = 512;
+inline constexpr int kTermEntryBytes = 3;       // block tag, 16-bit offset in block
+inline constexpr int kRecordFieldMarkerBase = 126;  // field n opens after byte 126 + n
+inline constexpr int kMaxRecordBytes = 32767;
+inline constexpr int kDirectoryNumberWidth = 6;  // directory line: 6-digit entry number, term
+inline constexpr int kNoteLinkRecordBytes = 4;   // two 16-bit note record numbers
+
+// ---- Binary numbers ----
+inline uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline void PutWord(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Decodes a stored single-precision value.
+inline double DecodeSingle(const uint8_t* p) {
+  if (p[3] == 0) return 0.0;
+  uint32_t m = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2] & 0x7F) << 16);
+  double v = std::ldexp(1.0 + static_cast<double>(m) / 8388608.0, static_cast<int>(p[3]) - 129);
+  return (p[2] & 0x80) ? -v : v;
+}
+
+// Encodes a whole number (|v| below 2^24, so exactly) as a stored single.
+inline std::array<uint8_t, 4> EncodeSingle(double value) {
+  std::array<uint8_t, 4> out{0, 0, 0, 0};
+  if (value == 0.0) return out;
+  bool negative = value < 0;
+  double a = negative ? -value : value;
+  int e = 0;
+  double f = std::frexp(a, &e);  // a = f * 2^e, f in [0.5, 1)
+  // a = (1 + m/2^23) * 2^(e-1): exponent byte = e - 1 + 129
+  auto m = static_cast<uint32_t>(std::llround((f * 2.0 - 1.0) * 8388608.0));
+  if (m >= 8388608u) {  // rounding carried into the next power of two
+    m = 0;
+    ++e;
+  }
+  int exponent = e + 128;
+  out[0] = static_cast<uint8_t>(m & 0xFF);
+  out[1] = static_cast<uint8_t>((m >> 8) & 0xFF);
+  out[2] = static_cast<uint8_t>(((m >> 16) & 0x7F) | (negative ? 0x80 : 0));
+  out[3] = static_cast<uint8_t>(exponent);
+  return out;
+}
+
+inline std::string EncodeSingleText(double value) {
+  auto b = EncodeSingle(value);
+  return std::string(reinterpret_cast<const char*>(b.data()), 4);
+}
+
+// Term entry bit numbers: bit b (from 1) of a mask of m bytes is the bit of
+// value 2^((b - 1) mod 8) in mask byte m - (b - 1) / 8, mask bytes from 1.
+inline bool MaskHasBit(std::string_view mask, int b) {
+  int m = static_cast<int>(mask.size());
+  int byteIndex = m - (b - 1) / 8;  // from 1
+  if (b < 1 || byteIndex < 1) return false;
+  return (static_cast<uint8_t>(mask[static_cast<size_t>(byteIndex - 1)]) >> ((b - 1) % 8)) & 1;
+}
+inline void MaskSetBit(std::string& mask, int b) {
+  int m = static_cast<int>(mask.size());
+  int byteIndex = m - (b - 1) / 8;
+  if (b < 1 || byteIndex < 1) return;
+  auto& byte = mask[static_cast<size_t>(byteIndex - 1)];
+  byte = static_cast<char>(static_cast<uint8_t>(byte) | (1u << ((b - 1) % 8)));
+}
+
+// Block buffer size of a term index: the next multiple of 64 strictly above B.
+inline int BlockBufferSize(int termBlockSize) { return 64 * (termBlockSize / 64 + 1); }
+
+// Note bitmap size for N records: INT(N / 8) + 1 bytes per bitmap.
+inline int NoteBitmapBytes(long records) { return static_cast<int>(records / 8 + 1); }
+
+}  // namespace seeker::format

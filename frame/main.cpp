@@ -1,0 +1,2 @@
+// Seeker's entry point.
+int main() { return 0; }

@@ -1,0 +1,357 @@
+// DOS file names over host directories, sequential and random-access files,
+// block reads and the output devices.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/failure.h"
+
+namespace fs = std::filesystem;
+
+namespace seeker {
+namespace {
+
+std::map<char, fs::path>& Drives() {
+  static std::map<char, fs::path> drives = [] {
+    std::map<char, fs::path> d;
+    d['C'] = fs::current_path();
+#ifdef SEEKER_SAMPLE_DIR
+    d['D'] = SEEKER_SAMPLE_DIR;
+#endif
+    return d;
+  }();
+  return drives;
+}
+
+std::string& Printer() {
+  static std::string setting = [] {
+    // The default printer is the lp command, when there is one.
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "";
+    size_t start = 0;
+    while (start <= p.size()) {
+      size_t end = p.find(':', start);
+      if (end == std::string::npos) end = p.size();
+      std::string dir = p.substr(start, end - start);
+      if (!dir.empty() && access((fs::path(dir) / "lp").c_str(), X_OK) == 0) return std::string("|lp");
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return setting;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The entry of `dir` named `part` without regard to case, or `part` itself.
+fs::path MatchPart(const fs::path& dir, const std::string& part) {
+  fs::path exact = dir / part;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (EqualNoCase(it->path().filename().string(), part)) return it->path();
+  }
+  return exact;
+}
+
+[[noreturn]] void RaiseErrno() { Raise(MapErrno(errno)); }
+
+}  // namespace
+
+void SetDrive(char letter, const fs::path& dir) {
+  Drives()[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = dir;
+}
+
+std::optional<fs::path> DriveDirectory(char letter) {
+  auto& d = Drives();
+  auto it = d.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it == d.end()) return std::nullopt;
+  return it->second;
+}
+
+void ResetDrives() {
+  auto& d = Drives();
+  d.clear();
+  d['C'] = fs::current_path();
+#ifdef SEEKER_SAMPLE_DIR
+  d['D'] = SEEKER_SAMPLE_DIR;
+#endif
+}
+
+fs::path ResolveDosName(std::string_view name) {
+  char drive = 'C';
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    name.remove_prefix(2);
+  }
+  auto dir = DriveDirectory(drive);
+  if (!dir) Raise(kErrDiskNotReady);
+  if (name.empty()) Raise(kErrBadFileName);
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else if (c == '\0') {
+      Raise(kErrBadFileName);
+    } else {
+      part += c;
+    }
+  }
+  if (part.empty()) Raise(kErrBadFileName);
+  parts.push_back(part);
+  fs::path path = *dir;
+  for (const auto& p : parts) {
+    if (p == "." ) continue;
+    if (p == "..") {
+      // Never above the drive's own directory.
+      if (path != *dir) path = path.parent_path();
+      continue;
+    }
+    path = MatchPart(path, p);
+  }
+  return path;
+}
+
+bool FileExists(std::string_view name) {
+  try {
+    std::error_code ec;
+    return fs::is_regular_file(ResolveDosName(name), ec);
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+void DeleteFile(std::string_view name) {
+  fs::path p = ResolveDosName(name);
+  if (::unlink(p.c_str()) != 0) RaiseErrno();
+}
+
+// ---- TextInput ----
+
+TextInput::TextInput(std::string_view name, size_t bufferSize) : buffer_(bufferSize) {
+  fs::path p = ResolveDosName(name);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) Raise(kErrAccess);
+  file_ = std::fopen(p.c_str(), "rb");
+  if (!file_) RaiseErrno();
+}
+
+TextInput::~TextInput() {
+  if (file_) std::fclose(file_);
+}
+
+bool TextInput::Fill() {
+  if (pos_ < len_) return true;
+  len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  pos_ = 0;
+  if (len_ == 0 && std::ferror(file_)) Raise(MapErrno(EIO));
+  return len_ > 0;
+}
+
+int TextInput::Get() {
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+int TextInput::Peek() {
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool TextInput::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) return false;
+  for (;;) {
+    int c = Get();
+    if (c < 0 || c == '\n') break;
+    if (c == '\r') {
+      if (Peek() == '\n') Get();
+      break;
+    }
+    line += static_cast<char>(c);
+  }
+  return true;
+}
+
+// ---- TextOutput ----
+
+TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
+  target_ = ResolveDosName(name);
+  const char* how = mode == Mode::Append ? "ab" : "wb";
+  if (mode == Mode::Replace) {
+    temp_ = target_;
+    temp_ += ".tmp-" + std::to_string(::getpid());
+    file_ = std::fopen(temp_.c_str(), how);
+  } else {
+    file_ = std::fopen(target_.c_str(), how);
+  }
+  if (!file_) RaiseErrno();
+}
+
+TextOutput::~TextOutput() {
+  if (file_) std::fclose(file_);
+  if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void TextOutput::Write(std::string_view bytes) {
+  if (!file_) Raise(kErrAccess);
+  if (bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) RaiseErrno();
+}
+
+void TextOutput::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextOutput::Commit() {
+  if (!file_) return;
+  if (std::fflush(file_) != 0) RaiseErrno();
+  if (mode_ == Mode::Replace && ::fsync(fileno(file_)) != 0) RaiseErrno();
+  int rc = std::fclose(file_);
+  file_ = nullptr;
+  if (rc != 0) RaiseErrno();
+  if (mode_ == Mode::Replace) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) RaiseErrno();
+    temp_.clear();
+  }
+}
+
+// ---- RandomFile ----
+
+RandomFile::RandomFile(std::string_view name, int recordLength, bool create)
+    : recordLength_(recordLength) {
+  fs::path p = ResolveDosName(name);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) Raise(kErrAccess);
+  file_ = std::fopen(p.c_str(), "r+b");
+  if (file_) {
+    writable_ = true;
+  } else if (errno == ENOENT && create) {
+    file_ = std::fopen(p.c_str(), "w+b");
+    writable_ = file_ != nullptr;
+  } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+    file_ = std::fopen(p.c_str(), "rb");
+  }
+  if (!file_) RaiseErrno();
+}
+
+RandomFile::~RandomFile() {
+  if (file_) std::fclose(file_);
+}
+
+void RandomFile::Get(uint32_t n, uint8_t* buffer) {
+  std::memset(buffer, 0, static_cast<size_t>(recordLength_));
+  if (n < 1) Raise(kErrBadFileName);
+  auto offset = static_cast<off_t>(n - 1) * recordLength_;
+  if (fseeko(file_, offset, SEEK_SET) != 0) RaiseErrno();
+  size_t got = std::fread(buffer, 1, static_cast<size_t>(recordLength_), file_);
+  if (got < static_cast<size_t>(recordLength_) && std::ferror(file_)) {
+    std::clearerr(file_);
+    Raise(MapErrno(EIO));
+  }
+  std::clearerr(file_);
+}
+
+std::string RandomFile::Get(uint32_t n) {
+  std::string s(static_cast<size_t>(recordLength_), '\0');
+  Get(n, reinterpret_cast<uint8_t*>(s.data()));
+  return s;
+}
+
+void RandomFile::Put(uint32_t n, std::string_view data) {
+  if (!writable_) Raise(kErrAccess);
+  if (n < 1) Raise(kErrBadFileName);
+  std::string rec(data.substr(0, static_cast<size_t>(recordLength_)));
+  rec.resize(static_cast<size_t>(recordLength_), ' ');
+  auto offset = static_cast<off_t>(n - 1) * recordLength_;
+  if (fseeko(file_, offset, SEEK_SET) != 0) RaiseErrno();
+  if (std::fwrite(rec.data(), 1, rec.size(), file_) != rec.size()) RaiseErrno();
+  if (std::fflush(file_) != 0) RaiseErrno();
+}
+
+uint64_t RandomFile::size() {
+  struct stat st {};
+  if (fstat(fileno(file_), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+// ---- ReadBlock ----
+
+size_t ReadBlock(std::string_view name, uint64_t offset, void* dst, size_t count) {
+  fs::path p;
+  try {
+    p = ResolveDosName(name);
+  } catch (const Failure&) {
+    return 0;
+  }
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) return 0;
+  size_t got = 0;
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) got = std::fread(dst, 1, count, f);
+  if (std::ferror(f)) got = 0;
+  std::fclose(f);
+  return got;
+}
+
+// ---- Devices ----
+
+void SetPrinter(std::string_view setting) { Printer() = std::string(setting); }
+std::string PrinterSetting() { return Printer(); }
+
+Device::Device(std::string_view name) {
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "SCRN:") return;
+  if (upper != "LPT1:") Raise(kErrBadFileName);
+  if (Printer().empty()) Raise(kErrDeviceUnavailable);
+  printer_ = true;
+}
+
+Device::~Device() = default;
+
+void Device::Write(std::string_view bytes) {
+  if (!printer_) return;
+  job_.append(bytes);
+}
+
+void Device::EndJob() {
+  if (!printer_ || job_.empty()) return;
+  const std::string& setting = Printer();
+  std::string job;
+  job.swap(job_);
+  if (setting.empty()) Raise(kErrDeviceUnavailable);
+  if (setting[0] == '|') {
+    std::FILE* pipe = ::popen(setting.c_str() + 1, "w");
+    if (!pipe) Raise(kErrDeviceFault);
+    size_t wrote = std::fwrite(job.data(), 1, job.size(), pipe);
+    int status = ::pclose(pipe);
+    if (wrote != job.size() || status != 0) Raise(kErrDeviceFault);
+  } else {
+    std::FILE* f = std::fopen(setting.c_str(), "ab");
+    if (!f) Raise(kErrDeviceTimeout);
+    size_t wrote = std::fwrite(job.data(), 1, job.size(), f);
+    int rc = std::fclose(f);
+    if (wrote != job.size() || rc != 0) Raise(errno == ENOSPC ? kErrOutOfPaper : kErrDeviceFault);
+  }
+}
+
+}  // namespace seeker

@@ -1,0 +1,134 @@
+// Files and devices by their DOS names. Drive letters map to directories
+// (C: is the current directory, D: the bundled sample database, others set
+// with --drive); "A:NAME" and "C:\DIR\NAME" resolve inside the drive's
+// directory, letters matched without regard to case. Failures raise the
+// program's error numbers (53 not found, 61 disk full, 75 access, ...).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace seeker {
+
+// The drive map.
+void SetDrive(char letter, const std::filesystem::path& dir);
+std::optional<std::filesystem::path> DriveDirectory(char letter);
+void ResetDrives();  // C: = current directory, D: = the bundled sample database
+
+// The host path of a DOS file name. Names without a drive are on C:. Raises 71
+// (not ready) for a drive that is not mapped and 64 for a malformed name.
+// An existing entry matching a name part without regard to case is used.
+std::filesystem::path ResolveDosName(std::string_view name);
+
+bool FileExists(std::string_view name);
+// Deletes a file; raises 53 when it does not exist.
+void DeleteFile(std::string_view name);
+
+// Sequential input with a read buffer.
+class TextInput {
+ public:
+  // Raises 53 (or the mapped error) when the file cannot be opened.
+  explicit TextInput(std::string_view name, size_t bufferSize = 4096);
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+  // The next byte, or -1 at the end of the file.
+  int Get();
+  int Peek();
+  bool AtEnd() { return Peek() < 0; }
+  // A line without its CR LF (or LF); false at the end of the file.
+  bool ReadLine(std::string& line);
+
+ private:
+  bool Fill();
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
+
+// Sequential output. A file opened with `replace` is written to a temporary
+// file beside it and takes the name only when Commit() is called; dropped
+// without Commit(), it leaves the earlier file as it was and no file of its own.
+class TextOutput {
+ public:
+  enum class Mode { Create, Append, Replace };
+  TextOutput(std::string_view name, Mode mode);
+  ~TextOutput();
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+  void Write(std::string_view bytes);
+  // Writes the text and a CR LF.
+  void WriteLine(std::string_view text);
+  // Flushes, and for Replace renames the temporary file over the target.
+  void Commit();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  Mode mode_;
+};
+
+// A random-access file of fixed-length records, numbered from 1. A record
+// beyond the end reads as zero bytes; writing past the end extends the file.
+class RandomFile {
+ public:
+  // Opens for reading and writing, creating the file when `create` is set;
+  // a file that cannot be written is opened for reading only.
+  RandomFile(std::string_view name, int recordLength, bool create = false);
+  ~RandomFile();
+  RandomFile(const RandomFile&) = delete;
+  RandomFile& operator=(const RandomFile&) = delete;
+  int recordLength() const { return recordLength_; }
+  // Reads record `n` (from 1) into a buffer of recordLength bytes.
+  void Get(uint32_t n, uint8_t* buffer);
+  std::string Get(uint32_t n);
+  // Writes record `n`; the data is cut or padded with blanks to the length.
+  void Put(uint32_t n, std::string_view data);
+  uint64_t size();
+
+ private:
+  std::FILE* file_ = nullptr;
+  int recordLength_;
+  bool writable_ = false;
+};
+
+// Reads up to `count` bytes from byte `offset` of the named file into `dst`;
+// returns the number of bytes read, 0 when the file cannot be opened or
+// read. It never raises.
+size_t ReadBlock(std::string_view name, uint64_t offset, void* dst, size_t count);
+
+// The printer port "LPT1:". Configured by --printer: a file that printouts
+// are appended to, "|COMMAND" to pipe each printout to a command, or by
+// default "|lp" when an lp command exists. Otherwise it is unavailable.
+void SetPrinter(std::string_view setting);
+// The printer setting in force, empty when the printer is unavailable.
+std::string PrinterSetting();
+
+// An output device opened like a file ("SCRN:" or "LPT1:").
+class Device {
+ public:
+  // Raises 68 when "LPT1:" is unavailable; other names raise 64.
+  explicit Device(std::string_view name);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  void Write(std::string_view bytes);
+  // Ends one printout: a piped printer hands it to its command; raises 25
+  // (device fault) when the command fails.
+  void EndJob();
+  bool isPrinter() const { return printer_; }
+
+ private:
+  bool printer_ = false;
+  std::string job_;
+};
+
+}  // namespace seeker

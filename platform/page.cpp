@@ -1,0 +1,75 @@
+// Text page storage, change tracking and the dump formats.
+#include "platform/page.h"
+
+#include "platform/cp437.h"
+
+namespace seeker {
+
+TextPage::TextPage() {
+  for (int i = 0; i < kPageBytes; i += 2) {
+    bytes_[i] = ' ';
+    bytes_[i + 1] = 0x07;
+  }
+  markAllChanged();
+}
+
+void TextPage::touch(int offset) {
+  int row = offset / 160;
+  auto col = static_cast<uint8_t>((offset % 160) / 2 + 1);
+  if (firstChanged_[row] == 0 || col < firstChanged_[row]) firstChanged_[row] = col;
+  if (col > lastChanged_[row]) lastChanged_[row] = col;
+}
+
+void TextPage::setByte(int offset, uint8_t value) {
+  int o = Wrap(offset);
+  if (bytes_[o] == value) return;
+  bytes_[o] = value;
+  touch(o);
+}
+
+void TextPage::set(int row, int col, uint8_t c, uint8_t a) {
+  int o = CellOffset(row, col);
+  setByte(o, c);
+  setByte(o + 1, a);
+}
+
+void TextPage::markAllChanged() {
+  firstChanged_.fill(1);
+  lastChanged_.fill(kCols);
+}
+
+void TextPage::clearChanges() {
+  firstChanged_.fill(0);
+  lastChanged_.fill(0);
+}
+
+std::string TextPage::rowText(int row) const {
+  std::string out;
+  for (int c = 1; c <= kCols; ++c) AppendUtf8(out, Cp437ToUnicode(ch(row, c)));
+  return out;
+}
+
+std::string TextPage::dumpText() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += rowText(r);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string TextPage::dumpAttributes() const {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      uint8_t a = attr(r, c);
+      out += hex[a >> 4];
+      out += hex[a & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace seeker
