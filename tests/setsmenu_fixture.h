@@ -79,7 +79,7 @@ class SetsMenuTest : public ::testing::Test {
     dictionary.recordCount = 65535;
     dictionary.keyMenu = {0, MENU_HELP, MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS, MENU_OUTPUT, 0, 0, 0, 0};
     dictionary.keyMenuCount = 6;
-    const int tabs[] = {0, 36, 52, 70, 18, 2};
+    const int tabs[] = {0, 36, 52, 66, 18, 2};
     for (int m = 1; m <= 5; ++m) dictionary.menuGeometry[static_cast<size_t>(m)] = {3, tabs[m], 1, 9};
     dictionary.menuGeometry[MENU_HELP] = {3, 2, 1, 9};
     dictionary.menuGeometryCount = 6;
@@ -117,12 +117,14 @@ class SetsMenuTest : public ::testing::Test {
     return out;
   }
 
-  // Keys for the next waiting reads; when they run out the run ends.
-  static void Use(const std::string& script) {
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), ::testing::TempDir(), true));
+  // Keys for the next waiting reads; when they run out the run ends. Screens
+  // dumped with <Dump NAME> go to the test's own directory.
+  void Use(const std::string& script) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), dir_, true));
   }
+  std::string Dumped(const std::string& name) const { return ReadFile(dir_ / (name + ".txt")); }
   // Runs the Sets menu once on the keys; true when the keys ran out.
-  static bool RunSetsMenu(const std::string& script) {
+  bool RunSetsMenu(const std::string& script) {
     Use(script);
     currentMenu = MENU_SETS;
     try {
