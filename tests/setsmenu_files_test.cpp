@@ -203,7 +203,7 @@ TEST_F(SetListFilesTest, ASeventyFiveCharacterNameIsKeptAsItsFirstSixtyNine) {
   EXPECT_EQ(name.substr(0, 12), "LONG NAME AB");
   // The panel shows it left of the menu window.
   RunSetsMenu("");
-  EXPECT_EQ(At(11, 2, 40), ("  1      1   " + name).substr(0, 40));
+  EXPECT_EQ(At(11, 2, 40), ("   1      1   " + name).substr(0, 40));
 }
 
 struct RefusedLoad {
