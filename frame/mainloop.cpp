@@ -470,7 +470,19 @@ void MainLoopStep() {
   }
 }
 
+void LoadMenuGeometry() {
+  for (int m = 1; m <= kMaxMenuGeometry && m < kMenuSlots; ++m) {
+    const MenuGeometry g = MenuGeometryOf(m);
+    MenuState& s = State(m);
+    s.topRow = g.topRow;
+    s.tabColumn = g.tabColumn;
+    s.tabAttached = g.tabAttached;
+    s.tabWidth = g.tabWidth;
+  }
+}
+
 void MainLoop() {
+  LoadMenuGeometry();
   for (;;) MainLoopStep();
 }
 
