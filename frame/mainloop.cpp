@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "sets/hitstore.h"
+#include "sets/setnames.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -33,7 +34,7 @@ long SetSize(int k) {
   if (mainScreenSources.setSize) return mainScreenSources.setSize(k);
   return k >= 0 && k < setTable.entries() ? setTable.size(k) : 0;
 }
-std::string SetName(int k) { return mainScreenSources.setName ? mainScreenSources.setName(k) : std::string(); }
+std::string SetName(int k) { return mainScreenSources.setName ? mainScreenSources.setName(k) : ReadSetName(k); }
 int SearchSetNumber() { return mainScreenSources.searchSetNumber ? mainScreenSources.searchSetNumber() : 0; }
 int OutputSetNumber() { return mainScreenSources.outputSetNumber ? mainScreenSources.outputSetNumber() : 0; }
 std::string OutputDeviceLabel() {
