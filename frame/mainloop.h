@@ -70,10 +70,6 @@ std::string SetPageIndicator(int page, int count);
 // The exit question; returns only when the user declines.
 void ConfirmExit();
 
-// The dictionary's function-key table: key number 1 to 10 to menu, and back.
-int KeyMenu(int key);
-int MenuKey(int menu);
-
 // ---- What the main screen shows of other subsystems ----
 struct MainScreenSources {
   // Size (negative: flagged) and name of set k, 1 to the set count.
