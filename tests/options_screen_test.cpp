@@ -71,6 +71,17 @@ class OptionsScreenTest : public ::testing::Test {
     }
     return 0;
   }
+  // The column where `text` starts on row r, or 0.
+  static int ColumnOf(int r, const std::string& text) {
+    for (int c = 1; c + static_cast<int>(text.size()) - 1 <= kCols; ++c) {
+      bool same = true;
+      for (size_t k = 0; k < text.size() && same; ++k) {
+        same = System().page.ch(r, c + static_cast<int>(k)) == static_cast<uint8_t>(text[k]);
+      }
+      if (same) return c;
+    }
+    return 0;
+  }
   static std::string Screen() { return System().page.dumpText(); }
 
   // The page against tests/screens/NAME.txt; SEEKER_UPDATE_SCREENS=1 writes it.
@@ -108,6 +119,8 @@ TEST_P(PostSearchStepping, EnterStepsToTheNextChoice) {
   int r = RowWith("Post Search:");
   ASSERT_GT(r, 0);
   EXPECT_NE(Row(r).find(std::string("Post Search:             ") + GetParam().shown), std::string::npos) << Row(r);
+  // The new text stands in the highlight bar.
+  EXPECT_EQ(System().page.attr(r, ColumnOf(r, GetParam().shown)), AttrHighlight());
   // The rest of the bar is blank: a longer text before leaves nothing behind.
   EXPECT_EQ(Row(r).find("(F5)", Row(r).find(GetParam().shown) + strlen(GetParam().shown)), std::string::npos);
 }
@@ -169,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextAnswerCase{"TitleAsTyped", kRowPrintoutTitle, "Acme Tools Inc<Enter>", "Acme Tools Inc"},
                       TextAnswerCase{"TitleEmpty", kRowPrintoutTitle, "<Enter>", "CALDEN VANTORIUM"},
                       TextAnswerCase{"TitleEscaped", kRowPrintoutTitle, "New<Esc>", "CALDEN VANTORIUM"},
+                      // Wider than the window: the window is drawn again to fit it.
+                      TextAnswerCase{"TitleOfFortyCharacters", kRowPrintoutTitle,
+                                     "Forty Characters Of Title Text 123456789<Enter>",
+                                     "Forty Characters Of Title Text 123456789"},
                       TextAnswerCase{"PrefixUpperCased", kRowExportFilePrefix, "mydata<Enter>", "MYDATA"},
                       TextAnswerCase{"PrefixEmpty", kRowExportFilePrefix, "<Enter>", "SAVE"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -241,6 +258,16 @@ TEST_F(OptionsScreenTest, FunctionKeyOnLabelOptionsKeepsTheValuesAndLeaves) {
 TEST_F(OptionsScreenTest, LabelTextRowKeepsItsCase) {
   RunOptions(kToLabelOptions + "<Down><Down><Enter>Key 7<Enter><Home><Enter>");
   EXPECT_EQ(settings.fixedLabelCode(), "Key 7");
+}
+
+TEST_F(OptionsScreenTest, LongLabelTextWidensTheWindow) {
+  RunOptions(kToLabelOptions + "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>"
+                               "Header Of 27 Characters 123<Enter>");
+  EXPECT_EQ(settings.printoutHeader(), "CALDEN VANTORIUM");  // not yet copied back
+  int r = RowWith("Printout Header:");
+  ASSERT_GT(r, 0);
+  EXPECT_NE(Row(r).find("Printout Header:       Header Of 27 Characters 123 "), std::string::npos) << Row(r);
+  EXPECT_EQ(ScreenStackDepth(), 2);  // the options screen's and the label screen's saves
 }
 
 TEST_F(OptionsScreenTest, LabelTextRowAsksForItsName) {
