@@ -176,6 +176,7 @@ void ChangeOutputSet(int setNumber) {
   chosenOutputSet = setNumber;
   settings.row(kRowOutputSet).current = kOutputSelected;
   UpdateSetNumbers();
+  DrawStatusLine();
 }
 
 void ResetSettings() {

@@ -275,6 +275,67 @@ TEST_F(OptionsScreenTest, LabelTextRowAsksForItsName) {
   EXPECT_GT(RowWith("  Please enter the new Printout Header:  "), 0);
 }
 
+// Runs the label options screen of a variant straight away.
+class LabelVariantScreen : public OptionsScreenTest {
+ protected:
+  LabelOptionsResult Run(LabelVariant variant, const std::string& keys, bool* ranOut) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(keys), ::testing::TempDir(), true));
+    *ranOut = false;
+    try {
+      return LabelOptions(variant);
+    } catch (const ProgramEnd&) {
+      *ranOut = true;
+    }
+    return {};
+  }
+};
+
+TEST_F(LabelVariantScreen, ExportOffersTheFourExportRows) {
+  bool ranOut = false;
+  Run(LabelVariant::Export, "", &ranOut);
+  ASSERT_TRUE(ranOut);
+  EXPECT_GT(RowWith("EXPORT OPTIONS"), 0);
+  EXPECT_GT(RowWith("Proceed To Export"), 0);
+  for (const char* shown : {"Fixed Label Code:", "Personnel Priority:", "Alternative Title:"}) {
+    EXPECT_GT(RowWith(shown), 0) << shown;
+  }
+  for (const char* hidden : {"Labels Across:", "Label Format:", "Form Feed:", "Printout Header:"}) {
+    EXPECT_EQ(RowWith(hidden), 0) << hidden;
+  }
+}
+
+TEST_F(LabelVariantScreen, DisplayOffersRowsOneToSevenAndFormFeed) {
+  bool ranOut = false;
+  Run(LabelVariant::Display, "", &ranOut);
+  ExpectScreen("label_options_display");
+}
+
+TEST_F(LabelVariantScreen, DisplayStepsLabelsAcrossUpToTwo) {
+  bool ranOut = false;
+  LabelOptionsResult result = Run(LabelVariant::Display, "<Down><Enter><Enter><Enter><Home><Enter>", &ranOut);
+  ASSERT_FALSE(ranOut);
+  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::Done);
+  EXPECT_EQ(settings.labelsAcross(), 2);
+  EXPECT_EQ(ScreenStackDepth(), 0);
+}
+
+TEST_F(LabelVariantScreen, EscapeEndsWithoutChanges) {
+  bool ranOut = false;
+  LabelOptionsResult result = Run(LabelVariant::Printout, "<Down><Enter><Esc>", &ranOut);
+  ASSERT_FALSE(ranOut);
+  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::Escaped);
+  EXPECT_EQ(settings.labelsAcross(), 1);
+}
+
+TEST_F(LabelVariantScreen, FunctionKeyEndsWithItsMenu) {
+  bool ranOut = false;
+  LabelOptionsResult result = Run(LabelVariant::Printout, "<Down><Enter><F3>", &ranOut);
+  ASSERT_FALSE(ranOut);
+  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::FunctionKey);
+  EXPECT_EQ(result.menu, MENU_FIELD);
+  EXPECT_EQ(settings.labelsAcross(), 2);
+}
+
 // ---- The personnel priority dialog ----
 
 const std::string kToPriority = kToLabelOptions + "<Down><Down><Down><Down><Enter>";
