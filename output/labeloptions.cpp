@@ -119,7 +119,6 @@ PriorityAnswer ApplyPriorityAnswer(std::string_view answer, PriorityOrder& order
   return PriorityAnswer::Taken;
 }
 
-
 PriorityResult AskPriority(std::string& rowText, const PriorityOrder& saved) {
   PushScreen();
   const MenuState keptSlot = menuStates[MENU_DIALOG];
