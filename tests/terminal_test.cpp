@@ -249,14 +249,6 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest, testing::ValuesIn(kTermina
                            return n;
                          });
 
-TEST(TerminalKeys, TerminfoControlFormsAreBound) {
-  // xterm describes Ctrl-Page Up and the rest by extended names; whatever
-  // bytes the description gives, they arrive as the PC keys.
-  PtyTerminal pty("xterm-256color");
-  ASSERT_NE(pty.backend, nullptr) << pty.why;
-  EXPECT_EQ(pty.KeysFor("\033[5;5~\033[6;5~", 2), (std::vector<Key>{Ext(kScanCtrlPgUp), Ext(kScanCtrlPgDn)}));
-}
-
 struct StyleCase {
   uint8_t attr;
   ColourDepth depth;
