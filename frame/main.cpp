@@ -1,2 +1,135 @@
-// Seeker's entry point.
-int main() { return 0; }
+// Seeker's entry point: the command line, the choice of backend (a terminal,
+// or a key script for runs without one), and the end of the run.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "frame/startup.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#if __has_include("platform/terminal.h")
+#include "platform/terminal.h"
+#define SEEKER_HAS_TERMINAL 1
+#endif
+
+namespace fs = std::filesystem;
+using namespace seeker;
+
+namespace {
+
+std::string ReadAll(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Seeker: find companies in a directory of manufacturers, keep them as sets, "
+               "and put them out to the screen, a printer, labels or an export file."};
+  std::string keysFile;
+  std::string dumpDir = ".";
+  std::string screenPath;
+  bool mono = false;
+  std::vector<std::string> drives;
+  std::string printer;
+  bool printerGiven = false;
+  app.set_version_flag("--version", std::string("seeker ") + SEEKER_VERSION);
+  app.add_option("--keys", keysFile, "Run without a terminal, typing the keys of this script (- for standard input)");
+  app.add_option("--dump-dir", dumpDir, "Directory for the screens of <Dump NAME> in a key script")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--screen", screenPath, "Write the last screen of a key-script run to PATH and PATH.attr");
+  app.add_flag("--mono", mono, "Start in the monochrome scheme");
+  app.add_option("--drive", drives, "Map a drive letter to a directory, as X=DIR (repeatable)");
+  auto* printerOption = app.add_option("--printer", printer,
+                                       "Printer: a FILE that printouts are appended to, or '|COMMAND' to pipe each printout");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  printerGiven = printerOption->count() > 0;
+
+  for (const auto& d : drives) {
+    if (d.size() < 3 || d[1] != '=' || !std::isalpha(static_cast<unsigned char>(d[0]))) {
+      std::cerr << "seeker: --drive needs the form X=DIR, not \"" << d << "\"\n";
+      return 2;
+    }
+    fs::path dir = d.substr(2);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+      std::cerr << "seeker: --drive " << d[0] << ": \"" << dir.string() << "\" is not a directory\n";
+      return 2;
+    }
+    SetDrive(d[0], fs::absolute(dir));
+  }
+  if (printerGiven) SetPrinter(printer);
+
+  bool noColour = mono || std::getenv("NO_COLOR") != nullptr;
+  if (!keysFile.empty()) {
+    std::string script;
+    if (keysFile == "-") {
+      script = ReadAll(std::cin);
+    } else {
+      std::ifstream in(keysFile, std::ios::binary);
+      if (!in) {
+        std::cerr << "seeker: cannot read the key script \"" << keysFile << "\"\n";
+        return 2;
+      }
+      script = ReadAll(in);
+    }
+    try {
+      InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), fs::path(dumpDir), !noColour));
+    } catch (const ScriptError& e) {
+      std::cerr << "seeker: key script \"" << keysFile << "\": " << e.what() << "\n";
+      return 2;
+    }
+  } else {
+#ifdef SEEKER_HAS_TERMINAL
+    std::string why;
+    auto backend = CreateTerminalBackend(&why);
+    if (!backend) {
+      std::cerr << "seeker: " << why << "\n";
+      return 2;
+    }
+    InstallBackend(std::move(backend));
+#else
+    std::cerr << "seeker: this build has no terminal display; run with --keys\n";
+    return 2;
+#endif
+  }
+
+  Platform& sys = System();
+  if (noColour || !sys.backend->HasColours()) sys.bios.equipment |= 0x30;
+
+  int status = 0;
+  bool onErrorScreen = false;
+  try {
+    StartUp();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+    onErrorScreen = end.onErrorScreen;
+  } catch (const Failure& f) {
+    // Every failure has a handler; one that escapes them ends the run.
+    sys.backend->Finish(false);
+    std::cerr << "seeker: unhandled error " << f.error << " at " << f.location << "\n";
+    return 1;
+  }
+  try {
+    if (!screenPath.empty()) WriteScreenDump(sys.page, screenPath, screenPath + ".attr");
+  } catch (const std::exception& e) {
+    std::cerr << "seeker: " << e.what() << "\n";
+    status = status == 0 ? 2 : status;
+  }
+  sys.backend->Present();
+  sys.backend->Finish(onErrorScreen);
+  return status;
+}

@@ -1,0 +1,94 @@
+// The start-up sequence of the program.
+#include "frame/startup.h"
+
+#include "frame/globals.h"
+#include "platform/failure.h"
+#include "platform/keyboard.h"
+#include "platform/page.h"
+#include "ui/screen.h"
+
+namespace seeker {
+namespace {
+
+constexpr const char* kFirstLine1 = " If the words PRESS ENTER TO CONTINUE are not clear ";
+constexpr const char* kFirstLine2 = " below, then PRESS ALT-C before continuing...  ";
+constexpr const char* kLoadingText = "    Loading Seeker...   ";
+constexpr const char* kNoLoader = "No database loader is built into this version of Seeker yet.";
+
+// Waits for Enter with the prompt at row, col; Alt-C on the first screen
+// switches the scheme and asks the caller to redraw (returns false).
+bool WaitForEnterOrRedraw(int row, int col) {
+  Keyboard& keyboard = System().keyboard;
+  keyboard.Flush();
+  WriteText(kEnterPrompt, row, col, AttrHighlight());
+  for (;;) {
+    Key k = keyboard.Wait();
+    if (k.is(kEnter)) return true;
+    if (k.isScan(kScanAltC) && (helpTopic == 0 || helpTopic == -1)) {
+      TogglePalette();
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void TestAdapter() {
+  if ((System().bios.equipment & 0x30) == 0x30) {
+    palette.colourAdapter = 0;
+    LoadScheme(0);
+    SetVideoSegment(kMonoSegment);
+  } else {
+    palette.colourAdapter = 1;
+    LoadScheme(1);
+    SetVideoSegment(kColourSegment);
+  }
+}
+
+void ShowFirstScreen() {
+  for (;;) {
+    SetColours(7, 0);
+    DrawSingleBox(18, 14, 2, 52, "");
+    MoveTo(19, 15);
+    PrintText(kFirstLine1, false);
+    MoveTo(20, 15);
+    PrintText(kFirstLine2, false);
+    if (WaitForEnterOrRedraw(25, 28)) return;
+  }
+}
+
+void ShowLoadingMessage() {
+  int background = palette.colourScheme == 1 ? 0 : 7;
+  SetColours(palette.accentFg, background);
+  DrawSingleBox(13, 29, 1, 24, "");
+  SetColours(palette.accentFg + 16, background);
+  MoveTo(14, 30);
+  PrintText(kLoadingText, false);
+  SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
+}
+
+void StartUp() {
+  // 1. Text mode with the cursor hidden: the backends never show a cursor.
+  MoveTo(1, 1);
+  // 2. The adapter test.
+  TestAdapter();
+  // 3. Start values of the global state.
+  ResetGlobals();
+  ResetScreenStack();
+  // 4. From here on failures go to the error screens (the callers' handlers).
+  // 5. The first screen.
+  helpTopic = 0;
+  ShowFirstScreen();
+  // 6. The loading message.
+  SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
+  ClearScreen();
+  ShowLoadingMessage();
+  // 7. Loading the database.
+  System().keyboard.Flush();
+  SetColours(palette.normalFg, palette.normalBg);
+  MoveTo(16, 10);
+  PrintText(kNoLoader, true);
+  throw ProgramEnd{1, true};
+}
+
+}  // namespace seeker

@@ -1,0 +1,103 @@
+// Key script syntax and the headless backend's two kinds of read.
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/failure.h"
+
+namespace seeker {
+namespace {
+
+TEST(KeyScript, NamedKeysAndCharacters) {
+  struct Case { const char* text; std::vector<Key> keys; };
+  const Case cases[] = {
+      {"ab", {Key::Character('a'), Key::Character('b')}},
+      {"<F1><F10><Enter><Esc><Tab><BS>", {Key::Extended(59), Key::Extended(68), Key::Character(13),
+                                          Key::Character(27), Key::Character(9), Key::Character(8)}},
+      {"<Up><Down><Left><Right><PgUp><PgDn><Home><End>",
+       {Key::Extended(72), Key::Extended(80), Key::Extended(75), Key::Extended(77), Key::Extended(73),
+        Key::Extended(81), Key::Extended(71), Key::Extended(79)}},
+      {"<Ctrl-PgUp><Ctrl-PgDn><Ctrl-Home><Ctrl-End><Ctrl-Left><Ctrl-Right>",
+       {Key::Extended(132), Key::Extended(118), Key::Extended(119), Key::Extended(117), Key::Extended(115),
+        Key::Extended(116)}},
+      {"<Alt-C><Alt-U><Alt-P><Alt-R><Alt-J>",
+       {Key::Extended(46), Key::Extended(22), Key::Extended(25), Key::Extended(19), Key::Extended(36)}},
+      {"a\nb\r\n<LT>", {Key::Character('a'), Key::Character('b'), Key::Character('<')}},
+      {"\xE2\x88\x9A", {Key::Character(251)}},  // the check mark typed as UTF-8
+  };
+  for (const auto& c : cases) {
+    auto items = ParseKeyScript(c.text);
+    std::vector<Key> got;
+    for (const auto& i : items) got.push_back(i.key);
+    EXPECT_EQ(got, c.keys) << c.text;
+  }
+}
+
+TEST(KeyScript, RefusesUnknownTokensNamingThemAndTheirPlace) {
+  struct Case { const char* text; const char* message; };
+  const Case cases[] = {
+      {"ab\n <F11>", "unknown key \"<F11>\" at line 2, column 2"},
+      {"<Enter", "unclosed \"<\" at line 1, column 1"},
+      {"<Idle x>", "unknown key \"<Idle x>\" at line 1, column 1"},
+      {"<Dump ../x>", "unknown key \"<Dump ../x>\""},
+      {"<Ahead>ab", "<Ahead> without </Ahead>"},
+      {"</Ahead>", "unknown key \"</Ahead>\""},
+      {"<Busy>", "<Busy> not followed by a key"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseKeyScript(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+class ScriptRead : public ::testing::Test {
+ protected:
+  void Use(const char* script) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), ::testing::TempDir(), true));
+    System().keyboard.Flush();
+  }
+  void TearDown() override { InstallBackend(nullptr); }
+  Keyboard& kb() { return System().keyboard; }
+  uint32_t ticks() { return System().backend->Ticks(); }
+};
+
+TEST_F(ScriptRead, InterruptPollsTakeOnlyBusyKeys) {
+  Use("x<Busy><Esc>");
+  EXPECT_TRUE(kb().Read(ReadKind::Interrupt).none());
+  EXPECT_EQ(kb().Wait(), Key::Character('x'));
+  EXPECT_EQ(kb().Read(ReadKind::Interrupt), Key::Character(kEscape));
+}
+
+TEST_F(ScriptRead, IdlePollsAdvanceTheVirtualClock) {
+  Use("<Idle 73>q");
+  for (int i = 0; i < 73; ++i) ASSERT_TRUE(kb().Read(ReadKind::Waiting).none());
+  EXPECT_EQ(ticks(), 73u);  // four seconds at 18.2 ticks a second
+  EXPECT_EQ(kb().Read(ReadKind::Waiting), Key::Character('q'));
+  EXPECT_EQ(ticks(), 73u);  // a poll that finds a key takes no time
+}
+
+TEST_F(ScriptRead, AheadKeysWaitInTheBufferAndFlushDropsThem) {
+  Use("<Enter><Ahead>abc</Ahead>z");
+  EXPECT_EQ(kb().Wait(), Key::Character(kEnter));
+  EXPECT_EQ(kb().pending(), 3u);
+  kb().Flush();
+  EXPECT_EQ(kb().Wait(), Key::Character('z'));
+}
+
+TEST_F(ScriptRead, AUsedUpScriptEndsTheProgramWithStatusZero) {
+  Use("a");
+  kb().Wait();
+  try {
+    kb().Wait();
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace seeker

@@ -1,0 +1,94 @@
+// Test helper: runs the real program on a key script in a scratch directory
+// and gives back its exit status and screen dumps.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace seeker::testing {
+
+struct Screen {
+  std::vector<std::string> text;  // 25 lines of 80 characters (UTF-8)
+  std::vector<std::string> attr;  // 25 lines of 160 hex digits
+  // The text of row r (from 1), columns c to c + n - 1 (from 1), as UTF-8.
+  std::string At(int r, int c, int n) const {
+    const std::string& line = text.at(static_cast<size_t>(r - 1));
+    std::string out;
+    int col = 1;
+    for (size_t i = 0; i < line.size();) {
+      size_t len = 1;
+      auto b = static_cast<unsigned char>(line[i]);
+      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+      if (col >= c && col < c + n) out += line.substr(i, len);
+      i += len;
+      ++col;
+    }
+    return out;
+  }
+  int AttrAt(int r, int c) const {
+    return std::stoi(attr.at(static_cast<size_t>(r - 1)).substr(static_cast<size_t>((c - 1) * 2), 2), nullptr, 16);
+  }
+  std::string Dump() const {
+    std::string out;
+    for (const auto& l : text) out += l + "\n";
+    return out;
+  }
+};
+
+inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+struct Run {
+  int status = -1;
+  std::filesystem::path dir;  // the scratch working directory (drive C:)
+  std::string stderrText;
+  Screen screen(const std::string& name) const {
+    return Screen{ReadLines(dir / (name + ".txt")), ReadLines(dir / (name + ".attr"))};
+  }
+  Screen last() const { return Screen{ReadLines(dir / "last"), ReadLines(dir / "last.attr")}; }
+};
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''"; else q += c;
+  }
+  return q + "'";
+}
+
+// Runs `seeker --keys script` with the extra arguments, in a fresh scratch
+// directory named after `name`; `env` is prefixed to the command (e.g. "NO_COLOR=1").
+inline Run RunSeeker(const std::string& name, const std::string& script,
+                     const std::vector<std::string>& args = {}, const std::string& env = "") {
+  Run run;
+  run.dir = std::filesystem::temp_directory_path() / ("seeker-test-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(run.dir);
+  std::filesystem::create_directories(run.dir);
+  {
+    std::ofstream(run.dir / "script.keys", std::ios::binary) << script;
+  }
+  std::string cmd = "cd " + Quote(run.dir.string()) + " && " + env + " " + Quote(SEEKER_BINARY) +
+                    " --keys script.keys --screen last";
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2> stderr.txt";
+  int rc = std::system(cmd.c_str());
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream err(run.dir / "stderr.txt");
+  std::stringstream ss;
+  ss << err.rdbuf();
+  run.stderrText = ss.str();
+  return run;
+}
+
+}  // namespace seeker::testing

@@ -1,0 +1,78 @@
+// The first screen, its colour choice and the loading message, through the real program.
+#include <gtest/gtest.h>
+
+#include "frame/globals.h"
+#include "frame/startup.h"
+#include "platform/keyboard.h"
+#include "run_seeker.h"
+#include "ui/screen.h"
+
+namespace seeker {
+namespace {
+
+using testing::RunSeeker;
+
+TEST(FirstScreen, LinesBoxAndPromptInColour) {
+  auto run = RunSeeker("first", "<Dump first>");
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  auto s = run.screen("first");
+  ASSERT_EQ(s.text.size(), 25u);
+  EXPECT_EQ(s.At(19, 15, 52), " If the words PRESS ENTER TO CONTINUE are not clear ");
+  EXPECT_EQ(s.At(20, 15, 47), " below, then PRESS ALT-C before continuing...  ");
+  EXPECT_EQ(s.At(18, 14, 1), "┌");
+  EXPECT_EQ(s.At(21, 67, 1), "┘");
+  EXPECT_EQ(s.AttrAt(19, 15), 0x07);
+  EXPECT_EQ(s.At(25, 28, 25), " PRESS ENTER TO CONTINUE ");
+  EXPECT_EQ(s.AttrAt(25, 28), 0x74);
+  EXPECT_EQ(s.AttrAt(25, 52), 0x74);
+}
+
+TEST(FirstScreen, AltCSwitchesToMonochromeAndBackAgain) {
+  auto run = RunSeeker("altc", "<Alt-C><Dump mono><Alt-C><Dump colour>");
+  EXPECT_EQ(run.status, 0) << run.stderrText;
+  auto mono = run.screen("mono");
+  EXPECT_EQ(mono.AttrAt(25, 28), 0x70);
+  EXPECT_EQ(mono.AttrAt(1, 1), 0x07);   // the screen behind is cleared to 0x07
+  EXPECT_EQ(mono.AttrAt(19, 15), 0x07);
+  EXPECT_EQ(mono.At(19, 15, 52), " If the words PRESS ENTER TO CONTINUE are not clear ");
+  auto colour = run.screen("colour");
+  EXPECT_EQ(colour.AttrAt(25, 28), 0x74);
+  EXPECT_EQ(colour.AttrAt(1, 1), 0x17);  // cleared in the colour scheme's normal colours
+}
+
+TEST(FirstScreen, MonochromeFromTheStartWithMonoOrNoColor) {
+  for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--mono"}, ""}, {{}, "NO_COLOR=1"}}) {
+    auto run = RunSeeker("mono-start", "<Dump first>", args, env);
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_EQ(run.screen("first").AttrAt(25, 28), 0x70) << env;
+  }
+}
+
+TEST(FirstScreen, LoadingMessageAfterEnter) {
+  auto run = RunSeeker("loading", "<Enter><Ahead>xyz</Ahead>");
+  auto s = run.last();
+  ASSERT_EQ(s.text.size(), 25u);
+  EXPECT_EQ(s.At(14, 30, 24), "    Loading Seeker...   ");
+  EXPECT_EQ(s.AttrAt(14, 30), 0x8E);  // yellow blinking on black
+  EXPECT_EQ(s.AttrAt(13, 29), 0x0E);
+}
+
+TEST(AdapterTest, EquipmentByteDecidesSchemeAndSegment) {
+  struct Case { uint8_t equipment; int scheme; uint16_t segment; };
+  for (const Case c : {Case{0x30, 0, 0xB000}, Case{0x20, 1, 0xB800}, Case{0x10, 1, 0xB800}}) {
+    System().bios.equipment = c.equipment;
+    TestAdapter();
+    EXPECT_EQ(palette.colourScheme, c.scheme);
+    EXPECT_EQ(palette.colourAdapter, c.scheme);
+    EXPECT_EQ(VideoSegment(), c.segment);
+    TogglePalette();  // the scheme changes, the segment stays
+    EXPECT_EQ(VideoSegment(), c.segment);
+    EXPECT_EQ(palette.colourAdapter, c.scheme);
+  }
+  System().bios.equipment = 0x20;
+  TestAdapter();
+}
+
+}  // namespace
+}  // namespace seeker
