@@ -19,6 +19,9 @@ if [ ! -x "$seeker" ]; then
   exit 1
 fi
 
+# Characters are compared as Unicode, and tmux shows UTF-8 only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
+unset TMUX
 socket="seeker-e2e-$$-$RANDOM"
 scratch=$(mktemp -d)
 conf="$scratch/tmux.conf"
@@ -42,12 +45,10 @@ fail() {
 }
 
 # The program starts from a shell so that the shell's terminal modes can be
-# checked after the program ends. A drive map is passed when the build has a
-# sample database, so that the loading can go on past the loading message.
+# checked after the program ends. It runs in an empty scratch directory, so
+# that nothing is written into the source tree and the start-up finds no
+# database: the loading message then stays until the program ends.
 args=""
-if [ -n "$build" ] && [ -d "$build/sample" ]; then
-  args="--drive C=$build/sample"
-fi
 tmux -L "$socket" -f "$conf" new-session -d -s e2e -x 80 -y 25 \
   "cd '$scratch' && PS1='e2e\$ ' exec bash --norc --noprofile -i" || fail "cannot start tmux"
 
@@ -92,26 +93,37 @@ done
 [ "$(capture)" = "$text_before" ] || fail "Alt-C changed the text of the first screen"
 
 tmux -L "$socket" send-keys -t e2e Enter
-wait_for 14 "Loading Seeker..." || fail "Enter did not show the loading message"
+# The loading message at row 14, column 30 while the program runs; if the
+# start-up has already ended on an error screen, its text is left on the
+# normal screen after the end.
+loading="    Loading Seeker...   "
+seen=0
+for i in $(seq 1 200); do
+  line14=$(row 14)
+  # (tmux drops trailing blanks from a captured row)
+  if [ "${line14:29:24}" = "$loading" ] || [ "${line14:29}" = "    Loading Seeker..." ]; then seen=1; break; fi
+  if capture -S - | grep -q '^exit status' && capture -S - | grep -qF "Loading Seeker..."; then seen=2; break; fi
+  sleep 0.025
+done
+[ "$seen" != 0 ] || fail "Enter did not show the loading message \"$loading\" at row 14, column 30"
+[ "$seen" = 1 ] && echo "loading message seen at row 14 while running" || echo "loading message seen after the end of the run"
 
-# End the program from outside; the terminal must come back.
+# End the program from outside if it still runs; the terminal must come back.
 pid=$(pgrep -n -f -- "^$seeker" || true)
-if [ -n "$pid" ]; then
-  kill -TERM "$pid"
-else
-  tmux -L "$socket" send-keys -t e2e F10
-fi
+if [ -n "$pid" ]; then kill -TERM "$pid"; fi
 wait_for_prompt() {
   local i
   for i in $(seq 1 100); do
-    if capture | grep -q '^exit status'; then return 0; fi
+    if capture -S - | grep -q '^exit status'; then return 0; fi
     sleep 0.05
   done
   return 1
 }
 wait_for_prompt || fail "the program did not end"
 [ "$(tmux -L "$socket" display -p -t e2e '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on after the end"
-capture | grep -q '^exit status 143' || [ -z "$pid" ] || fail "SIGTERM did not end the program with status 143"
+if [ -n "$pid" ]; then
+  capture -S - | grep -q '^exit status 143' || fail "SIGTERM did not end the program with status 143"
+fi
 
 tmux -L "$socket" send-keys -t e2e "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)'" Enter
 for i in $(seq 1 100); do
@@ -121,6 +133,25 @@ done
 modes=$(capture)
 echo "$modes" | grep -qx 'icanon' || fail "the terminal is not back in canonical mode"
 echo "$modes" | grep -qx 'echo' || fail "the terminal does not echo again"
+
+# A second run ended by SIGTERM on the first screen: status 128 + 15 and the
+# terminal restored.
+tmux -L "$socket" send-keys -t e2e "clear; exec_seeker" Enter
+wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear on the second run"
+pid=$(pgrep -n -f -- "^$seeker" || true)
+[ -n "$pid" ] || fail "the program of the second run was not found"
+kill -TERM "$pid"
+wait_for_prompt || fail "SIGTERM did not end the program"
+capture -S - | grep -q '^exit status 143' || fail "SIGTERM did not end the program with status 143"
+[ "$(tmux -L "$socket" display -p -t e2e '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on after SIGTERM"
+tmux -L "$socket" send-keys -t e2e "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)'" Enter
+for i in $(seq 1 100); do
+  if capture | grep -qx -- '-\?icanon'; then break; fi
+  sleep 0.05
+done
+modes=$(capture)
+echo "$modes" | grep -qx 'icanon' || fail "the terminal is not back in canonical mode after SIGTERM"
+echo "$modes" | grep -qx 'echo' || fail "the terminal does not echo again after SIGTERM"
 
 echo "PASS: first screen, Alt-C, loading message and terminal restore"
 exit 0
