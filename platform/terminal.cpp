@@ -197,7 +197,10 @@ class TerminalBackend final : public Backend {
   TerminalBackend(SCREEN* screen, const TerminalSetup& setup, bool unicode)
       : screen_(screen), output_(setup.output), page_(setup.page ? setup.page : &System().page),
         start_(Clock::now()), lastPresent_(start_) {
-    for (int c = 0; c < 256; ++c) glyphs_[c] = unicode ? static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(c))) : AsciiGlyph(static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c) {
+      auto ch = static_cast<uint8_t>(c);
+      glyphs_[c] = unicode ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : AsciiGlyph(ch);
+    }
     if (has_colors()) start_color();
     colours_ = has_colors() && COLORS >= 8;
     if (colours_) {
@@ -369,7 +372,9 @@ std::unique_ptr<Backend> OpenTerminal(const TerminalSetup& setup, std::string* w
     if (why) *why = "standard input and output must be a terminal (use --keys to run without one)";
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type follows the user's locale: number formatting
+  // stays as the program writes it into files.
+  std::setlocale(LC_CTYPE, "");
   if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   bool unicode = LocaleIsUtf8();
 
