@@ -7,16 +7,15 @@
 #include <cstdlib>
 
 #include "database/dictionary.h"
+#include "frame/errors.h"
 #include "frame/globals.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
+#include "sets/hitstore.h"
+#include "sets/setnames.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
-#if __has_include("frame/errors.h")
-#include "frame/errors.h"
-#define SEEKER_HAS_END_PROGRAM 1
-#endif
 
 namespace seeker {
 
@@ -31,19 +30,11 @@ std::array<ScreenHandler, kMenuSlots> screens{};
 MenuState& State(int menu) { return menuStates[static_cast<size_t>(menu)]; }
 int Len(std::string_view s) { return static_cast<int>(s.size()); }
 
-// The end of the program after "Y" at the exit question.
-[[noreturn]] void EndRun(int status) {
-#ifdef SEEKER_HAS_END_PROGRAM
-  EndProgram(status);
-#else
-  SetCapsLock(false);
-  SetNumLock(false);
-  throw ProgramEnd{status, false};
-#endif
+long SetSize(int k) {
+  if (mainScreenSources.setSize) return mainScreenSources.setSize(k);
+  return k >= 0 && k < setTable.entries() ? setTable.size(k) : 0;
 }
-
-long SetSize(int k) { return mainScreenSources.setSize ? mainScreenSources.setSize(k) : 0; }
-std::string SetName(int k) { return mainScreenSources.setName ? mainScreenSources.setName(k) : std::string(); }
+std::string SetName(int k) { return mainScreenSources.setName ? mainScreenSources.setName(k) : ReadSetName(k); }
 int SearchSetNumber() { return mainScreenSources.searchSetNumber ? mainScreenSources.searchSetNumber() : 0; }
 int OutputSetNumber() { return mainScreenSources.outputSetNumber ? mainScreenSources.outputSetNumber() : 0; }
 std::string OutputDeviceLabel() {
@@ -173,7 +164,7 @@ void ConfirmExit() {
         ClearScreen();
         SetCapsLock(false);
         SetNumLock(false);
-        EndRun(0);
+        EndProgram(0);
       case YesNo::Other: break;
     }
   }
@@ -480,7 +471,19 @@ void MainLoopStep() {
   }
 }
 
+void LoadMenuGeometry() {
+  for (int m = 1; m <= kMaxMenuGeometry && m < kMenuSlots; ++m) {
+    const MenuGeometry g = MenuGeometryOf(m);
+    MenuState& s = State(m);
+    s.topRow = g.topRow;
+    s.tabColumn = g.tabColumn;
+    s.tabAttached = g.tabAttached;
+    s.tabWidth = g.tabWidth;
+  }
+}
+
 void MainLoop() {
+  LoadMenuGeometry();
   for (;;) MainLoopStep();
 }
 

@@ -42,6 +42,9 @@ void RunMainMenu(int menu);
 
 // Runs forever; the program ends through ConfirmExit or the error screens.
 [[noreturn]] void MainLoop();
+// Places menus 1 to 15 as the dictionary's menu geometry says (MainLoop
+// does it before the first screen).
+void LoadMenuGeometry();
 // One pass of the main loop for currentMenu (tests and the loop itself).
 void MainLoopStep();
 

@@ -76,9 +76,13 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
 
 uint8_t* FarBytes(FarPointer at) { return BufferSegment(at.buffer) + at.offset; }
 
-RecordNumber HitAt(int position) { return Get(BufferSegment(BufferId::HitList), HitOffset(position)); }
+RecordNumber HitAt(int position) {
+  if (position < 1 || position > hitCapacity) return 0;
+  return Get(BufferSegment(BufferId::HitList), HitOffset(position));
+}
 
 void SetHitAt(int position, RecordNumber record) {
+  if (position < 1 || position > hitCapacity) return;
   Put(BufferSegment(BufferId::HitList), HitOffset(position), record);
 }
 

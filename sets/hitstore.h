@@ -38,6 +38,8 @@ uint8_t* FarBytes(FarPointer at);
 constexpr uint32_t HitOffset(int position) { return 2u * static_cast<uint32_t>(position - 1); }
 // Far pointer to hit list position p (from 1).
 constexpr FarPointer HitPosition(int position) { return {BufferId::HitList, HitOffset(position)}; }
+// The record at a position (from 1); positions outside 1 to hitCapacity read
+// as 0 and are not written.
 RecordNumber HitAt(int position);
 void SetHitAt(int position, RecordNumber record);
 

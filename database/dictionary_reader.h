@@ -1,0 +1,119 @@
+// The reader of the database dictionary DIRDAT.WJP: its value kinds and the
+// items in the order the loading sequence reads them.
+//
+// DIRDAT.WJP is a text file of lines ending in CR LF. It holds values of four
+// kinds: integer (a decimal number kept as a signed 16-bit value), number
+// (a decimal number kept in single precision), word (text after leading
+// blanks up to the next comma or line end; a value in double quotes may hold
+// commas) and line (the rest of the current line). Integers, numbers and words
+// end at a comma or a line end, so several may share a line. A count that
+// announces a list is an integer and the list follows at once. The 40 items
+// stand in a fixed order; see Dictionary for what each holds.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "database/dictionary.h"
+#include "platform/files.h"
+
+namespace seeker {
+
+// Error numbers of a dictionary that cannot be read.
+constexpr int kErrOverflow = 6;          // a value outside its kind's range
+constexpr int kErrSubscript = 9;         // a count outside its table
+constexpr int kErrTypeMismatch = 13;     // text where a number belongs
+constexpr int kErrDictionaryMark = 149;  // item 1 does not start with "BIGR&C"
+constexpr int kErrEntryCacheSize = 150;  // item 23 not a multiple of 3
+constexpr int kErrDirectorySize = 151;   // a directory longer than the first
+constexpr int kErrTemplateCount1 = 201;  // item 31 counts differ from item 6
+constexpr int kErrTemplateCount2 = 202;
+constexpr int kErrTemplateCount3 = 203;
+constexpr int kErrTemplateCount4 = 204;
+
+// Location codes of the loading sequence.
+constexpr int kLocOpenDictionary = 41;
+constexpr int kLocFirstItems = 42;     // items 1, 2 and the count of item 3
+constexpr int kLocFileItems = 43;      // items 3 to 12
+constexpr int kLocFieldItems = 44;     // items 13 to 22
+constexpr int kLocIndexItems = 45;     // items 23 to 30
+constexpr int kLocPostingsItems = 46;  // items 31 to 36
+constexpr int kLocTermBlockFile = 47;
+constexpr int kLocTermEntryFile = 48;
+constexpr int kLocRecordFiles = 49;
+constexpr int kLocListedFiles = 50;
+constexpr int kLocFileHandles = 51;
+constexpr int kLocDevices = 52;
+constexpr int kLocKeptFiles = 54;      // step 10
+constexpr int kLocLastItems = 55;      // items 39 and 40
+constexpr int kLocSizeItems = 56;      // sizes kept as 16-bit words
+constexpr int kLocSetNameFile = 57;    // step 13
+
+// Where the dictionary's bytes come from: the file or, for tests, memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual int Get() = 0;   // the next byte, -1 at the end
+  virtual int Peek() = 0;
+};
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(TextInput& in) : in_(in) {}
+  int Get() override { return in_.Get(); }
+  int Peek() override { return in_.Peek(); }
+
+ private:
+  TextInput& in_;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view text) : text_(text) {}
+  int Get() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : -1; }
+  int Peek() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The four value kinds. Each raises at the current location: 62 at the end of
+// the file, 13 for text that is no number, 6 for a value out of range.
+class DictionaryReader {
+ public:
+  explicit DictionaryReader(ByteSource& source) : in_(source) {}
+  int Integer();
+  double Number();
+  std::string Word();
+  std::string Line();
+  // An integer that announces a list: 9 when negative or above `limit`.
+  int Count(int limit = 32767);
+
+ private:
+  std::string Field();  // raw text of an integer, number or word
+  ByteSource& in_;
+};
+
+// Item 1: the location digits after "BIGR&C"; raises kErrDictionaryMark at
+// location 43 when the mark is missing.
+std::string ReadMark(DictionaryReader& in);
+// Items 2 to 36 with their checks.
+void ReadItems2To36(DictionaryReader& in, Dictionary& d);
+// Item 37; `open` is called with the block and entry file name of each index
+// (the loader proves that they open).
+using OpenIndexFiles = std::function<void(const std::string& blockFile, const std::string& entryFile)>;
+void ReadItem37(DictionaryReader& in, Dictionary& d, const OpenIndexFiles& open);
+// Items 38 to 40; `open` is called with each record file name as it is read.
+using OpenRecordFile = std::function<void(const std::string& name)>;
+void ReadItems38To40(DictionaryReader& in, Dictionary& d, const OpenRecordFile& open);
+// The derived values; then the sizes that are kept as 16-bit words (error 6
+// at location 56 for a size the readers cannot use).
+void DeriveValues(Dictionary& d);
+void CheckSizes(const Dictionary& d);
+
+// The whole dictionary from memory, files not opened: for tests and fuzzing.
+Dictionary ParseDictionary(std::string_view text);
+
+}  // namespace seeker

@@ -1,0 +1,219 @@
+// Loading the database at start-up: the drive search for the dictionary, the
+// reading of its items, the checks on every database file, the files kept
+// open for the run, and the two title screens.
+//
+// Title screens DIRDAT.3B1 and DIRDAT.3B2 hold 2000 bytes each: the
+// characters of an 80 x 25 text screen, row by row, without attributes.
+#include <cstring>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "sets/setnames.h"
+#include "database/dictionary_reader.h"
+#include "database/format.h"
+#include "database/records.h"
+#include "database/termindex.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "platform/failure.h"
+#include "platform/keyboard.h"
+#include "platform/limits.h"
+#include "sets/workmem.h"
+#include "ui/screen.h"
+
+namespace seeker {
+namespace {
+
+constexpr int kHandleTestFiles = 15;   // step 9 opens this many at once
+constexpr long kHandlesNeeded = 20;    // FILES=20
+
+struct OpenFiles {
+  std::vector<std::unique_ptr<RandomFile>> kept;  // files 1..item 21 (index 0 unused)
+  std::unique_ptr<RandomFile> help;
+  std::unique_ptr<RandomFile> setNames;
+  std::unique_ptr<Device> screen;
+  std::unique_ptr<Device> printer;
+};
+
+OpenFiles& Files() {
+  static OpenFiles files;
+  return files;
+}
+
+// Opens a file for sequential reading and closes it again.
+void ProveOpens(const std::string& name) { TextInput probe(name, 16); }
+
+// Steps 1 to 6: the dictionary, read once front to back.
+void ReadDictionary() {
+  // 1. The drive search: one letter per attempt.
+  CloseAllFiles();
+  currentLocation = kLocOpenDictionary;
+  std::string prefix = std::string(1, searchDrive) + ":";
+  TextInput file(prefix + std::string(format::kDictionaryName), 4096);
+  databaseLocation = prefix;
+  FileSource source(file);
+  DictionaryReader in(source);
+  Dictionary d;
+  // 2. The mark and the location digits.
+  d.locationDigits = ReadMark(in);
+  // 3. Items 2 to 36.
+  ReadItems2To36(in, d);
+  // 4. Item 37: each term index's files must open.
+  ReadItem37(in, d, [&](const std::string& blockFile, const std::string& entryFile) {
+    currentLocation = kLocTermBlockFile;
+    ProveOpens(prefix + blockFile);
+    currentLocation = kLocTermEntryFile;
+    ProveOpens(prefix + entryFile);
+  });
+  // 5. Items 38 to 40: the record files stay open until step 6.
+  std::vector<std::unique_ptr<TextInput>> recordFiles;
+  ReadItems38To40(in, d, [&](const std::string& name) {
+    currentLocation = kLocRecordFiles;
+    missingFileName = prefix + name;
+    recordFiles.push_back(std::make_unique<TextInput>(missingFileName, 16));
+  });
+  DeriveValues(d);
+  CheckSizes(d);
+  dictionary = std::move(d);
+  // 6. Every file closes as `recordFiles` and `file` go.
+}
+
+// Steps 7 to 13.
+void CheckAndOpenFiles() {
+  // 7. Keys typed during loading are dropped.
+  System().keyboard.Flush();
+  // 8. Every listed file must open.
+  currentLocation = kLocListedFiles;
+  for (int i = 1; i <= dictionary.fileCount(); ++i) {
+    missingFileName = DatabaseFileName(i);
+    ProveOpens(missingFileName);
+  }
+  // 9. The operating system must grant enough file handles.
+  currentLocation = kLocFileHandles;
+  if (OpenFileLimit() < kHandlesNeeded) Raise(kErrAccess);
+  {
+    std::vector<std::unique_ptr<RandomFile>> test;
+    int count = std::min(kHandleTestFiles, dictionary.fileCount());
+    for (int i = 1; i <= count; ++i) test.push_back(std::make_unique<RandomFile>(DatabaseFileName(i), 1));
+  }
+  // 10. Files 1 to item 21 stay open with their record lengths.
+  currentLocation = kLocKeptFiles;
+  OpenFiles& files = Files();
+  int kept = std::clamp(dictionary.openFileCount, 0, dictionary.fileCount());
+  files.kept.clear();
+  files.kept.resize(static_cast<size_t>(kept) + 1);
+  for (int i = 1; i <= kept; ++i) files.kept[static_cast<size_t>(i)] = OpenDatabaseFile(i);
+  // 11. The help file, the screen and the printer port.
+  currentLocation = kLocDevices;
+  files.help = std::make_unique<RandomFile>(AuxiliaryFileName(format::kHelpSuffix), format::kHelpRecordBytes);
+  files.screen = std::make_unique<Device>("SCRN:");
+  try {
+    files.printer = std::make_unique<Device>("LPT1:");
+  } catch (const Failure& f) {
+    // Without a printer port the program starts and refuses to print later.
+    if (f.error != kErrDeviceUnavailable) throw;
+    HandleMainError(f);
+  }
+  // 12. The three work buffers are part of the program image.
+  // 13. The set name file, created when missing.
+  currentLocation = kLocSetNameFile;
+  files.setNames =
+      std::make_unique<RandomFile>(AuxiliaryFileName(format::kSetNameSuffix), format::kSetNameRecordBytes, true);
+}
+
+// Shows one title screen; returns the key that closed it.
+Key ShowTitleScreen(int k) {
+  WorkBuffer& scratch = Work().hitList;
+  std::memset(scratch.data(), ' ', format::kTitleScreenBytes);
+  ReadBlock(AuxiliaryFileName(std::string(format::kTitleSuffix) + std::to_string(k)), 0, scratch.data(),
+            format::kTitleScreenBytes);
+  SetColours(palette.normalFg, palette.normalBg);
+  ClearScreen();
+  WriteCells(scratch.data(), 1, 1, format::kTitleScreenBytes, AttrNormal());
+  WriteText(kEnterPrompt, k == 1 ? 24 : 25, 28, AttrHighlight() | 0x80);
+  Keyboard& keyboard = System().keyboard;
+  Key key;
+  for (;;) {
+    key = keyboard.Wait();
+    if (key.is(kEnter)) break;
+    if (key.isScan(kScanAltC)) {
+      TogglePalette();
+      break;
+    }
+  }
+  ClearScreen();
+  return key;
+}
+
+}  // namespace
+
+void LoadDatabase() {
+  searchDrive = 'C';
+  for (;;) {
+    try {
+      ReadDictionary();
+      ResetRecordStore();
+      ResetTermIndexes();
+      CheckAndOpenFiles();
+      return;
+    } catch (const Failure& f) {
+      CloseAllFiles();
+      ErrorOutcome outcome = HandleMainError(f);
+      // NextDrive and RestartLoading both run the sequence again from step 1
+      // with the letter the handler left; nothing else can resume here.
+      if (outcome != ErrorOutcome::NextDrive && outcome != ErrorOutcome::RestartLoading) EndProgram(1, true);
+    }
+  }
+}
+
+void ShowTitleScreens() {
+  helpTopic = -1;  // Alt-C is accepted here
+  for (;;) {
+    ShowTitleScreen(1);
+    Key last = ShowTitleScreen(2);
+    SetColours(palette.normalFg, palette.normalBg);
+    ClearScreen();
+    if (!last.isScan(kScanAltC)) break;
+  }
+}
+
+// ---- Files kept open ----
+
+bool IsKeptOpen(int fileNumber) {
+  auto& kept = Files().kept;
+  return fileNumber >= 1 && fileNumber < static_cast<int>(kept.size()) && kept[static_cast<size_t>(fileNumber)];
+}
+
+RandomFile& KeptFile(int fileNumber) {
+  if (!IsKeptOpen(fileNumber)) Raise(kErrBadFileNumber);
+  return *Files().kept[static_cast<size_t>(fileNumber)];
+}
+
+RandomFile& HelpFile() {
+  if (!Files().help) Raise(kErrBadFileNumber);
+  return *Files().help;
+}
+
+RandomFile& SetNameFile() {
+  if (!Files().setNames) Raise(kErrBadFileNumber);
+  return *Files().setNames;
+}
+
+Device& ScreenDevice() {
+  if (!Files().screen) Raise(kErrBadFileNumber);
+  return *Files().screen;
+}
+
+Device* PrinterDevice() { return Files().printer.get(); }
+
+void CloseAllFiles() {
+  OpenFiles& files = Files();
+  files.kept.clear();
+  files.help.reset();
+  CloseSetNameFile();  // the set names stop going to the file being closed
+  files.setNames.reset();
+  files.screen.reset();
+  files.printer.reset();
+}
+
+}  // namespace seeker

@@ -1,0 +1,92 @@
+// The two error handlers, their screens and the end of the program. The main
+// handler serves start-up and the screens of the main loop; the procedure
+// handler serves the shared operations and dialogs. Each decides by the error
+// number and the location code, shows its screen and either says how to go on
+// or ends the program through EndProgram.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/keys.h"
+
+namespace seeker {
+
+// Location codes that the handlers decide by, beyond those of the loading
+// sequence (database/dictionary_reader.h).
+constexpr int kLocLayout = 100;
+constexpr int kLocPrintHeader = 208;
+constexpr int kLocPrintPage = 7600;
+
+// How the failing code goes on after HandleMainError or HandleProcedureError.
+// Ending the program never returns: EndProgram throws ProgramEnd.
+enum class ErrorOutcome {
+  Resume,           // continue after the failing step
+  NextDrive,        // try the dictionary on the next drive letter (step 1)
+  RestartLoading,   // restart the database loading from the drive search at C:
+  MainLoop,         // the main loop takes over (currentMenu says where)
+  AbandonStep,      // the printout header or page is abandoned; its step returns
+  RepeatStep,       // the printout header or page is printed again from its start
+};
+
+// The handlers' state.
+extern int altError;        // 76 while a 75 at a location of 200 or above is handled
+extern int hintShown;       // the hint entry shown last, 0 when none
+extern bool printAborted;   // the user gave up on the printer
+extern char searchDrive;    // drive letter of the dictionary search
+// The file named by the missing-file screen at locations 49 and 50 (with its
+// prefix); the loader sets it before each open.
+extern std::string missingFileName;
+
+// What other parts of the program lend the handlers. Each may be left empty.
+struct ErrorHooks {
+  // Shows the printer problem box with the three lines and returns the key
+  // that closed it.
+  std::function<Key(const std::string&, const std::string&, const std::string&)> printerProblem;
+  // The menu that Escape from the printer box returns to (prevMenu).
+  std::function<int()> previousMenu;
+  // Closes the export file when one is open.
+  std::function<void()> closeExportFile;
+  // Clears the window and frame skip flags of the menu request.
+  std::function<void()> clearMenuSkips;
+  // The current field number, shown by the procedure diagnostics.
+  std::function<int()> currentField;
+};
+extern ErrorHooks errorHooks;
+
+ErrorOutcome HandleMainError(int error, int location);
+inline ErrorOutcome HandleMainError(const Failure& f) { return HandleMainError(f.error, f.location); }
+// `existenceTest` marks the failure of a test that opens a file only to learn
+// whether it exists: the caller marks the file as missing and goes on.
+ErrorOutcome HandleProcedureError(int error, int location, bool existenceTest = false);
+
+// Runs one step of the main loop and hands a failure to the main handler:
+// true when the step finished, false when the main loop takes over.
+bool RunMainStep(const std::function<void()>& step);
+
+// Switches Caps Lock and Num Lock off, closes every file and ends the
+// program: status 0 after the exit question, 1 after an error screen.
+[[noreturn]] void EndProgram(int status = 0, bool onErrorScreen = false);
+
+// The screens, drawn with the console writers in the normal colours.
+void ShowErrorReport(int error, int location);  // one line, at the cursor
+void ShowManualLine();
+void ShowDamagedDictionary();
+void ShowMissingFile(int error, int location);
+void ShowOutOfMemory();
+void ShowTooFewFileHandles();
+// The disk error screen with hint `hint` first; `withNumbers` for the main
+// handler. Waits for Enter.
+void ShowDiskError(int hint, int error, int location, bool withNumbers);
+
+// Texts of the screens.
+inline constexpr const char* kDamagedText = "ILLEGAL OR DAMAGED SYSTEM FILE";
+inline constexpr const char* kManualText = "REFER TO THE ERROR SECTION OF THE MANUAL FOR POSSIBLE SOLUTIONS";
+inline constexpr const char* kMissingText = "SYSTEM FILE MISSING FROM DISK";
+inline constexpr const char* kMissingNameText = "One of the missing files is ";
+inline constexpr const char* kMoreHelpText = "IF YOU NEED ADDITIONAL HELP:";
+inline constexpr const char* kFileHandlesText =
+    "You must change the number of files set in your CONFIG.SYS file to 20 or more.";
+
+}  // namespace seeker
