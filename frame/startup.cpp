@@ -11,6 +11,7 @@
 #include "platform/page.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
+#include "sets/setsmenu.h"
 #include "ui/screen.h"
 
 namespace seeker {
@@ -94,6 +95,7 @@ void StartUp() {
   UseSetNameFile(SetNameFile());
   // 8. The option tables, the settings and the label-option masks.
   InstallOptions();
+  InstallSetsMenu();
   // 9. The layout area and the per-set tables.
   LayOutWorkAreas();
   // 10. The title screens.

@@ -15,6 +15,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "options/optionsscreen.h"
 #include "options/settings.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -50,7 +51,7 @@ class SetsMenuTest : public ::testing::Test {
     msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
     for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
     UseDictionary();
-    ResetSettings();
+    InstallOptions();
     ResetHitStore();
     setTable.Allocate(0);
     InstallSetsMenu();
