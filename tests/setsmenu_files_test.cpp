@@ -23,6 +23,11 @@ class SetListFilesTest : public SetsMenuTest {
   static std::string Save() { return Item(kItemSaveSetList); }
   static std::string Load() { return Item(kItemLoadSetList); }
 
+  // Hints for a missing file and for a file that may not be written.
+  static void UseDiskHints() {
+    dictionary.diskHints = {DiskHint{}, DiskHint{53, "Spelling of the file name"}, DiskHint{75, "Write protection"}};
+  }
+
   void MakeTwoSets() {
     AddSet({1, 40000}, "FIRST, WITH A COMMA");
     AddSet({5}, "SECOND");
@@ -138,25 +143,20 @@ bool WithoutWriteRights(const fs::path& dir, Work work) {
   return blocked;
 }
 
-TEST_F(SetListFilesTest, ASaveThatMayNotWriteFailsAndKeepsTheEarlierFile) {
+TEST_F(SetListFilesTest, ASaveThatMayNotWriteEndsOnTheDiskErrorScreenAndKeepsTheEarlierFile) {
   MakeTwoSets();
+  UseDiskHints();
   WriteFile(DriveC() / "MYSETS.STL", "EARLIER");
-  int error = 0;
-  int location = 0;
-  const bool ran = WithoutWriteRights(DriveC(), [&] {
-    try {
-      RunSetsMenu(Save() + "MYSETS<Enter>Y<Enter><Enter>");
-    } catch (const Failure& f) {
-      error = f.error;
-      location = f.location;
-    }
-  });
+  bool ended = true;
+  const bool ran = WithoutWriteRights(DriveC(), [&] { ended = RunSetsMenu(Save() + "MYSETS<Enter>Y<Enter><Enter>"); });
   if (!ran) GTEST_SKIP() << "the directory could not be made read-only";
-  // The error handler shows the disk error screen for it.
-  EXPECT_EQ(error, kErrAccess);
-  EXPECT_GE(location, 200);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(PageShows("DISK RELATED ERROR!")) << page().dumpText();
+  EXPECT_TRUE(PageShows("Write protection")) << page().dumpText();
+  EXPECT_FALSE(PageShows("Your Set List is saved"));
   EXPECT_TRUE(ReadFile(DriveC() / "MYSETS.STL") == "EARLIER");
   EXPECT_EQ(FilesIn(DriveC()), std::vector<std::string>{"MYSETS.STL"});
+  EXPECT_EQ(setCount, 2);
 }
 
 TEST_F(SetListFilesTest, ALoadReplacesTheSetListAndItsReferences) {
@@ -238,16 +238,20 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.typed);
     });
 
-TEST_F(SetListFilesTest, AMissingFileGoesToTheErrorHandler) {
+TEST_F(SetListFilesTest, AMissingFileShowsTheDiskErrorScreenAndThenTheFieldMenu) {
   MakeTwoSets();
-  int error = 0;
-  try {
-    RunSetsMenu(Load() + "Y<Enter>NOSUCH<Enter><Enter>");
-  } catch (const Failure& f) {
-    error = f.error;
-  }
-  EXPECT_EQ(error, kErrFileNotFound);
+  UseDiskHints();
+  const bool ended = RunSetsMenu(Load() + "Y<Enter>NOSUCH<Enter><Dump error><Enter>");
+  EXPECT_FALSE(ended);
+  EXPECT_NE(Dumped("error").find("DISK RELATED ERROR!"), std::string::npos) << Dumped("error");
+  EXPECT_EQ(currentMenu, MENU_FIELD);
   EXPECT_EQ(setCount, 2);
+}
+
+TEST_F(SetListFilesTest, AMissingFileWithoutAHintEndsTheProgram) {
+  MakeTwoSets();
+  EXPECT_TRUE(RunSetsMenu(Load() + "Y<Enter>NOSUCH<Enter>"));
+  EXPECT_TRUE(PageShows("ERROR # 53")) << page().dumpText();
 }
 
 TEST_F(SetListFilesTest, NoOrEscapeAtTheLoadQuestionLeavesTheList) {
