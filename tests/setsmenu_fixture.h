@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,8 +57,9 @@ class SetsMenuTest : public ::testing::Test {
     setTable.Allocate(0);
     InstallSetsMenu();
 
-    dir_ = fs::temp_directory_path() / ("seeker-setsmenu-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("seeker-setsmenu-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "c");
     fs::create_directories(dir_ / "a");
