@@ -1,6 +1,7 @@
 // The start-up sequence of the program.
 #include "frame/startup.h"
 
+#include "database/buffers.h"
 #include "database/dictionary.h"
 #include "frame/errors.h"
 #include "frame/globals.h"
@@ -111,13 +112,8 @@ void StartUp() {
 void LayOutWorkAreas() {
   try {
     currentLocation = kLocLayout;
-    LayoutSizes sizes;
-    sizes.records = dictionary.recordCount;
-    for (int k = 1; k <= dictionary.termIndexCount; ++k)
-      sizes.termIndexes.push_back({dictionary.entryCacheBytes, dictionary.blockBufferBytes});
-    sizes.positionBlockBytes = dictionary.positionBlockSize;
-    sizes.recordWindowBytes = dictionary.windowSize;
-    layoutAreas = DivideLayoutArea(sizes);
+    layoutAreas = DivideLayoutArea(DatabaseLayoutSizes());
+    UseLayoutArea(layoutAreas);
     setTable.Allocate(dictionary.largestValueList);
     ResetHitStore();
     int bitmapFile = dictionary.firstNoteFile + 2;
