@@ -308,6 +308,8 @@ struct Driver {
       case kScanF10: ConfirmExit(); return false;
       case kScanAltC:
         TogglePalette();
+        // The window comes back as it was: its width is not computed again.
+        if (run.menu != MENU_NONE && state().width > 0) state().width = -state().width;
         Draw();
         return false;
       default: break;
