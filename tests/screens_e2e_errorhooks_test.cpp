@@ -1,6 +1,8 @@
 // The error handlers on the main screens: a failure inside a screen of the
 // main loop reaches the main handler, which uses the menu driver's printer
 // box, previous menu, skip flags and current field.
+#include <unistd.h>
+
 #include "frame/errors.h"
 #include "tests/run_seeker.h"
 #include "tests/ui_fixture.h"
@@ -54,13 +56,17 @@ class PrinterBoxTest : public MenuErrorHooksTest, public ::testing::WithParamInt
 
 TEST_P(PrinterBoxTest, TheBoxOfTheDialogsDecidesWhereTheMainLoopGoesOn) {
   menuRun.prevMenu = MENU_SETS;
-  Use(std::string("<Dump printerbox>") + GetParam().keys);
+  // Test processes may run side by side in the same temporary directory.
+  const std::string dump = "printerbox" + std::to_string(::getpid());
+  Use("<Dump " + dump + ">" + GetParam().keys);
   FailIn(MENU_OUTPUT, kErrOutOfPaper, 300);
   EXPECT_EQ(printAborted, GetParam().aborted) << GetParam().keys;
   EXPECT_EQ(currentMenu, GetParam().menu) << GetParam().keys;
 
   // The box of three lines and the any-key prompt, centred in the dialog slot.
-  const testing::Screen box = Dumped("printerbox");
+  const testing::Screen box = Dumped(dump);
+  std::filesystem::remove(std::filesystem::path(::testing::TempDir()) / (dump + ".txt"));
+  std::filesystem::remove(std::filesystem::path(::testing::TempDir()) / (dump + ".attr"));
   const std::string lines[] = {"PRINTER PROBLEM!", "Please check your printer before trying to print again.",
                                "(press ESCAPE to abort printing)", " PRESS ANY KEY TO CONTINUE "};
   for (int k = 0; k < 4; ++k) {
