@@ -308,6 +308,8 @@ struct Driver {
       case kScanF10: ConfirmExit(); return false;
       case kScanAltC:
         TogglePalette();
+        // The window comes back as it was: its width is not computed again.
+        if (run.menu != MENU_NONE && state().width > 0) state().width = -state().width;
         Draw();
         return false;
       default: break;
@@ -482,8 +484,27 @@ void LoadMenuGeometry() {
   }
 }
 
+void InstallMenuErrorHooks() {
+  errorHooks.printerProblem = [](const std::string& a, const std::string& b, const std::string& c) {
+    // The box answers 0 for an ordinary key, 27 for Escape or the menu of a
+    // function key; the handler wants the key itself.
+    const int result = MessageBoxAnyKey({a, b, c});
+    if (result == kEscape) return Key::Character(kEscape);
+    const int k = result > 0 ? MenuKey(result) : 0;
+    if (k > 0) return Key::Extended(static_cast<uint8_t>(kScanF1 + k - 1));
+    return Key::Character(kEnter);
+  };
+  errorHooks.previousMenu = [] { return menuRun.prevMenu; };
+  errorHooks.clearMenuSkips = [] {
+    menuRun.windowShown = 0;
+    menuRun.frameShown = 0;
+  };
+  errorHooks.currentField = [] { return currentField; };
+}
+
 void MainLoop() {
   LoadMenuGeometry();
+  InstallMenuErrorHooks();
   // A failure in a screen goes to the main handler, which either ends the
   // program or leaves currentMenu where the loop goes on.
   for (;;) RunMainStep(MainLoopStep);

@@ -41,7 +41,13 @@ void RunMenu(MenuRun& run);
 void RunMainMenu(int menu);
 
 // Runs forever; the program ends through ConfirmExit or the error screens.
+// A failure inside a screen goes to the main error handler, and the loop goes
+// on with the screen that the handler leaves in currentMenu.
 [[noreturn]] void MainLoop();
+// Lends the error handlers the menu driver's side: the printer problem box,
+// the previous menu, the skip flags of menuRun and the current field
+// (MainLoop does it before the first screen).
+void InstallMenuErrorHooks();
 // Places menus 1 to 15 as the dictionary's menu geometry says (MainLoop
 // does it before the first screen).
 void LoadMenuGeometry();

@@ -102,8 +102,14 @@ wait_for 14 "    Loading Seeker..." || fail "Enter did not show the loading mess
 line14=$(row 14)
 [ "${line14:29:21}" = "    Loading Seeker..." ] || fail "the loading message is not at column 30: '$line14'"
 
+# The program of this test: the child of the pane's shell (never another
+# test's process that happens to run the same binary).
+seeker_pid() {
+  pgrep -P "$(tmux -L "$socket" display -p -t e2e '#{pane_pid}')" || true
+}
+
 # End the program from outside if it still runs; the terminal must come back.
-pid=$(pgrep -n -f -- "^$seeker" || true)
+pid=$(seeker_pid)
 if [ -n "$pid" ]; then kill -TERM "$pid"; fi
 wait_for_prompt() {
   local i
@@ -132,7 +138,7 @@ echo "$modes" | grep -qx 'echo' || fail "the terminal does not echo again"
 # terminal restored.
 tmux -L "$socket" send-keys -t e2e "clear; exec_seeker" Enter
 wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear on the second run"
-pid=$(pgrep -n -f -- "^$seeker" || true)
+pid=$(seeker_pid)
 [ -n "$pid" ] || fail "the program of the second run was not found"
 kill -TERM "$pid"
 wait_for_prompt || fail "SIGTERM did not end the program"
