@@ -30,10 +30,6 @@ constexpr int kMailingLabelsHelpTopic = 7;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The refusal of an answer. The page-and-key platform has no sound, so the
-// beep is a place holder the terminal layer can fill.
-void Beep() {}
-
 }  // namespace
 
 void BuildLabelMasks() {

@@ -29,4 +29,8 @@ Platform& System() {
 
 void InstallBackend(std::unique_ptr<Backend> backend) { System().backend = std::move(backend); }
 
+void Beep() {
+  if (System().backend) System().backend->Beep();
+}
+
 }  // namespace seeker

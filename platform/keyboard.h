@@ -33,6 +33,8 @@ class Backend {
   virtual uint32_t Ticks() = 0;
   // Whether the display can show colours (decides the equipment byte).
   virtual bool HasColours() const = 0;
+  // Sounds the bell (a refused key or answer).
+  virtual void Beep() {}
   // The program ends: restore the display. `onErrorScreen` asks to keep the
   // error screen's text readable after the end.
   virtual void Finish(bool onErrorScreen) = 0;
@@ -77,5 +79,7 @@ struct Platform {
 Platform& System();
 // Installs a backend (the terminal, a key script, or a test's own).
 void InstallBackend(std::unique_ptr<Backend> backend);
+// Sounds the bell of the running backend.
+void Beep();
 
 }  // namespace seeker

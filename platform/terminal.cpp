@@ -276,6 +276,10 @@ class TerminalBackend final : public Backend {
 
   bool HasColours() const override { return colours_; }
 
+  void Beep() override {
+    if (!finished_) ::beep();
+  }
+
   void Finish(bool onErrorScreen) override {
     if (finished_) return;
     EndScreen();

@@ -8,6 +8,7 @@
 #include "frame/globals.h"
 #include "frame/mainloop.h"
 #include "options/settings.h"
+#include "platform/keyboard.h"
 #include "sets/hitstore.h"
 #include "sets/setcommands.h"
 #include "sets/setlistdialogs.h"
@@ -33,9 +34,8 @@ void FollowKey(int key) {
 }
 
 // The output commands belong to the output run; until it is part of the
-// program they are refused and leave the menu as it is. (The platform has no
-// bell to sound yet.)
-void SoundBell() {}
+// program they are refused with the bell and leave the menu as it is.
+void SoundBell() { Beep(); }
 
 int screenBeforeSets = MENU_FIELD;
 
