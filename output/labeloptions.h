@@ -1,0 +1,72 @@
+// The label options screen (also the export options screen) in its five
+// variants, and the personnel priority dialog with its answer rules.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "options/settings.h"
+
+namespace seeker {
+
+// Where the label options screen is called from.
+enum class LabelVariant { Printout, Display, Export, PrintToDisk, Options };
+
+// How the screen ended: the action row was chosen (changes kept), Escape
+// (changes dropped) or a function key (changes kept; `menu` is its menu).
+struct LabelOptionsResult {
+  enum class Kind { Done, Escaped, FunctionKey };
+  Kind kind = Kind::Done;
+  int menu = 0;
+};
+
+// Which label rows each kind of run offers: character r = '1' shows row r.
+struct LabelMasks {
+  std::string printing;  // printouts, print-to-disk exports and the options screen
+  std::string display;   // screen displays
+  std::string exporting; // comma-delimited and fixed-field exports
+};
+extern LabelMasks labelMasks;
+// Builds the three masks (start-up).
+void BuildLabelMasks();
+
+// What a variant shows: the action row's text, the title, the mask and the
+// most labels across.
+struct LabelVariantLayout {
+  std::string_view actionText;
+  std::string_view title;
+  const std::string* mask;
+  int labelsAcrossLimit;
+};
+LabelVariantLayout LayoutOf(LabelVariant variant);
+
+// Runs the label options screen.
+LabelOptionsResult LabelOptions(LabelVariant variant);
+
+// ---- Personnel priority ----
+
+// The dialog's lines, 16 of them, and its field.
+extern const std::array<std::string_view, 16> kPriorityLines;
+constexpr int kPriorityFieldLine = 12;
+constexpr int kPriorityFieldColumn = 12;
+constexpr int kPriorityFieldWidth = 38;
+
+// A typed answer that is not empty: taken (the order and `rowText` follow it)
+// or refused (the order is back at `saved` and `rowText` as it was; the
+// dialog beeps and asks again).
+enum class PriorityAnswer { Taken, Refused };
+PriorityAnswer ApplyPriorityAnswer(std::string_view answer, PriorityOrder& order, const PriorityOrder& saved,
+                                   std::string& rowText);
+
+// How the priority dialog ended: back to the label options menu, or a
+// function key (the label options screen ends with it).
+struct PriorityResult {
+  bool functionKey = false;
+  int menu = 0;
+};
+// The personnel priority dialog on the "Personnel Priority:" row's working
+// text; `saved` is the order saved when the label options screen opened.
+PriorityResult AskPriority(std::string& rowText, const PriorityOrder& saved);
+
+}  // namespace seeker
