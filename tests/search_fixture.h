@@ -13,6 +13,7 @@
 
 #include "database/format.h"
 #include "database/termindex.h"
+#include "platform/files.h"
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "search/searchhooks.h"
@@ -27,8 +28,12 @@ inline std::filesystem::path ScratchDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("seeker-search-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  SetDrive('S', dir);
   return dir;
 }
+
+// The program's name of a file in the scratch directory (drive S:).
+inline std::string DosName(const std::string& file) { return "S:" + file; }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -56,7 +61,7 @@ inline std::string WritePostings(const std::filesystem::path& path, const std::v
   for (const auto& list : lists)
     for (Record r : list) bytes += Word(r);
   WriteBytes(path, bytes);
-  return path.string();
+  return DosName(path.filename().string());
 }
 
 // A clean hit store, the entire database as the search set, no hooks.
