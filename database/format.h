@@ -101,3 +101,48 @@ inline int BlockBufferSize(int termBlockSize) { return 64 * (termBlockSize / 64 
 inline int NoteBitmapBytes(long records) { return static_cast<int>(records / 8 + 1); }
 
 }  // namespace seeker::format
+
+// ---- Writer-side layout facts (used by the database builder) ----
+#include <utility>
+#include <vector>
+
+namespace seeker::format {
+
+// Range fields and the file-list numbers of their value and record-number files.
+struct RangeFieldFiles {
+  int field;
+  int valueFile;
+  int recordFile;
+};
+inline constexpr std::array<RangeFieldFiles, 4> kRangeFields{{{6, 15, 19}, {9, 16, 20}, {15, 17, 21}, {16, 18, 22}}};
+
+// Field-mask bit numbers of the free-term fields: 3 -> bit 1, 2 -> bit 2, 9 -> bit 3.
+inline constexpr std::array<std::pair<int, int>, 3> kFieldMaskBits{{{3, 1}, {2, 2}, {9, 3}}};
+
+inline constexpr int kHelpTopicCount = 7;       // Function Keys .. Mailing Labels
+inline constexpr int kHelpPageLines = 18;       // the viewer shows 18 lines
+inline constexpr int kMaxHints = 10;            // dictionary item 14
+inline constexpr int kMaxFunctionKeys = 10;     // dictionary item 28
+inline constexpr int kMaxMenus = 15;            // dictionary item 29
+inline constexpr int kOrderKeyFiles = 5;        // output orders 2 to 6
+inline constexpr int kFirstHandleCheckFiles = 15;  // files opened at once at start-up
+inline constexpr int kRecordLookBehind = 2000;  // a record window starts this far before its record
+inline constexpr int kLayoutAreaBytes = 65536;
+inline constexpr int kScreenSaveBytes = 5 * 4000;
+inline constexpr int kSharedLineBytes = 15200;
+inline constexpr int kPostingsPerSectionMax = 1 << 24;  // posting positions stay exact singles
+
+// Paragraphs of 16 bytes that a layout area of n bytes takes.
+inline int LayoutParagraphs(long n) { return static_cast<int>((n + 3) / 16 + 1); }
+
+// Start record of each postings section from the section sizes in bytes:
+// section 1 at record 0, each next one after its size divided by the record
+// length, rounded to the nearest whole record (halves upward).
+inline std::vector<long> SectionStarts(const std::vector<double>& sizes, int recordLength) {
+  std::vector<long> starts{0};
+  for (double size : sizes)
+    starts.push_back(starts.back() + static_cast<long>(std::floor(size / recordLength + 0.5)));
+  return starts;
+}
+
+}  // namespace seeker::format

@@ -42,6 +42,9 @@ void RunMainMenu(int menu);
 
 // Runs forever; the program ends through ConfirmExit or the error screens.
 [[noreturn]] void MainLoop();
+// Places menus 1 to 15 as the dictionary's menu geometry says (MainLoop
+// does it before the first screen).
+void LoadMenuGeometry();
 // One pass of the main loop for currentMenu (tests and the loop itself).
 void MainLoopStep();
 
@@ -69,10 +72,6 @@ std::string SetPageIndicator(int page, int count);
 
 // The exit question; returns only when the user declines.
 void ConfirmExit();
-
-// The dictionary's function-key table: key number 1 to 10 to menu, and back.
-int KeyMenu(int key);
-int MenuKey(int menu);
 
 // ---- What the main screen shows of other subsystems ----
 struct MainScreenSources {

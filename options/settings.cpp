@@ -4,6 +4,7 @@
 #include "options/settings.h"
 
 #include "frame/globals.h"
+#include "frame/mainloop.h"
 #include "platform/failure.h"
 
 namespace seeker {
@@ -168,12 +169,14 @@ void ChangeSearchSet(int setNumber) {
   chosenSearchSet = setNumber;
   settings.row(kRowSearchSet).current = setNumber == 0 ? kSearchEntireDatabase : kSearchSelected;
   UpdateSetNumbers();
+  DrawStatusLine();
 }
 
 void ChangeOutputSet(int setNumber) {
   chosenOutputSet = setNumber;
   settings.row(kRowOutputSet).current = kOutputSelected;
   UpdateSetNumbers();
+  DrawStatusLine();
 }
 
 void ResetSettings() {

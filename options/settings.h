@@ -197,7 +197,8 @@ void UpdateGroupMode();
 // Sets-menu "Change Search Set": set 0 (an empty answer) means the entire
 // database, any other number that set. The status line is redrawn.
 void ChangeSearchSet(int setNumber);
-// Sets-menu "Change Output Set": the set becomes the selected output set.
+// Sets-menu "Change Output Set": the set becomes the selected output set;
+// the status line is redrawn.
 void ChangeOutputSet(int setNumber);
 
 // Resets the settings and the derived values to their start values.

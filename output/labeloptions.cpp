@@ -26,7 +26,13 @@ constexpr std::string_view kLabelTitle = "LABEL OPTIONS";
 constexpr std::string_view kExportTitle = "EXPORT OPTIONS";
 constexpr std::string_view kAskNew = "Please enter the new ";
 
+constexpr int kMailingLabelsHelpTopic = 7;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The refusal of an answer. The page-and-key platform has no sound, so the
+// beep is a place holder the terminal layer can fill.
+void Beep() {}
 
 }  // namespace
 
@@ -111,6 +117,205 @@ PriorityAnswer ApplyPriorityAnswer(std::string_view answer, PriorityOrder& order
   }
   while (place < order.size()) order.at(place++) = 0;
   return PriorityAnswer::Taken;
+}
+
+PriorityResult AskPriority(std::string& rowText, const PriorityOrder& saved) {
+  PushScreen();
+  const MenuState keptSlot = menuStates[MENU_DIALOG];
+  const std::string keptTitle = windowTitle;
+  const std::vector<std::string> lines(kPriorityLines.begin(), kPriorityLines.end());
+  windowTitle.clear();
+  PlaceDialog(MENU_DIALOG, lines, -2, 0);
+  const int keptMenu = currentMenu;
+  PriorityResult result;
+  int windowShown = 0;
+  for (;;) {
+    int escaped = 0;
+    currentMenu = MENU_DIALOG;
+    std::string answer = AskText(MENU_DIALOG, lines, kPriorityFieldLine, kPriorityFieldColumn, kPriorityFieldWidth,
+                                 escaped, 1, windowShown);
+    windowShown = 1;
+    if (currentMenu != MENU_DIALOG) {
+      settings.priorityOrder = saved;
+      result.functionKey = true;
+      result.menu = currentMenu;
+      break;
+    }
+    if (escaped == -1) {
+      settings.priorityOrder = saved;
+      break;
+    }
+    if (answer.empty()) break;
+    if (ApplyPriorityAnswer(answer, settings.priorityOrder, saved, rowText) == PriorityAnswer::Taken) break;
+    Beep();
+  }
+  if (!result.functionKey) currentMenu = keptMenu;
+  menuStates[MENU_DIALOG] = keptSlot;
+  windowTitle = keptTitle;
+  PopScreen();
+  return result;
+}
+
+// ---- The label options screen ----
+
+namespace {
+
+// The screen's state: the rows shown, their working values and the order
+// saved when it opened.
+struct LabelScreen {
+  LabelVariantLayout layout;
+  std::vector<int> shown;  // row numbers, in row order
+  std::array<LabelRow, kMaxLabelRows + 1> working;
+  PriorityOrder savedOrder;
+  MenuRun run;
+
+  LabelRow& rowAt(int item) { return working.at(static_cast<size_t>(shown.at(static_cast<size_t>(item - 1)))); }
+
+  void CopyBack() {
+    for (int r : shown) {
+      if (r != kLabelActionRow) settings.labelRow(r) = working.at(static_cast<size_t>(r));
+    }
+  }
+
+  std::vector<std::string> Items() {
+    std::vector<std::string> items;
+    for (int r : shown) items.push_back(LabelItemText(working.at(static_cast<size_t>(r))));
+    return items;
+  }
+
+  // The window placed like a dialog one row below the centre position, drawn
+  // over the saved screen.
+  void Place() {
+    std::vector<std::string> items = Items();
+    SetMenuItems(items);
+    PlaceDialog(MENU_DIALOG, items, 1, 0);
+    MenuState& slot = menuStates[MENU_DIALOG];
+    slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
+    slot.width = 0;
+    windowTitle = std::string(layout.title);
+  }
+
+  // The chosen item's new value in the highlight bar, or the whole window
+  // again when it does not fit.
+  void RedrawItem(int item) {
+    selection[MENU_DIALOG] = item;
+    SetMenuItems(Items());
+    windowTitle = std::string(layout.title);
+    const MenuState& slot = menuStates[MENU_DIALOG];
+    std::string text = LabelItemText(rowAt(item));
+    if (static_cast<int>(text.size()) > slot.width) {
+      PopScreen();
+      PushScreen();
+      Place();
+      run.windowShown = 0;
+      return;
+    }
+    text.append(static_cast<size_t>(slot.width + 1) - text.size(), ' ');
+    WriteText(text, slot.barRow + 1, slot.leftColumn + 1, AttrHighlight());
+    run.windowShown = 1;
+  }
+
+  // "Please enter the new ..." for a text row; false when a function key
+  // ends the screen (currentMenu is then its menu).
+  bool AskRowText(int r) {
+    LabelRow& row = working.at(static_cast<size_t>(r));
+    std::string name = row.name.substr(0, row.name.size() - 5);
+    std::string line = std::string(kAskNew) + name;
+    int width = 17;
+    if (r == kLabelAlternativeTitle) width = 30;
+    if (r == kLabelPrintoutHeader) {
+      line = "  " + line;
+      width = 27;
+    } else {
+      line = " " + line + " ";
+    }
+    std::vector<std::string> lines = {line};
+    const MenuState keptSlot = menuStates[MENU_DIALOG];
+    int escaped = 0;
+    menuRun.keepCase = 1;
+    const int keptMenu = currentMenu;
+    currentMenu = MENU_DIALOG;
+    std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, width, 0, 0);
+    menuStates[MENU_DIALOG] = keptSlot;
+    if (currentMenu != MENU_DIALOG) return false;
+    currentMenu = keptMenu;
+    if (escaped != -1 && !answer.empty()) row.text = row.choices.at(0) = answer;
+    return true;
+  }
+};
+
+}  // namespace
+
+LabelOptionsResult LabelOptions(LabelVariant variant) {
+  LabelScreen screen;
+  screen.layout = LayoutOf(variant);
+  // 1. The shown rows and their values, and the priority order, kept aside.
+  settings.labelRow(kLabelLabelsAcross).choiceCount = screen.layout.labelsAcrossLimit;
+  screen.working = settings.labelRows;
+  screen.working.at(kLabelActionRow).name = std::string(screen.layout.actionText);
+  for (int r = 1; r <= settings.labelRowCount; ++r) {
+    if (static_cast<size_t>(r) <= screen.layout.mask->size() && (*screen.layout.mask)[static_cast<size_t>(r - 1)] == '1') {
+      screen.shown.push_back(r);
+    }
+  }
+  screen.savedOrder = settings.priorityOrder;
+  selection[MENU_DIALOG] = 1;
+
+  // 2. The menu over the screen as it stands.
+  PushScreen();
+  screen.Place();
+  screen.run.menu = MENU_DIALOG;
+  screen.run.frameShown = 1;
+  screen.run.helpTopic = kMailingLabelsHelpTopic;
+  screen.run.typeAhead = 0;
+
+  LabelOptionsResult result;
+  for (;;) {
+    screen.run.menu = MENU_DIALOG;
+    screen.run.frameShown = 1;
+    screen.run.typeAhead = 0;
+    RunMenu(screen.run);
+    // 4. Escape drops the working values; a function key keeps them.
+    if (screen.run.escaped == -1) {
+      settings.priorityOrder = screen.savedOrder;
+      result.kind = LabelOptionsResult::Kind::Escaped;
+      break;
+    }
+    if (screen.run.menu != MENU_DIALOG) {
+      screen.CopyBack();
+      result = {LabelOptionsResult::Kind::FunctionKey, screen.run.menu};
+      break;
+    }
+    // 3. Enter on an item.
+    int item = selection[MENU_DIALOG];
+    if (item < 1 || item > static_cast<int>(screen.shown.size())) continue;
+    int r = screen.shown.at(static_cast<size_t>(item - 1));
+    LabelRow& row = screen.rowAt(item);
+    if (row.isActionRow()) {
+      screen.CopyBack();
+      result.kind = LabelOptionsResult::Kind::Done;
+      break;
+    }
+    if (r == kLabelPersonnelPriority) {
+      PriorityResult answer = AskPriority(row.text, screen.savedOrder);
+      if (answer.functionKey) {
+        screen.CopyBack();
+        result = {LabelOptionsResult::Kind::FunctionKey, answer.menu};
+        break;
+      }
+    } else if (row.isTextRow()) {
+      if (!screen.AskRowText(r)) {
+        screen.CopyBack();
+        result = {LabelOptionsResult::Kind::FunctionKey, currentMenu};
+        break;
+      }
+    } else {
+      StepLabelRow(row);
+    }
+    screen.RedrawItem(item);
+  }
+  PopScreen();
+  return result;
 }
 
 }  // namespace seeker

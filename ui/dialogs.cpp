@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
 #include "platform/failure.h"

@@ -83,17 +83,11 @@ void BuildSelectionList(int itemCount);
 // The help viewer over the help file; 0 after Escape, or the scan code of F2 to F5.
 int ShowHelp(int topic);
 
-// ---- The help text (the help file and the topic table) ----
-struct HelpSource {
-  // First line of topics 1 to 7 in entries 1 to 7, and in the last entry the
-  // line after the last help line.
-  std::vector<int> topicStarts;
-  // Reads help line n (from 1), 70 characters.
-  std::string (*readLine)(int line) = nullptr;
-};
-extern HelpSource helpSource;
+// Reads help line n (from 1) of the help file, 70 characters; tests and
+// tools may point it elsewhere. The topics come from the dictionary.
+extern std::string (*helpLineReader)(int line);
+// The line after the last help line (the topic table's final entry).
 int HelpEnd();
-int HelpTopicStart(int topic);
 
 // The help viewer's texts.
 inline constexpr std::string_view kHelpHeader =

@@ -1,0 +1,108 @@
+// Combining two sets of 16000 hits with And, Or and Not, against the standard
+// library's set algorithms on the same records in vectors. Each benchmark
+// times both in the same iterations and reports ratio = ours / peer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "sets/hitstore.h"
+
+namespace seeker {
+namespace {
+
+constexpr int kSetHits = 16000;
+
+std::vector<RecordNumber> RandomSet(std::mt19937& rng) {
+  std::vector<RecordNumber> v;
+  std::uniform_int_distribution<int> pick(1, 65535);
+  while (v.size() < kSetHits) {
+    v.push_back(static_cast<RecordNumber>(pick(rng)));
+    if (v.size() == kSetHits) {
+      std::sort(v.begin(), v.end());
+      v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+  }
+  return v;
+}
+
+struct Sets {
+  std::vector<RecordNumber> a, b;
+  Sets() {
+    std::mt19937 rng(42);
+    a = RandomSet(rng);
+    b = RandomSet(rng);
+    // Set A at hit list position 1, set B after it; the output uses the work area.
+    for (int i = 0; i < kSetHits; ++i) {
+      SetHitAt(1 + i, a[static_cast<size_t>(i)]);
+      SetHitAt(1 + kSetHits + i, b[static_cast<size_t>(i)]);
+    }
+  }
+};
+
+const Sets& Data() {
+  static Sets sets;
+  return sets;
+}
+
+template <typename Peer>
+void Compare(benchmark::State& state, uint16_t operation, Peer peer) {
+  const Sets& sets = Data();
+  using Clock = std::chrono::steady_clock;
+  std::vector<RecordNumber> peerOut;
+  peerOut.reserve(2 * kSetHits);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    MergeRequest request;
+    request.a = HitPosition(1);
+    request.aCount = kSetHits;
+    request.b = HitPosition(1 + kSetHits);
+    request.bCount = kSetHits;
+    request.out = {BufferId::WorkArea, 0};
+    request.outCount = 32000;
+    request.operation = operation;
+    MergeSorted(request);
+    benchmark::DoNotOptimize(request.outCount);
+    auto t1 = Clock::now();
+    peerOut.clear();
+    peer(sets.a, sets.b, peerOut);
+    benchmark::DoNotOptimize(peerOut.data());
+    auto t2 = Clock::now();
+    if (request.outCount != peerOut.size()) state.SkipWithError("results differ");
+    double o = std::chrono::duration<double>(t1 - t0).count();
+    ours += o;
+    theirs += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(o);
+  }
+  state.counters["peer_us"] = benchmark::Counter(theirs * 1e6 / static_cast<double>(state.iterations()));
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
+void BM_And(benchmark::State& state) {
+  Compare(state, kMergeAnd, [](const auto& a, const auto& b, auto& out) {
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  });
+}
+void BM_Or(benchmark::State& state) {
+  Compare(state, kMergeOr, [](const auto& a, const auto& b, auto& out) {
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  });
+}
+void BM_Not(benchmark::State& state) {
+  Compare(state, kMergeNot, [](const auto& a, const auto& b, auto& out) {
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  });
+}
+
+BENCHMARK(BM_And)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Or)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Not)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace seeker
+
+BENCHMARK_MAIN();

@@ -1,0 +1,397 @@
+// The hit store and the record-list operations on the work buffers.
+#include "sets/hitstore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "database/format.h"
+#include "frame/globals.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace seeker {
+
+bool cutShort = false;
+SetTable setTable;
+LayoutAreas layoutAreas;
+
+namespace {
+
+// One record (16-bit word) of a buffer, by byte offset.
+RecordNumber Get(const uint8_t* base, uint32_t offset) { return format::GetWord(base + offset); }
+void Put(uint8_t* base, uint32_t offset, RecordNumber value) { format::PutWord(base + offset, value); }
+
+// Records that fit in a buffer from a far pointer on.
+uint32_t RoomWords(FarPointer at) {
+  return at.offset >= kWorkBufferBytes ? 0 : (kWorkBufferBytes - at.offset) / 2;
+}
+
+void Exchange(uint8_t* base, uint32_t i, uint32_t j) {
+  RecordNumber t = Get(base, i);
+  Put(base, i, Get(base, j));
+  Put(base, j, t);
+}
+
+// The quicksort of SortRecords and SortWithTags. Offsets are byte offsets of
+// records (lo and hi inclusive); tag offsets follow key offsets at a fixed
+// distance `tagShift` in the tag buffer. The middle record is the pivot; the
+// scans stop on records not below and not above it, swap them and go on
+// until they cross. The smaller side is sorted by recursion and the larger by
+// iteration, which keeps the depth logarithmic; the sides are disjoint, so
+// the result is the same in whichever order they are sorted.
+void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tagShift) {
+  auto swap = [&](int64_t i, int64_t j) {
+    Exchange(keys, static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    if (tags) Exchange(tags, static_cast<uint32_t>(i + tagShift), static_cast<uint32_t>(j + tagShift));
+  };
+  auto key = [&](int64_t i) { return Get(keys, static_cast<uint32_t>(i)); };
+  while (hi - lo >= 4) {  // three records or more
+    int64_t middle = lo + ((hi - lo) / 4) * 2;
+    RecordNumber pivot = key(middle);
+    int64_t i = lo;
+    int64_t j = hi;
+    while (i <= j) {
+      while (key(i) < pivot) i += 2;
+      while (key(j) > pivot) j -= 2;
+      if (i <= j) {
+        if (i != j) swap(i, j);
+        i += 2;
+        j -= 2;
+      }
+    }
+    // Left part lo..j, right part i..hi.
+    if (j - lo < hi - i) {
+      if (lo < j) QuickSort(keys, lo, j, tags, tagShift);
+      lo = i;
+    } else {
+      if (i < hi) QuickSort(keys, i, hi, tags, tagShift);
+      hi = j;
+    }
+  }
+  if (hi - lo == 2 && key(lo) > key(hi)) swap(lo, hi);
+}
+
+}  // namespace
+
+uint8_t* FarBytes(FarPointer at) { return BufferSegment(at.buffer) + at.offset; }
+
+RecordNumber HitAt(int position) {
+  if (position < 1 || position > hitCapacity) return 0;
+  return Get(BufferSegment(BufferId::HitList), HitOffset(position));
+}
+
+void SetHitAt(int position, RecordNumber record) {
+  if (position < 1 || position > hitCapacity) return;
+  Put(BufferSegment(BufferId::HitList), HitOffset(position), record);
+}
+
+int FreeCapacity() { return hitCapacity - hitsUsed; }
+
+// ---- The set table ----
+
+SetTable::SetTable() { Allocate(0); }
+
+void SetTable::Allocate(int largestValueList) {
+  size_t entries = static_cast<size_t>(std::max(largestValueList, maxSets)) + 2;
+  starts_.assign(entries, 1);
+  sizes_.assign(entries, 0);
+}
+
+void SetTable::Clear() {
+  std::fill(starts_.begin(), starts_.end(), static_cast<int16_t>(1));
+  std::fill(sizes_.begin(), sizes_.end(), static_cast<int16_t>(0));
+}
+
+size_t SetTable::Index(int k) const {
+  assert(k >= 0 && k < entries());
+  return static_cast<size_t>(k);
+}
+
+void ResetHitStore() {
+  setCount = 0;
+  hitsUsed = 0;
+  cutShort = false;
+  setTable.Clear();
+}
+
+int AppendSet(int written) {
+  int k = setCount + 1;
+  if (k > setTable.lastUsableSet()) return 0;
+  written = std::clamp(written, 0, FreeCapacity());
+  setTable.SetStart(k, hitsUsed + 1);
+  setTable.SetStart(k + 1, hitsUsed + 1 + written);
+  setTable.SetSize(k, written);
+  hitsUsed = setTable.start(k + 1) - 1;
+  setCount = k;
+  return k;
+}
+
+void RemoveSetRecords(int k) {
+  if (k < 1 || k > setCount) return;
+  int removed = setTable.size(k);
+  if (removed <= 0) return;
+  int from = setTable.start(k + 1);
+  int to = setTable.start(k);
+  int moving = hitsUsed - from + 1;
+  if (moving > 0)
+    FarCopy(HitPosition(from), HitPosition(to), static_cast<uint32_t>(moving) * 2);
+  for (int j = k + 1; j <= setCount + 1; ++j) setTable.SetStart(j, setTable.start(j) - removed);
+  hitsUsed -= removed;
+}
+
+int LastSetWithHits() {
+  for (int k = setCount; k >= 1; --k)
+    if (setTable.size(k) > 0) return k;
+  return 0;
+}
+
+// ---- Merging ----
+
+void MergeSorted(MergeRequest& request) {
+  const uint8_t* a = FarBytes(request.a);
+  const uint8_t* b = FarBytes(request.b);
+  uint8_t* out = FarBytes(request.out);
+  const uint32_t capacity = std::min<uint32_t>(request.outCount, RoomWords(request.out));
+  std::memset(out, 0, capacity * 2u);
+
+  uint32_t ia = 0, ib = 0, written = 0;
+  const uint32_t na = std::min<uint32_t>(request.aCount, RoomWords(request.a));
+  const uint32_t nb = std::min<uint32_t>(request.bCount, RoomWords(request.b));
+  bool overflow = false;
+  // Writes one record; false when the output is already full.
+  auto emit = [&](RecordNumber r) {
+    if (written >= capacity) {
+      overflow = true;
+      return false;
+    }
+    Put(out, written * 2, r);
+    ++written;
+    return true;
+  };
+  auto ra = [&] { return Get(a, ia * 2); };
+  auto rb = [&] { return Get(b, ib * 2); };
+
+  switch (request.operation) {
+    case kMergeAnd:
+      while (ia < na && ib < nb) {
+        RecordNumber x = ra(), y = rb();
+        if (x < y) {
+          ++ia;
+        } else if (y < x) {
+          ++ib;
+        } else {
+          if (!emit(x)) break;
+          ++ia;
+          ++ib;
+        }
+      }
+      break;
+    case kMergeOr:
+      while (ia < na && ib < nb) {
+        RecordNumber x = ra(), y = rb();
+        if (x < y) {
+          if (!emit(x)) break;
+          ++ia;
+        } else if (y < x) {
+          if (!emit(y)) break;
+          ++ib;
+        } else {
+          if (!emit(x)) break;
+          ++ia;
+          ++ib;
+        }
+      }
+      while (!overflow && ia < na) {
+        if (!emit(ra())) break;
+        ++ia;
+      }
+      while (!overflow && ib < nb) {
+        if (!emit(rb())) break;
+        ++ib;
+      }
+      break;
+    case kMergeNot:
+      while (ia < na && ib < nb) {
+        RecordNumber x = ra(), y = rb();
+        if (x < y) {
+          if (!emit(x)) break;
+          ++ia;
+        } else if (y < x) {
+          ++ib;
+        } else {
+          ++ia;
+          while (ib < nb && rb() == y) ++ib;
+        }
+      }
+      while (!overflow && ia < na) {
+        if (!emit(ra())) break;
+        ++ia;
+      }
+      break;
+    default:
+      break;
+  }
+  request.outCount = static_cast<uint16_t>(written);
+  if (overflow) request.operation = 0;
+}
+
+// ---- Lists ----
+
+void BitmapToList(FarPointer bitmap, uint16_t& byteCount, uint16_t& limitCount, FarPointer list) {
+  const uint8_t* bits = FarBytes(bitmap);
+  uint8_t* out = FarBytes(list);
+  const uint32_t limit = std::min<uint32_t>(limitCount, RoomWords(list));
+  const uint32_t bytes = std::min<uint32_t>(byteCount, RoomWords(bitmap) * 2);
+  uint32_t written = 0;
+  uint16_t number = 0;  // the bit number, wrapping after 65535
+  for (uint32_t i = 0; i < bytes; ++i) {
+    uint8_t byte = bits[i];
+    for (int bit = 7; bit >= 0; --bit) {
+      ++number;
+      if ((byte >> bit) & 1) {
+        if (written >= limit) {
+          limitCount = static_cast<uint16_t>(limit);
+          byteCount = 0;
+          return;
+        }
+        Put(out, written * 2, number);
+        ++written;
+      }
+    }
+  }
+  limitCount = static_cast<uint16_t>(written);
+}
+
+void UniqueCopy(FarPointer source, FarPointer destination, uint16_t& count) {
+  const uint8_t* src = FarBytes(source);
+  uint8_t* dst = FarBytes(destination);
+  uint32_t copied = 0;
+  const uint32_t records = std::min({uint32_t{count}, RoomWords(source), RoomWords(destination)});
+  if (records > 0) {
+    // The first record is compared with a value one below itself.
+    RecordNumber previous = static_cast<RecordNumber>(Get(src, 0) - 1);
+    for (uint32_t i = 0; i < records; ++i) {
+      RecordNumber r = Get(src, i * 2);
+      if (r != previous) Put(dst, copied++ * 2, r);
+      previous = r;
+    }
+  }
+  count = static_cast<uint16_t>(copied);
+}
+
+void SortRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
+  if (lastOffset <= firstOffset || lastOffset + 2 > kWorkBufferBytes) return;
+  QuickSort(BufferSegment(buffer), firstOffset, lastOffset, nullptr, 0);
+}
+
+void SortWithTags(BufferId keyBuffer, uint32_t keyFirst, uint32_t keyLast, BufferId tagBuffer,
+                  uint32_t tagFirst, uint32_t tagLast) {
+  if (keyLast < keyFirst || keyLast + 2 > kWorkBufferBytes || tagLast + 2 > kWorkBufferBytes) return;
+  uint8_t* tags = BufferSegment(tagBuffer);
+  uint32_t records = (keyLast - keyFirst) / 2 + 1;
+  records = std::min(records, tagLast >= tagFirst ? (tagLast - tagFirst) / 2 + 1 : 0u);
+  if (records == 0) return;
+  for (uint32_t i = 0; i < records; ++i) Put(tags, tagFirst + i * 2, static_cast<uint16_t>(i + 1));
+  keyLast = keyFirst + (records - 1) * 2;
+  if (records < 2) return;
+  QuickSort(BufferSegment(keyBuffer), keyFirst, keyLast, tags,
+            static_cast<int64_t>(tagFirst) - static_cast<int64_t>(keyFirst));
+}
+
+void ReverseRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
+  if (lastOffset + 2 > kWorkBufferBytes) return;
+  uint8_t* base = BufferSegment(buffer);
+  while (firstOffset < lastOffset) {
+    Exchange(base, firstOffset, lastOffset);
+    firstOffset += 2;
+    lastOffset -= 2;
+  }
+}
+
+void FarCopy(FarPointer source, FarPointer destination, uint32_t byteCount) {
+  const uint8_t* src = FarBytes(source);
+  uint8_t* dst = FarBytes(destination);
+  if (dst <= src || dst >= src + byteCount) {
+    std::memmove(dst, src, byteCount);
+  } else {
+    // An upward copy into an overlapping range repeats the leading bytes,
+    // as a copy from the lowest address upwards does.
+    for (uint32_t i = 0; i < byteCount; ++i) dst[i] = src[i];
+  }
+}
+
+// ---- Far memory access ----
+
+void ReadFarText(FarPointer at, std::string& text) {
+  if (!text.empty()) std::memcpy(text.data(), FarBytes(at), text.size());
+}
+
+void WriteFarText(FarPointer at, std::string_view text) {
+  if (!text.empty()) std::memcpy(FarBytes(at), text.data(), text.size());
+}
+
+uint16_t ReadFarWord(FarPointer at) { return format::GetWord(FarBytes(at)); }
+void WriteFarWord(FarPointer at, uint16_t value) { format::PutWord(FarBytes(at), value); }
+
+void AddWord(uint16_t& a, uint16_t b) { a = static_cast<uint16_t>(a + b); }
+void SubWord(uint16_t& a, uint16_t b) { a = static_cast<uint16_t>(a - b); }
+void DivWord(uint16_t& a, uint16_t b) {
+  if (b != 0) a = static_cast<uint16_t>(a / b);
+}
+
+// ---- Block reads ----
+
+void ReadBlock(FarPointer destination, uint16_t& byteCount, uint16_t offsetLow, uint16_t offsetHigh,
+               std::string_view fileName) {
+  if (fileName.size() > kMaxBlockFileName || destination.offset >= kWorkBufferBytes) {
+    byteCount = 0;
+    return;
+  }
+  size_t room = kWorkBufferBytes - destination.offset;
+  size_t wanted = std::min<size_t>(byteCount, room);
+  uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 16) | offsetLow;
+  size_t got = ReadBlock(fileName, offset, FarBytes(destination), wanted);
+  byteCount = static_cast<uint16_t>(got);
+}
+
+// ---- The layout area ----
+
+LayoutAreas DivideLayoutArea(const LayoutSizes& sizes) {
+  LayoutAreas areas;
+  int next = 0;  // the next free paragraph
+  auto take = [&](long bytes) {
+    uint32_t offset = static_cast<uint32_t>(next) * 16;
+    next += AreaParagraphs(bytes);
+    return offset;
+  };
+  areas.screenSave = take(kScreenSaveBytes);
+  areas.noteBitmaps = take(2L * format::NoteBitmapBytes(sizes.records));
+  for (const TermIndexSizes& index : sizes.termIndexes) {
+    TermIndexAreas a;
+    a.entryCache = take(index.entryCacheBytes);
+    a.blockBuffer = take(index.blockBufferBytes);
+    areas.termIndexes.push_back(a);
+  }
+  areas.positionBlock = take(sizes.positionBlockBytes);
+  areas.recordWindow = take(sizes.recordWindowBytes);
+  areas.lineArea = take(kLineAreaBytes);
+  areas.paragraphs = next;
+  if (next > kLayoutParagraphs) {
+    currentLocation = kLayoutLocation;
+    Raise(kLayoutTooLarge);
+  }
+  return areas;
+}
+
+int ReadNoteBitmaps(std::string_view fileName, long records, const LayoutAreas& areas) {
+  uint32_t bytes = 2u * static_cast<uint32_t>(format::NoteBitmapBytes(records));
+  FarPointer at{BufferId::LayoutArea, areas.noteBitmaps};
+  bytes = std::min<uint32_t>(bytes, kWorkBufferBytes - at.offset);
+  std::memset(FarBytes(at), 0, bytes);
+  uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(bytes, 65535));
+  ReadBlock(at, count, 0, 0, fileName);
+  return count;
+}
+
+}  // namespace seeker

@@ -1,0 +1,58 @@
+// The Sets menu (F5) and its commands: changing the output and search sets,
+// combining sets with And, Or and Not, removing empty sets, deleting one or
+// all sets, loading and saving the set list, and the two limit messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace seeker {
+
+// The eleven items of the Sets menu, in their order.
+enum SetsMenuItem : int {
+  kItemChangeOutputSet = 1,
+  kItemChangeSearchSet,
+  kItemCombineSets,
+  kItemDisplaySet,
+  kItemPrintSet,
+  kItemExportData,
+  kItemRemoveEmptySets,
+  kItemDeleteSet,
+  kItemDeleteAllSets,
+  kItemLoadSetList,
+  kItemSaveSetList,
+};
+extern const std::vector<std::string> kSetsMenuItems;
+constexpr int kSetsHelpTopic = 5;
+
+// The Sets menu screen of the main loop (MENU_SETS).
+void SetsMenu();
+// Registers the Sets menu with the main loop and lets the main screen show
+// the set list (sizes, names, search and output set numbers).
+void InstallSetsMenu();
+
+// The screen Escape in the Sets menu goes back to: the screen before it, or
+// the field menu when that was the display or the Sets menu itself.
+int SetsMenuEscapeTarget(int screenBefore);
+
+// The commands, each leaving currentMenu at the screen that follows.
+void ChangeOutputSetCommand();
+void ChangeSearchSetCommand();
+void CombineSetsCommand();
+void RemoveEmptySetsCommand();
+void DeleteSetCommand();
+void DeleteAllSetsCommand();
+
+// The limit messages in a box closed by any key. They return the menu of a
+// function key F2 to F9 that closed the box, 27 for Escape, or 0.
+int ShowSetLimitMessage(int limit, bool shortForm);
+int ShowHitLimitMessage(int limit);
+std::vector<std::string> SetLimitLines(int limit, bool shortForm);
+std::vector<std::string> HitLimitLines(int limit);
+
+// After a change of the set list: the panel on the page of set k and the
+// status line current.
+void ShowSetListAt(int k);
+
+}  // namespace seeker

@@ -1,0 +1,151 @@
+// Test fixture for the dialogs, menus and main screen: a fresh global state,
+// a small dictionary with the usual function keys and menu geometry, keys fed
+// from a key script, and screen comparison helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "frame/globals.h"
+#include "frame/mainloop.h"
+#include "platform/failure.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace seeker::testing {
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    ResetScreenStack();
+    palette.colourAdapter = 1;
+    LoadScheme(1);
+    SetColours(palette.normalFg, palette.normalBg);
+    ClearScreen();
+    System().bios.keyboardFlags = 0;
+    System().keyboard.Flush();
+    menuStates = {};
+    menuRun = MenuRun{};
+    mainScreenSources = MainScreenSources{};
+    windowTitle.clear();
+    typedPrefix.clear();
+    selectedItems.clear();
+    selectedLast = -1;
+    SetMenuItems({});
+    msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
+    for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+    UseStandardDictionary();
+    Use("");
+  }
+
+  // F1 help, F2 options, F3 field, F4 search, F5 sets, F6 output; windows
+  // hanging from the key labels of row 2.
+  static void UseStandardDictionary() {
+    dictionary = Dictionary{};
+    dictionary.keyMenu = {0, MENU_HELP, MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS, MENU_OUTPUT, 0, 0, 0, 0};
+    dictionary.keyMenuCount = 6;
+    const int tabs[] = {0, 36, 52, 70, 18, 2};  // menus 1 to 5 (field, search, sets, output, options)
+    for (int m = 1; m <= 5; ++m) dictionary.menuGeometry[static_cast<size_t>(m)] = {3, tabs[m], 1, 9};
+    dictionary.menuGeometry[MENU_HELP] = {3, 2, 1, 9};
+    dictionary.menuGeometryCount = 6;
+    dictionary.titleLine = "SEEKER TEST DIRECTORY";
+    dictionary.fieldNames = {"", "COMPANY NAME   ", "CITY", "COUNTY", "ZIP CODE"};
+    dictionary.entryType = {0, 1, 1, 2, 4};
+    dictionary.fieldMenuFields = {0, 1, 2, 3, 4};
+    dictionary.listWidth = {20, 30, 30, 30, 30};
+    dictionary.listTypeAhead = {0, -1, -1, -1, -1};
+    dictionary.helpTopicStart = {1, 1, 10, 20, 30, 40, 50, 60, 70};
+    for (int m = 1; m <= 6; ++m) {
+      MenuGeometry g = dictionary.menuGeometry[static_cast<size_t>(m)];
+      MenuState& s = menuStates[static_cast<size_t>(m)];
+      s.topRow = g.topRow;
+      s.tabColumn = g.tabColumn;
+      s.tabAttached = g.tabAttached;
+      s.tabWidth = g.tabWidth;
+    }
+  }
+
+  // Keys for the next waiting reads; when they run out the run ends.
+  void Use(const std::string& script) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), ::testing::TempDir(), true));
+  }
+
+  // A list in `menu` with the given items, all caller-given texts.
+  void UseList(int menu, const std::vector<std::string>& items, int visible) {
+    SetMenuItems(items);
+    MenuState& s = menuStates[static_cast<size_t>(menu)];
+    s.itemCount = static_cast<int>(items.size());
+    s.visibleRows = visible;
+    s.width = 0;
+    selection[static_cast<size_t>(menu)] = 1;
+  }
+
+  TextPage& page() { return System().page; }
+  std::string Row(int r) { return page().rowText(r); }
+  // Characters of row r from column c, n cells, as UTF-8.
+  std::string At(int r, int c, int n) {
+    std::string out;
+    std::string line = Row(r);
+    int col = 1;
+    for (size_t i = 0; i < line.size();) {
+      size_t len = 1;
+      auto b = static_cast<unsigned char>(line[i]);
+      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+      if (col >= c && col < c + n) out += line.substr(i, len);
+      i += len;
+      ++col;
+    }
+    return out;
+  }
+  int AttrAt(int r, int c) { return page().attr(r, c); }
+
+  // The screen against tests/screens/NAME.txt (and NAME.attr when present).
+  // SEEKER_UPDATE_SCREENS=1 writes the expected files instead.
+  void ExpectScreen(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(SEEKER_TEST_DATA).parent_path() / "screens";
+    const std::string text = page().dumpText();
+    const std::string attr = page().dumpAttributes();
+    if (std::getenv("SEEKER_UPDATE_SCREENS")) {
+      std::filesystem::create_directories(dir);
+      std::ofstream(dir / (name + ".txt"), std::ios::binary) << text;
+      std::ofstream(dir / (name + ".attr"), std::ios::binary) << attr;
+      return;
+    }
+    EXPECT_EQ(ReadFile(dir / (name + ".txt")), text) << "screen " << name << " was:\n" << text;
+    if (std::filesystem::exists(dir / (name + ".attr"))) {
+      EXPECT_EQ(ReadFile(dir / (name + ".attr")), attr) << "attributes of " << name << " were:\n" << attr;
+    }
+  }
+
+  static std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+// Runs `action`; true when it ended the program (the keys ran out or the
+// user ended it), with the exit status in `status`.
+template <typename F>
+bool EndsProgram(F action, int* status = nullptr) {
+  try {
+    action();
+  } catch (const ProgramEnd& end) {
+    if (status) *status = end.status;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace seeker::testing

@@ -1,0 +1,799 @@
+// The database builder: from the rows of a company CSV and a schema to the
+// database files, written to a temporary directory and moved into place.
+//
+// The dictionary DIRDAT.WJP is a text file of values in a fixed order of 40
+// items (integers, numbers, words ending at a comma or line end, and whole
+// lines), lines ending in CR LF; see DictionaryText below for the order.
+#include "tools/builder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "database/format.h"
+#include "platform/cp437.h"
+#include "tools/build_error.h"
+#include "tools/database_writer.h"
+
+namespace seeker::tools {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Upper(std::string s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Quoted(const std::string& s) { return "\"" + Cp437ToUtf8(s) + "\""; }
+
+// The files of the file list, by role, with their numbers.
+struct FileList {
+  std::vector<std::string> names;  // file i at index i - 1
+  std::vector<int> recordLengths;
+  int postings = 0, note1 = 0, names_ = 0, firstOrderKey = 0, openCount = 0;
+  int recordPositions = 0, recordTexts = 0;
+  std::vector<int> termBlocks, termEntries;
+};
+
+FileList PlanFiles(const Schema& s) {
+  FileList l;
+  const int slots = format::kRangeFields.back().recordFile;  // 22
+  std::vector<std::pair<std::string, int>> table(static_cast<size_t>(slots));
+  std::vector<std::pair<std::string, int>> overflow;
+  int next = 1;
+  auto place = [&](const std::string& name, int length) {
+    if (next < format::kRangeFields.front().valueFile) {
+      table[static_cast<size_t>(next - 1)] = {name, length};
+      return next++;
+    }
+    overflow.push_back({name, length});
+    return slots + static_cast<int>(overflow.size());
+  };
+  l.postings = place(s.files.postings, format::kPostingsRecordBytes);
+  l.note1 = place(s.files.note1, s.noteLength1);
+  place(s.files.note2, s.noteLength2);
+  place(s.files.noteBitmap, 1);
+  place(s.files.noteLink, format::kNoteLinkRecordBytes);
+  if (s.namesInFile) l.names_ = place(s.files.names, s.nameRecordLength);
+  l.openCount = next - 1;
+  for (int k = 0; k < format::kOrderKeyFiles; ++k) {
+    int n = place(s.files.orderKeys[static_cast<size_t>(k)], 2);
+    if (k == 0) l.firstOrderKey = n;
+  }
+  l.recordPositions = place(s.files.recordPositions, 4);
+  l.recordTexts = place(s.files.recordTexts, 1);
+  for (const auto& t : s.termIndexes) {
+    l.termBlocks.push_back(place(t.blockFile, s.termBlock + 1));
+    l.termEntries.push_back(place(t.entryFile, format::kTermEntryBytes));
+  }
+  for (size_t i = 0; i < format::kRangeFields.size(); ++i) {
+    table[static_cast<size_t>(format::kRangeFields[i].valueFile - 1)] = {s.files.rangeValues[i], 4};
+    table[static_cast<size_t>(format::kRangeFields[i].recordFile - 1)] = {s.files.rangeRecords[i], 2};
+  }
+  for (const auto& [name, length] : table) {
+    if (name.empty()) throw BuildError("the file list has a gap before the range files");
+    l.names.push_back(name);
+    l.recordLengths.push_back(length);
+  }
+  for (const auto& [name, length] : overflow) {
+    l.names.push_back(name);
+    l.recordLengths.push_back(length);
+  }
+  std::set<std::string> seen;
+  for (const auto& n : l.names)
+    if (!seen.insert(Upper(n)).second) throw BuildError("schema: the file name " + n + " is used twice");
+  return l;
+}
+
+// Everything derived from the rows, in stored record order.
+struct Built {
+  std::vector<std::vector<std::string>> fields;  // per record, fields 1..F
+  std::vector<int> row;                          // CSV row index of each record
+  std::vector<std::vector<std::string>> lists;   // per search field: value texts
+  std::vector<std::vector<std::vector<uint16_t>>> postings;  // per search field, per item
+  std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
+  struct Index {
+    std::vector<std::string> terms, masks;
+    std::vector<std::map<int, std::vector<uint16_t>>> postingsByField;  // per entry
+  };
+  std::vector<Index> indexes;
+};
+
+class Builder {
+ public:
+  Builder(const Schema& s, const CsvTable& t, const std::string& source) : s_(s), t_(t), source_(source) {}
+
+  Built Run();
+
+ private:
+  [[noreturn]] void Fail(int row, const std::string& column, const std::string& what) const {
+    throw BuildError(source_ + " line " + std::to_string(t_.rows[static_cast<size_t>(row)].line) + ", column " +
+                     column + ": " + what);
+  }
+  int ColumnIndex(const std::string& name, const std::string& user) const {
+    int c = t_.Column(name);
+    if (c < 0) throw BuildError(source_ + ": the header has no column \"" + name + "\" (needed by " + user + ")");
+    return c;
+  }
+  const std::string& Cell(int row, int column) const { return text_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  std::string RecordField(int row, const seeker::tools::RecordField& f);
+  std::vector<std::string> KeyTexts(size_t record, const KeySource& k, std::string* column);
+  void ConvertRows();
+
+  const Schema& s_;
+  const CsvTable& t_;
+  std::string source_;
+  std::vector<std::vector<std::string>> text_;  // code page 437 cells of used columns
+  std::vector<bool> used_;
+  Built b_;
+  std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
+};
+
+void Builder::ConvertRows() {
+  used_.assign(t_.columns.size(), false);
+  for (const auto& f : s_.recordFields) {
+    for (const auto& c : f.columns) used_[static_cast<size_t>(ColumnIndex(c, "record field " + std::to_string(f.number)))] = true;
+    if (!f.flagColumn.empty()) used_[static_cast<size_t>(ColumnIndex(f.flagColumn, "record field " + std::to_string(f.number)))] = true;
+  }
+  for (const auto& f : s_.searchFields)
+    if (f.key.kind == KeySource::kColumn) used_[static_cast<size_t>(ColumnIndex(f.key.column, "search field " + std::to_string(f.number)))] = true;
+  const int firstMarker = format::kRecordFieldMarkerBase + 1;
+  const int lastMarker = format::kRecordFieldMarkerBase + static_cast<int>(s_.recordFields.size()) + 1;
+  text_.resize(t_.rows.size());
+  for (size_t r = 0; r < t_.rows.size(); ++r) {
+    text_[r].resize(t_.columns.size());
+    for (size_t c = 0; c < t_.columns.size(); ++c) {
+      if (!used_[c]) continue;
+      size_t bad = 0;
+      auto cp = Utf8ToCp437(t_.rows[r].fields[c], &bad);
+      if (!cp) Fail(static_cast<int>(r), t_.columns[c], "a character that code page 437 cannot hold (byte " + std::to_string(bad + 1) + ")");
+      for (unsigned char ch : *cp) {
+        if (ch < 32) Fail(static_cast<int>(r), t_.columns[c], "a control character (code " + std::to_string(ch) + ")");
+        if (ch >= firstMarker && ch <= lastMarker)
+          Fail(static_cast<int>(r), t_.columns[c], "the character " + Cp437ToUtf8(std::string(1, static_cast<char>(ch))) +
+                                                      " (code " + std::to_string(ch) + ") marks fields in a record");
+      }
+      text_[r][c] = Trim(*cp);
+    }
+  }
+}
+
+std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
+  std::vector<int> cols;
+  for (const auto& c : f.columns) cols.push_back(t_.Column(c));
+  auto cell = [&](size_t i) -> const std::string& { return Cell(row, cols[i]); };
+  const std::string& column = f.columns.empty() ? f.name : f.columns[0];
+  if (f.format == "text") {
+    std::string out;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (cell(i).empty()) continue;
+      if (!out.empty()) out += f.separator;
+      out += cell(i);
+    }
+    return out;
+  }
+  if (f.format == "phone") {
+    std::string digits;
+    for (char c : cell(0))
+      if (c >= '0' && c <= '9') digits += c;
+      else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '/')
+        Fail(row, column, Quoted(cell(0)) + " is not a telephone number");
+    if (digits.empty()) return "";
+    if (digits.size() != 10) Fail(row, column, Quoted(cell(0)) + " is not a telephone number of 10 digits");
+    return digits.substr(0, 3) + " " + digits.substr(3, 3) + "-" + digits.substr(6);
+  }
+  if (f.format == "number") {
+    std::string v = cell(0);
+    if (v.empty()) return "";
+    if (!AllDigits(v)) Fail(row, column, Quoted(v) + " is not a whole number");
+    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+    if (f.width > 0) {
+      if (static_cast<int>(v.size()) > f.width) Fail(row, column, Quoted(v) + " has more than " + std::to_string(f.width) + " digits");
+      v = std::string(static_cast<size_t>(f.width) - v.size(), '0') + v;
+    }
+    return v;
+  }
+  if (f.format == "executive") {
+    if (cell(0).empty()) return "";
+    if (cell(0).find(',') != std::string::npos || f.title.empty()) return cell(0);
+    return cell(0) + ", " + f.title;
+  }
+  auto lookup = [&](const std::string& code) {
+    const auto& idx = codeIndex_[static_cast<size_t>(f.valueField - 1)];
+    auto it = idx.find(Upper(code));
+    if (it == idx.end())
+      Fail(row, column, "unknown value " + Quoted(code) + " for " + s_.Field(f.valueField).name);
+    return it->second;
+  };
+  auto padded = [&](int v, int width) {
+    std::string n = std::to_string(v);
+    return std::string(static_cast<size_t>(width) - std::min(n.size(), static_cast<size_t>(width)), '0') + n;
+  };
+  if (f.format == "valueNumber") {
+    if (cell(0).empty()) return "";
+    return std::to_string(lookup(cell(0)));
+  }
+  if (f.format == "valueNumbers") {
+    std::string out;
+    std::set<int> seen;
+    size_t pos = 0;
+    const std::string& v = cell(0);
+    while (pos < v.size()) {
+      size_t end = v.find_first_of(" ;,", pos);
+      if (end == std::string::npos) end = v.size();
+      std::string code = v.substr(pos, end - pos);
+      pos = end + 1;
+      if (code.empty()) continue;
+      int n = lookup(code);
+      if (seen.insert(n).second) out += padded(n, s_.codeWidth);
+    }
+    return out;
+  }
+  // sizeClass: the flag ("E" estimated, "A" actual) and the class digit.
+  const auto& classes = s_.Field(f.valueField).values;
+  std::string flag = "A";
+  if (!f.flagColumn.empty()) {
+    std::string e = Upper(Cell(row, t_.Column(f.flagColumn)));
+    if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
+    else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
+      Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
+  }
+  const std::string& count = cell(0);
+  if (count.empty()) return flag;
+  if (!AllDigits(count)) Fail(row, column, Quoted(count) + " is not a whole number");
+  long n = std::stol(count.substr(0, 9));
+  for (size_t i = 0; i < classes.size(); ++i)
+    if (n >= classes[i].min && (classes[i].max < 0 || n <= classes[i].max)) return flag + std::to_string(i + 1);
+  Fail(row, column, "no size class holds " + count);
+}
+
+std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, std::string* column) {
+  std::vector<std::string> out;
+  int row = b_.row[record];
+  std::string text;
+  auto firstColumnOf = [&](int rf) {
+    const auto& f = s_.recordFields[static_cast<size_t>(rf - 1)];
+    return f.columns.empty() ? f.name : f.columns[0];
+  };
+  switch (k.kind) {
+    case KeySource::kColumn: {
+      *column = k.column;
+      text = Upper(Cell(row, t_.Column(k.column)));
+      if (k.split.empty()) {
+        if (!text.empty()) out.push_back(text);
+      } else {
+        size_t pos = 0;
+        while (pos <= text.size()) {
+          size_t end = text.find_first_of(k.split, pos);
+          if (end == std::string::npos) end = text.size();
+          std::string piece = Trim(text.substr(pos, end - pos));
+          if (!piece.empty()) out.push_back(piece);
+          pos = end + 1;
+        }
+      }
+      break;
+    }
+    case KeySource::kRecordField:
+      *column = firstColumnOf(k.recordField);
+      text = Upper(b_.fields[record][static_cast<size_t>(k.recordField - 1)]);
+      if (!text.empty()) out.push_back(text);
+      break;
+    case KeySource::kNumbers: {
+      *column = firstColumnOf(k.recordField);
+      text = b_.fields[record][static_cast<size_t>(k.recordField - 1)];
+      size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
+      for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
+      break;
+    }
+    case KeySource::kFilled:
+      for (size_t i = 0; i < k.fields.size(); ++i)
+        if (!b_.fields[record][static_cast<size_t>(k.fields[i] - 1)].empty()) out.push_back(std::to_string(i + 1));
+      break;
+    default:
+      break;
+  }
+  if (k.first > 0)
+    for (auto& o : out) o = o.substr(0, static_cast<size_t>(k.first));
+  if (k.take > 0 && out.size() > static_cast<size_t>(k.take)) out.resize(static_cast<size_t>(k.take));
+  return out;
+}
+
+Built Builder::Run() {
+  const size_t n = t_.rows.size();
+  if (n == 0) throw BuildError(source_ + ": no company rows");
+  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+  ConvertRows();
+  const size_t fieldCount = s_.searchFields.size();
+  codeIndex_.resize(fieldCount);
+  b_.lists.resize(fieldCount);
+  b_.postings.resize(fieldCount);
+  b_.ranges.resize(fieldCount);
+  // Fixed lists first: record fields may store their value numbers.
+  for (const auto& f : s_.searchFields) {
+    if (f.listKind != SearchField::kExplicit && f.listKind != SearchField::kTable) continue;
+    auto& idx = codeIndex_[static_cast<size_t>(f.number - 1)];
+    for (size_t v = 0; v < f.values.size(); ++v) {
+      b_.lists[static_cast<size_t>(f.number - 1)].push_back(f.values[v].text);
+      if (!idx.emplace(f.values[v].code, static_cast<int>(v + 1)).second)
+        throw BuildError("schema: " + f.name + " lists the code " + Quoted(f.values[v].code) + " twice");
+    }
+  }
+  // Record fields.
+  std::vector<std::vector<std::string>> fields(n);
+  for (size_t r = 0; r < n; ++r)
+    for (const auto& f : s_.recordFields) fields[r].push_back(RecordField(static_cast<int>(r), f));
+  std::vector<int> order(n);
+  for (size_t r = 0; r < n; ++r) order[r] = static_cast<int>(r);
+  if (s_.storedOrderField > 0) {
+    size_t k = static_cast<size_t>(s_.storedOrderField - 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return fields[static_cast<size_t>(a)][k] < fields[static_cast<size_t>(b)][k]; });
+  }
+  for (int r : order) {
+    b_.row.push_back(r);
+    b_.fields.push_back(std::move(fields[static_cast<size_t>(r)]));
+  }
+  // Distinct lists, then lists that refer to another field's values.
+  std::string column;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& f : s_.searchFields) {
+      size_t fi = static_cast<size_t>(f.number - 1);
+      if (pass == 0 && f.listKind == SearchField::kDistinct) {
+        std::set<std::string> values;
+        for (size_t r = 0; r < n; ++r)
+          for (auto& v : KeyTexts(r, f.key, &column)) values.insert(v);
+        int i = 0;
+        for (const auto& v : values) {
+          b_.lists[fi].push_back(v);
+          codeIndex_[fi][v] = ++i;
+        }
+      }
+      if (pass == 1 && f.listKind == SearchField::kRefer) {
+        const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
+        std::set<int> numbers;
+        for (size_t r = 0; r < n; ++r)
+          for (auto& v : KeyTexts(r, f.key, &column)) {
+            auto it = refer.find(v);
+            if (it == refer.end()) Fail(b_.row[r], column, "unknown value " + Quoted(v) + " for " + f.name);
+            numbers.insert(it->second);
+          }
+        int i = 0;
+        for (int x : numbers) {
+          b_.lists[fi].push_back(std::to_string(x));
+          codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
+        }
+      }
+    }
+  }
+  // Postings of value lists and values of range fields.
+  for (const auto& f : s_.searchFields) {
+    size_t fi = static_cast<size_t>(f.number - 1);
+    if (f.entryType == 2 || f.entryType == 3) {
+      if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
+      auto& lists = b_.postings[fi];
+      lists.resize(b_.lists[fi].size());
+      const auto* index = &codeIndex_[fi];
+      const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
+      for (size_t r = 0; r < n; ++r) {
+        for (auto& v : KeyTexts(r, f.key, &column)) {
+          int number = 0;
+          if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
+            number = std::stoi(v);
+          } else {
+            std::string code = v;
+            if (refer) {
+              auto it = refer->find(v);
+              code = it == refer->end() ? "" : std::to_string(it->second);
+            }
+            auto it = index->find(code);
+            if (it == index->end()) Fail(b_.row[r], column, "unknown value " + Quoted(v) + " for " + f.name);
+            number = it->second;
+          }
+          if (number < 1 || number > static_cast<int>(lists.size()))
+            Fail(b_.row[r], column, "value number " + std::to_string(number) + " is not in the list of " + f.name);
+          auto& l = lists[static_cast<size_t>(number - 1)];
+          if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+        }
+      }
+    }
+    if (f.entryType == 4) {
+      auto& values = b_.ranges[fi];
+      for (size_t r = 0; r < n; ++r) {
+        auto texts = KeyTexts(r, f.key, &column);
+        std::string v = texts.empty() ? "" : texts[0];
+        if (v.empty()) {
+          values.push_back(0);
+          continue;
+        }
+        if (!AllDigits(v)) Fail(b_.row[r], column, Quoted(v) + " is not a whole number for the range field " + f.name);
+        v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+        if (static_cast<int>(v.size()) > f.rangeWidth)
+          Fail(b_.row[r], column, Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+        unsigned long x = std::stoul(v);
+        if (x >= (1ul << 24)) Fail(b_.row[r], column, Quoted(v) + " is above 16777215, the largest range value");
+        values.push_back(static_cast<uint32_t>(x));
+      }
+    }
+  }
+  // Term indexes.
+  for (const auto& def : s_.termIndexes) {
+    std::map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
+    for (size_t r = 0; r < n; ++r) {
+      for (int f : def.fields) {
+        for (int rf : s_.Field(f).key.fields) {
+          const std::string& text = b_.fields[r][static_cast<size_t>(rf - 1)];
+          size_t pos = 0;
+          while (pos < text.size()) {
+            auto word = [](unsigned char c) {
+              return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
+            };
+            while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
+            size_t end = pos;
+            while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
+            std::string t = Upper(text.substr(pos, end - pos));
+            pos = end;
+            while (!t.empty() && t.front() == '\'') t.erase(0, 1);
+            while (!t.empty() && t.back() == '\'') t.pop_back();
+            if (t.empty()) continue;
+            t = t.substr(0, static_cast<size_t>(s_.maxTermLength));
+            auto& entry = terms[t];
+            if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
+            if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
+            auto& l = entry.second[f];
+            if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+          }
+        }
+      }
+    }
+    Built::Index index;
+    for (auto& [term, e] : terms) {
+      index.terms.push_back(term);
+      index.masks.push_back(e.first);
+      index.postingsByField.push_back(std::move(e.second));
+    }
+    b_.indexes.push_back(std::move(index));
+  }
+  return std::move(b_);
+}
+
+// ---- Dictionary text ----
+
+class DictionaryText {
+ public:
+  void Line(const std::string& s) {
+    if (s.find_first_of("\r\n") != std::string::npos) throw BuildError("a dictionary line holds a line break");
+    text_ += s;
+    text_ += "\r\n";
+  }
+  void Int(long v) {
+    if (v < -32768 || v > 32767) throw BuildError("the dictionary value " + std::to_string(v) + " does not fit a 16-bit integer");
+    Line(std::to_string(v));
+  }
+  void Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    Line(buf);
+  }
+  void Word(const std::string& s) {
+    if (s.find_first_of(",\"") != std::string::npos) Line("\"" + s + "\"");
+    else Line(s);
+  }
+  template <class T>
+  void IntList(const std::vector<T>& v) {
+    Int(static_cast<long>(v.size()));
+    for (auto x : v) Int(static_cast<long>(x));
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw BuildError("cannot write " + path.string());
+}
+
+}  // namespace
+
+BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
+  Builder builder(s, table, source);
+  Built b = builder.Run();
+  const long n = static_cast<long>(b.fields.size());
+  FileList files = PlanFiles(s);
+
+  // Records.
+  std::vector<Bytes> records;
+  size_t longest = 0, longestAt = 0;
+  for (size_t r = 0; r < b.fields.size(); ++r) {
+    records.push_back(RecordText(b.fields[r]));
+    if (records.back().size() > static_cast<size_t>(format::kMaxRecordBytes))
+      throw BuildError(source + " line " + std::to_string(table.rows[static_cast<size_t>(b.row[r])].line) + ": the record is " +
+                       std::to_string(records.back().size()) + " bytes long, more than 32767");
+    if (records.back().size() > longest) {
+      longest = records.back().size();
+      longestAt = r;
+    }
+  }
+  if (static_cast<long>(longest) + format::kRecordLookBehind > s.recordWindow)
+    throw BuildError(source + " line " + std::to_string(table.rows[static_cast<size_t>(b.row[longestAt])].line) + ": the record is " +
+                     std::to_string(longest) + " bytes long; the record window of " + std::to_string(s.recordWindow) +
+                     " bytes (sizes.recordWindow) must hold 2000 bytes more than the longest record");
+  RecordFiles recordFiles = WriteRecordFiles(records, s.positionBlock, s.recordWindow);
+  size_t recordBytes = recordFiles.texts.size() - static_cast<size_t>(s.recordWindow);
+  if (recordBytes + 1 >= (1u << 24))
+    throw BuildError(source + ": the record texts add up to " + std::to_string(recordBytes) +
+                     " bytes; record positions are exact only up to 16777215");
+
+  // The program's layout area must hold screens, bitmaps, caches, blocks and the window.
+  long paragraphs = format::LayoutParagraphs(format::kScreenSaveBytes) +
+                    format::LayoutParagraphs(2L * format::NoteBitmapBytes(n)) +
+                    format::LayoutParagraphs(s.positionBlock) + format::LayoutParagraphs(s.recordWindow) +
+                    format::LayoutParagraphs(format::kSharedLineBytes);
+  for (size_t k = 0; k < s.termIndexes.size(); ++k)
+    paragraphs += format::LayoutParagraphs(s.entryCache) + format::LayoutParagraphs(format::BlockBufferSize(s.termBlock));
+  if (paragraphs * 16 > format::kLayoutAreaBytes)
+    throw BuildError("schema: with " + std::to_string(n) + " records the program's layout area would need " +
+                     std::to_string(paragraphs * 16) + " bytes of 65536; lower sizes.recordWindow, entryCache, termBlock or positionBlock");
+
+  // Term indexes.
+  std::vector<TermIndexFiles> indexFiles;
+  for (size_t k = 0; k < b.indexes.size(); ++k) {
+    indexFiles.push_back(WriteTermIndex(b.indexes[k].terms, b.indexes[k].masks, s.termBlock, s.entryCache));
+    if (b.indexes[k].terms.size() + 1 > 999999) throw BuildError("term index " + std::to_string(k + 1) + " has more than 999998 terms");
+    if (k > 0 && indexFiles[k].directory.size() > indexFiles[0].directory.size())
+      throw BuildError("schema: term index " + std::to_string(k + 1) + " needs " + std::to_string(indexFiles[k].directory.size()) +
+                       " directory lines, more than the " + std::to_string(indexFiles[0].directory.size()) + " of term index 1");
+  }
+
+  // Postings: one section per searchable field (value lists and free terms).
+  Bytes postings;
+  std::vector<double> sectionSizes;
+  std::vector<int> sectionFields;
+  for (const auto& f : s.searchFields) {
+    size_t fi = static_cast<size_t>(f.number - 1);
+    Bytes section;
+    if (f.entryType == 2 || f.entryType == 3) {
+      section = WritePostingsSection(b.postings[fi]);
+    } else if (f.entryType == 1 || f.entryType == 6) {
+      std::vector<std::vector<uint16_t>> lists;
+      for (auto& byField : b.indexes[0].postingsByField) {
+        auto it = byField.find(f.number);
+        lists.push_back(it == byField.end() ? std::vector<uint16_t>{} : it->second);
+      }
+      section = WritePostingsSection(lists);
+    } else {
+      continue;
+    }
+    sectionSizes.push_back(static_cast<double>(section.size()));
+    sectionFields.push_back(f.number);
+    postings += section;
+  }
+  if (sectionFields.empty()) throw BuildError("schema: no searchable field has postings");
+
+  // Value texts: in the dictionary from text 1, or in the name file after the field names.
+  std::vector<int> starts;
+  std::vector<std::string> valueTexts;
+  int first = s.namesInFile ? static_cast<int>(s.searchFields.size()) + 1 : 1;
+  for (size_t fi = 0; fi < s.searchFields.size(); ++fi) {
+    starts.push_back(first + static_cast<int>(valueTexts.size()));
+    for (const auto& v : b.lists[fi]) valueTexts.push_back(v);
+  }
+  starts.push_back(first + static_cast<int>(valueTexts.size()));
+  if (starts.back() > 32767) throw BuildError("the value lists hold " + std::to_string(valueTexts.size()) + " texts in all, more than 32767");
+  if (s.namesInFile)
+    for (const auto& v : valueTexts)
+      if (static_cast<int>(v.size()) > s.nameRecordLength)
+        throw BuildError("the value text \"" + Cp437ToUtf8(v) + "\" is longer than nameRecordLength");
+
+  // Note fields: the two fields of entry type 5, the first one last.
+  int firstNoteField = 0;
+  for (const auto& f : s.searchFields)
+    if (f.entryType == 5) firstNoteField = f.number;
+  if (firstNoteField < 2 || s.Field(firstNoteField - 1).entryType != 5)
+    throw BuildError("schema: the user note fields must be two neighbouring fields of entry type 5");
+
+  // Help file and topic table.
+  std::vector<std::string> helpLines;
+  std::vector<int> topicStarts;
+  for (const auto& t : s.help) {
+    topicStarts.push_back(static_cast<int>(helpLines.size()) + 1);
+    helpLines.insert(helpLines.end(), t.lines.begin(), t.lines.end());
+  }
+  topicStarts.push_back(static_cast<int>(helpLines.size()) + 1);
+
+  // ---- The dictionary, item by item ----
+  DictionaryText d;
+  d.Word(std::string(format::kDictionaryMagic) + std::string(files.names.size(), '0'));  // 1
+  d.Word(s.baseName);                                                                     // 2
+  d.Int(static_cast<long>(files.names.size()));                                           // 3
+  for (const auto& name : files.names) d.Line(name);
+  std::vector<int> types;
+  for (const auto& f : s.searchFields) types.push_back(f.entryType);
+  d.IntList(types);  // 4
+  std::vector<int> owners;
+  for (const auto& f : s.recordFields) owners.push_back(f.searchField);
+  d.IntList(owners);  // 5
+  auto codes = [&](int k) {
+    std::vector<int> v;
+    for (auto& i : s.templates[k]) v.push_back(i.code);
+    return v;
+  };
+  auto labels = [&](int k) {
+    std::vector<int> v;
+    for (auto& i : s.templates[k]) v.push_back(i.label);
+    return v;
+  };
+  d.IntList(codes(2));  // 6: profile, label, card, fourth
+  d.IntList(codes(0));
+  d.IntList(codes(1));
+  d.IntList(codes(3));
+  d.IntList(files.recordLengths);  // 7
+  d.Int(s.namesInFile ? 1 : 0);    // 8
+  d.IntList(starts);               // 9
+  d.Int(static_cast<long>(s.searchFields.size()));  // 10
+  d.Line(std::to_string(s.fieldMenuWidth) + "," + std::to_string(s.fieldMenuTypeAhead));
+  if (!s.namesInFile) d.Line("FIELDS");
+  for (const auto& f : s.searchFields) {
+    d.Line(std::to_string(f.listWidth) + "," + std::to_string(f.typeAhead));
+    if (!s.namesInFile) d.Line(f.name);
+  }
+  if (!s.namesInFile) {  // 11
+    d.Int(static_cast<long>(valueTexts.size()));
+    for (const auto& v : valueTexts) d.Line(v);
+  }
+  d.IntList(s.fieldMenuOrder);  // 12
+  std::vector<int> widths;
+  for (const auto& e : s.exportFields) widths.push_back(e.width);
+  d.IntList(widths);  // 13
+  d.Int(static_cast<long>(s.hints.size()));  // 14
+  for (const auto& h : s.hints) d.Line(std::to_string(h.error) + h.text);
+  d.Number(static_cast<double>(n));  // 15
+  d.Int(s.handleBase);               // 16
+  d.Word(s.baseName);                // 17
+  d.Int(files.note1);                // 18
+  d.Int(firstNoteField);             // 19
+  d.Int(files.firstOrderKey);        // 20
+  d.Int(files.openCount);            // 21
+  d.Int(files.names_);               // 22
+  d.Number(s.entryCache);            // 23
+  d.Number(s.termBlock);             // 24
+  d.Int(static_cast<long>(indexFiles.size()));  // 25
+  for (const auto& ix : indexFiles) {           // 26
+    d.Int(static_cast<long>(ix.directory.size()));
+    for (const auto& line : ix.directory) d.Line(line);
+  }
+  d.Int(0);
+  d.IntList(topicStarts);     // 27
+  d.IntList(s.functionKeys);  // 28
+  d.Int(static_cast<long>(s.menus.size()));  // 29
+  for (const auto& m : s.menus)
+    d.Line(std::to_string(m.top) + "," + std::to_string(m.tabColumn) + "," + std::to_string(m.tabFlag) + "," + std::to_string(m.tabWidth));
+  d.Int(static_cast<long>(s.labels.size()) - 1);  // 30: the reader drops each line's last character
+  for (const auto& l : s.labels) d.Line(l + "*");
+  d.IntList(labels(0));  // 31: label, card, profile, fourth
+  d.IntList(labels(1));
+  d.IntList(labels(2));
+  d.IntList(labels(3));
+  d.Int(files.postings);  // 32
+  d.Line(s.productTitle);  // 33
+  d.Line(s.dataNotice);
+  d.Int(static_cast<long>(sectionSizes.size()));  // 34
+  for (size_t i = 0; i + 1 < sectionSizes.size(); ++i) d.Number(sectionSizes[i]);
+  d.Number(sectionSizes.back());  // 35
+  d.Number(0);
+  for (int f : sectionFields) d.Int(f);  // 36
+  for (size_t k = 0; k < s.termIndexes.size(); ++k) {  // 37
+    d.Int(s.termIndexes[k].maskBytes);
+    d.Word(s.termIndexes[k].blockFile);
+    d.Word(s.termIndexes[k].entryFile);
+  }
+  d.Line(s.files.recordPositions);  // 38
+  d.Int(s.positionBlock > 32767 ? 32767 : s.positionBlock);
+  d.Line(s.files.recordTexts);
+  d.Int(0);  // 39
+  d.Number(s.recordWindow);
+  d.Line(s.titleLine);
+  d.Line(s.productTitle);
+  d.Int(s.codeWidth);
+  d.Int(0);
+  d.Word(s.stateText);
+  d.Int(static_cast<long>(s.exportFields.size()));  // 40
+  for (const auto& e : s.exportFields) d.Line(e.name);
+  for (const auto& e : s.exportFields) d.Int(e.code);
+
+  // ---- Write everything to a temporary directory beside the target ----
+  fs::path target = fs::absolute(outDir);
+  if (target.filename().empty()) target = target.parent_path();
+  fs::path parent = target.parent_path();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  std::random_device rd;
+  fs::path temp = parent / ("." + target.filename().string() + ".building-" + std::to_string(rd() % 1000000));
+  fs::remove_all(temp, ec);
+  if (!fs::create_directory(temp, ec)) throw BuildError("cannot create " + temp.string() + ": " + ec.message());
+  try {
+    auto put = [&](int number, const Bytes& bytes) { WriteFile(temp / files.names[static_cast<size_t>(number - 1)], bytes); };
+    WriteFile(temp / format::kDictionaryName, d.Text());
+    WriteFile(temp / (s.baseName + std::string(format::kHelpSuffix)), FixedRecords(helpLines, format::kHelpRecordBytes));
+    for (int k = 0; k < 2; ++k) {
+      std::vector<std::string> screen = s.titleScreens[k];
+      screen.resize(25);
+      WriteFile(temp / (s.baseName + std::string(format::kTitleSuffix) + std::to_string(k + 1)), FixedRecords(screen, 80));
+    }
+    put(files.postings, postings);
+    put(files.note1, std::string(static_cast<size_t>(s.noteLength1), ' '));
+    put(files.note1 + 1, std::string(static_cast<size_t>(s.noteLength2), ' '));
+    put(files.note1 + 2, std::string(2 * static_cast<size_t>(format::NoteBitmapBytes(n)), '\0'));
+    put(files.note1 + 3, std::string(static_cast<size_t>(format::kNoteLinkRecordBytes * n), '\0'));
+    if (s.namesInFile) {
+      std::vector<std::string> names;
+      for (const auto& f : s.searchFields) names.push_back(f.name);
+      names.insert(names.end(), valueTexts.begin(), valueTexts.end());
+      put(files.names_, FixedRecords(names, s.nameRecordLength));
+    }
+    put(files.recordPositions, recordFiles.positions);
+    put(files.recordTexts, recordFiles.texts);
+    for (size_t k = 0; k < indexFiles.size(); ++k) {
+      put(files.termBlocks[k], indexFiles[k].blocks);
+      put(files.termEntries[k], indexFiles[k].entries);
+    }
+    for (size_t i = 0; i < format::kRangeFields.size(); ++i) {
+      int field = format::kRangeFields[i].field;
+      std::vector<uint32_t> values(static_cast<size_t>(n), 0);
+      if (field <= static_cast<int>(s.searchFields.size()) && s.Field(field).entryType == 4) values = b.ranges[static_cast<size_t>(field - 1)];
+      RangeFiles rf = WriteRangeFiles(values);
+      put(format::kRangeFields[i].valueFile, rf.values);
+      put(format::kRangeFields[i].recordFile, rf.records);
+    }
+    for (int k = 0; k < format::kOrderKeyFiles; ++k) {
+      const OrderKey& key = s.orderKeys[static_cast<size_t>(k)];
+      std::vector<std::string> keys;
+      for (const auto& rec : b.fields) {
+        std::string v = rec[static_cast<size_t>(key.recordField - 1)];
+        if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
+        if (key.numeric && !AllDigits(v)) v = "0";
+        keys.push_back(key.numeric ? v : Upper(v));
+      }
+      put(files.firstOrderKey + k, WriteOrderKeys(keys, key.numeric));
+    }
+    // Replace the target only now that every file is complete.
+    fs::path old;
+    if (fs::exists(target)) {
+      old = parent / ("." + target.filename().string() + ".old-" + std::to_string(rd() % 1000000));
+      fs::rename(target, old);
+    }
+    fs::rename(temp, target);
+    if (!old.empty()) fs::remove_all(old, ec);
+  } catch (const fs::filesystem_error& e) {
+    fs::remove_all(temp, ec);
+    throw BuildError(std::string("cannot write the database: ") + e.what());
+  } catch (...) {
+    fs::remove_all(temp, ec);
+    throw;
+  }
+  BuildSummary summary;
+  summary.records = n;
+  summary.terms = static_cast<long>(b.indexes[0].terms.size());
+  summary.recordBytes = static_cast<long>(recordBytes);
+  for (int r : b.row) summary.csvLineOfRecord.push_back(table.rows[static_cast<size_t>(r)].line);
+  return summary;
+}
+
+}  // namespace seeker::tools

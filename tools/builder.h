@@ -1,0 +1,30 @@
+// The database builder: turns a company CSV and a schema into the complete
+// set of database files that the program reads (dictionary, help file, title
+// screens, record files, term index, postings, range, order-key and note
+// files, and the name file when the schema keeps names outside the dictionary).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/csv.h"
+#include "tools/schema.h"
+
+namespace seeker::tools {
+
+// What a build produced, for messages and for tests.
+struct BuildSummary {
+  long records = 0;
+  long terms = 0;               // entries of term index 1
+  long recordBytes = 0;         // size of the record text file without padding
+  std::vector<int> csvLineOfRecord;  // CSV line of record r at index r - 1
+};
+
+// Builds the database of `table` (read from `source`) into `outDir`. The files
+// are written to a temporary directory beside `outDir`, which replaces
+// `outDir` only when everything is written. Throws BuildError.
+BuildSummary BuildDatabase(const Schema& schema, const CsvTable& table, const std::string& source,
+                           const std::filesystem::path& outDir);
+
+}  // namespace seeker::tools

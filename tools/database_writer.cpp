@@ -1,0 +1,168 @@
+// Binary formats of the database files, written by the database builder.
+//
+// Record files. The record text file holds records 1 to N back to back; a
+// record is its fields in order, field n opened by the byte 126 + n and the
+// last field F closed by 127 + F. The record position file holds N + 1
+// four-byte singles: the position (from 1) of each record's first byte and
+// the position after the last record. Both are padded so that a full position
+// block and a full record window can always be read.
+//
+// Term index. Entry e (from 1) is a field mask of m bytes and the term text.
+// The entries are stored back to back and cut into blocks of B + 1 bytes; an
+// entry starts inside its block and may run on by the block buffer's extra
+// bytes. Entry file: 3 bytes per entry (block tag, 16-bit offset in block),
+// plus entry E + 1 marking the end. The tag is the block number's low byte.
+//
+// Postings section. Singles 0 to H: value 0 is H, value t is the start P(t)
+// (from 1) of item t's record numbers, value T + 1 ends the last item; the
+// 16-bit record numbers follow directly. Sections are whole 512-byte records.
+#include "tools/database_writer.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+#include "database/format.h"
+#include "tools/build_error.h"
+
+namespace seeker::tools {
+namespace {
+
+void AppendSingle(Bytes& out, double v) { out += format::EncodeSingleText(v); }
+void AppendWord(Bytes& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+}  // namespace
+
+Bytes RecordText(const std::vector<std::string>& fields) {
+  Bytes out;
+  for (size_t n = 1; n <= fields.size(); ++n) {
+    out += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
+    out += fields[n - 1];
+  }
+  out += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(fields.size()) + 1);
+  return out;
+}
+
+RecordFiles WriteRecordFiles(const std::vector<Bytes>& records, int positionBlock, int recordWindow) {
+  RecordFiles f;
+  double position = 1;
+  for (const auto& r : records) {
+    AppendSingle(f.positions, position);
+    f.texts += r;
+    position += static_cast<double>(r.size());
+  }
+  AppendSingle(f.positions, position);
+  // A block read takes S + 4 bytes; pad the last block so that it is whole.
+  size_t blocks = (f.positions.size() + static_cast<size_t>(positionBlock) - 1) / static_cast<size_t>(positionBlock);
+  f.positions.resize(blocks * static_cast<size_t>(positionBlock) + 4, '\0');
+  f.texts.append(static_cast<size_t>(recordWindow), '\0');
+  return f;
+}
+
+TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
+                              int termBlock, int entryCache) {
+  TermIndexFiles f;
+  const size_t blockBytes = static_cast<size_t>(termBlock) + 1;
+  const size_t buffer = static_cast<size_t>(format::BlockBufferSize(termBlock));
+  auto entryLine = [](size_t number, const std::string& term) {
+    std::string n = std::to_string(number);
+    return std::string(static_cast<size_t>(format::kDirectoryNumberWidth) - n.size(), '0') + n + term;
+  };
+  size_t lastBlock = 0;  // blocks from 1
+  auto addEntry = [&](size_t pos) {
+    size_t block = pos / blockBytes + 1;
+    auto offset = static_cast<uint16_t>(pos % blockBytes);
+    f.entries += static_cast<char>(block & 0xFF);
+    AppendWord(f.entries, offset);
+    return block;
+  };
+  for (size_t e = 0; e < terms.size(); ++e) {
+    size_t pos = f.blocks.size();
+    size_t block = addEntry(pos);
+    std::string text = masks[e] + terms[e];
+    if (pos % blockBytes + text.size() > buffer)
+      throw BuildError("the term \"" + terms[e] + "\" does not fit in a term block buffer");
+    if (block != lastBlock) {
+      if (block != lastBlock + 1) throw BuildError("a term block holds no entry start");
+      f.directory.push_back(entryLine(e + 1, terms[e]));
+      lastBlock = block;
+    }
+    f.blocks += text;
+  }
+  addEntry(f.blocks.size());
+  f.directory.push_back(entryLine(terms.size() + 1, ""));
+  // Every block read takes a whole buffer; every cache read a whole cache.
+  size_t blocks = std::max<size_t>(lastBlock, 1);
+  f.blocks.resize(std::max(f.blocks.size(), (blocks - 1) * blockBytes + buffer), '\0');
+  f.entries.append(static_cast<size_t>(entryCache), '\0');
+  return f;
+}
+
+Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {
+  Bytes out;
+  const size_t header = lists.size() + 1;  // H: values 1 to T + 1 follow value 0
+  AppendSingle(out, static_cast<double>(header));
+  double start = 1;
+  size_t total = 0;
+  for (const auto& l : lists) {
+    AppendSingle(out, start);
+    start += static_cast<double>(l.size());
+    total += l.size();
+  }
+  AppendSingle(out, start);
+  if (total >= static_cast<size_t>(format::kPostingsPerSectionMax))
+    throw BuildError("a postings section would hold more than 16777215 record numbers");
+  for (const auto& l : lists)
+    for (uint16_t r : l) AppendWord(out, r);
+  size_t records = (out.size() + format::kPostingsRecordBytes - 1) / format::kPostingsRecordBytes;
+  out.resize(records * format::kPostingsRecordBytes, '\0');
+  return out;
+}
+
+RangeFiles WriteRangeFiles(const std::vector<uint32_t>& valueOfRecord) {
+  std::vector<uint32_t> order(valueOfRecord.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return valueOfRecord[a] < valueOfRecord[b]; });
+  RangeFiles f;
+  for (uint32_t i : order) {
+    AppendSingle(f.values, static_cast<double>(valueOfRecord[i]));
+    AppendWord(f.records, static_cast<uint16_t>(i + 1));
+  }
+  return f;
+}
+
+Bytes WriteOrderKeys(const std::vector<std::string>& keyOfRecord, bool numeric) {
+  auto less = [numeric](const std::string& a, const std::string& b) {
+    if (numeric) {
+      unsigned long x = a.empty() ? 0 : std::stoul(a), y = b.empty() ? 0 : std::stoul(b);
+      return x < y;
+    }
+    return a < b;
+  };
+  std::vector<std::string> distinct = keyOfRecord;
+  std::sort(distinct.begin(), distinct.end(), less);
+  distinct.erase(std::unique(distinct.begin(), distinct.end(),
+                             [&](const std::string& a, const std::string& b) { return !less(a, b) && !less(b, a); }),
+                 distinct.end());
+  Bytes out;
+  for (const auto& k : keyOfRecord) {
+    auto it = std::lower_bound(distinct.begin(), distinct.end(), k, less);
+    AppendWord(out, static_cast<uint16_t>(it - distinct.begin() + 1));
+  }
+  return out;
+}
+
+Bytes FixedRecords(const std::vector<std::string>& lines, int length) {
+  Bytes out;
+  for (const auto& l : lines) {
+    std::string s = l.substr(0, static_cast<size_t>(length));
+    s.resize(static_cast<size_t>(length), ' ');
+    out += s;
+  }
+  return out;
+}
+
+}  // namespace seeker::tools
