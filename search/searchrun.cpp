@@ -76,6 +76,9 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   bool deferNames = request.wordOfEntry || (groupOnly && several);
   for (int i = 0; i < count; ++i) {
     const SearchItem& item = request.items[static_cast<size_t>(i)];
+    // A prefix word of many matches may outgrow the set table: the item sets
+    // made so far are united into one to make room.
+    if (request.wordOfEntry && !SetTableHasRoom() && setCount > out.firstSet) UniteSets(out.firstSet, setCount);
     if (several && request.oneWordEntry) searchProgress(i, item.mark, item.text);
 
     ItemRead read = ReadItemPostings(section, ranges[static_cast<size_t>(i)], limited ? &searchSet : nullptr,
@@ -107,7 +110,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
 
   int lastSet = out.firstSet + out.itemsDone - 1;
   if (request.wordOfEntry) {
-    if (out.itemsDone > 1 && !UniteSets(out.firstSet, lastSet)) out.cutShort = true;
+    if (setCount > out.firstSet && !UniteSets(out.firstSet, setCount)) out.cutShort = true;
   } else if (several && groupMode != GroupMode::SetsOnly && out.itemsDone > 0) {
     GroupAfterRun(out, request.fieldName, lastSet);
   }

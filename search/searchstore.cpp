@@ -1,42 +1,42 @@
-// The search's view of the hit store, kept over the hit list buffer and the
-// shared set count and used count.
+// The search's view of the hit store, over the hit list, the set table and
+// the set name file of the sets subsystem. Names of a search's sets are kept
+// here until the search writes them, so that the item sets of a group are
+// never written before the group is settled.
 #include "search/searchstore.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 
 #include "frame/globals.h"
-#include "sets/workmem.h"
+#include "sets/hitstore.h"
+#include "sets/setnames.h"
 
 namespace seeker {
 namespace {
 
-// start(k) and size(k) of sets 0 .. table size; set k's name.
-std::vector<int> starts(2, 1);
-std::vector<int> sizes(2, 0);
-std::vector<std::string> names(2);
-
-void Reserve(int k) {
-  auto need = static_cast<size_t>(k + 2);
-  if (starts.size() < need) {
-    starts.resize(need, 1);
-    sizes.resize(need, 0);
-    names.resize(need);
-  }
+// Names given but not yet written, by set number.
+std::map<int, std::string>& PendingNames() {
+  static std::map<int, std::string> names;
+  return names;
 }
 
-uint8_t* HitBytes(int position) { return Work().hitList.data() + 2 * (position - 1); }
+void EnsureTable() {
+  if (setTable.entries() < maxSets + 2) setTable.Allocate(0);
+}
 
 }  // namespace
 
 int FreeRoom() { return hitCapacity - hitsUsed; }
 
 void PutHits(int position, const Record* records, int n) {
-  if (n > 0) std::memmove(HitBytes(position), records, 2 * static_cast<size_t>(n));
+  if (n > 0) WriteFarText(HitPosition(position), std::string_view(reinterpret_cast<const char*>(records), 2 * static_cast<size_t>(n)));
 }
 
 void GetHits(int position, Record* records, int n) {
-  if (n > 0) std::memmove(records, HitBytes(position), 2 * static_cast<size_t>(n));
+  if (n <= 0) return;
+  std::string bytes(2 * static_cast<size_t>(n), '\0');
+  ReadFarText(HitPosition(position), bytes);
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(records));
 }
 
 std::vector<Record> SetRecords(int k) {
@@ -47,70 +47,69 @@ std::vector<Record> SetRecords(int k) {
 }
 
 int SetStartOf(int k) {
-  Reserve(k);
-  return starts[static_cast<size_t>(k)];
+  EnsureTable();
+  return k >= 0 && k < setTable.entries() ? setTable.start(k) : hitsUsed + 1;
 }
 
 int SetSizeOf(int k) {
-  Reserve(k);
-  return sizes[static_cast<size_t>(k)];
+  EnsureTable();
+  return k >= 0 && k < setTable.entries() ? setTable.size(k) : 0;
+}
+
+bool SetTableHasRoom() {
+  EnsureTable();
+  return setCount + 1 <= setTable.lastUsableSet();
 }
 
 int AppendSearchSet(int written) {
-  int k = setCount + 1;
-  Reserve(k);
-  written = std::clamp(written, 0, FreeRoom());
-  starts[static_cast<size_t>(k)] = hitsUsed + 1;
-  sizes[static_cast<size_t>(k)] = written;
-  starts[static_cast<size_t>(k + 1)] = hitsUsed + 1 + written;
-  names[static_cast<size_t>(k)].clear();
-  hitsUsed += written;
-  setCount = k;
+  EnsureTable();
+  int k = AppendSet(written);
+  PendingNames().erase(k);
   return k;
 }
 
 void ReplaceSetsFrom(int k, int written) {
-  Reserve(k);
-  int start = starts[static_cast<size_t>(k)];
+  EnsureTable();
+  int start = setTable.start(k);
   written = std::clamp(written, 0, hitCapacity - (start - 1));
-  sizes[static_cast<size_t>(k)] = written;
-  starts[static_cast<size_t>(k + 1)] = start + written;
-  names[static_cast<size_t>(k)].clear();
+  setTable.SetSize(k, written);
+  setTable.SetStart(k + 1, start + written);
   hitsUsed = start - 1 + written;
   setCount = k;
+  PendingNames().erase(k);
 }
 
 void RollBackSets(int count, int used) {
+  EnsureTable();
   setCount = count;
   hitsUsed = used;
-  Reserve(count);
-  starts[static_cast<size_t>(count + 1)] = used + 1;
+  setTable.SetStart(count + 1, used + 1);
+  auto& pending = PendingNames();
+  pending.erase(pending.upper_bound(count), pending.end());
 }
 
-void NameSet(int k, std::string_view name) {
-  Reserve(k);
-  names[static_cast<size_t>(k)] = std::string(name);
-}
+void NameSet(int k, std::string_view name) { PendingNames()[k] = std::string(name); }
 
 std::string SetNameOf(int k) {
-  Reserve(k);
-  return names[static_cast<size_t>(k)];
+  auto& pending = PendingNames();
+  auto it = pending.find(k);
+  return it != pending.end() ? it->second : ReadSetName(k);
 }
 
-void WriteSearchSetName(int) {}
-
-int HighestSetWithHits() {
-  for (int k = setCount; k >= 1; --k)
-    if (SetSizeOf(k) > 0) return k;
-  return 0;
+void WriteSearchSetName(int k) {
+  auto& pending = PendingNames();
+  auto it = pending.find(k);
+  if (it == pending.end()) return;
+  WriteSetName(k, it->second);
+  pending.erase(it);
 }
+
+int HighestSetWithHits() { return LastSetWithHits(); }
 
 void ClearSearchStore() {
-  setCount = 0;
-  hitsUsed = 0;
-  starts.assign(2, 1);
-  sizes.assign(2, 0);
-  names.assign(2, std::string());
+  EnsureTable();
+  ResetHitStore();
+  PendingNames().clear();
 }
 
 }  // namespace seeker

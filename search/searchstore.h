@@ -24,6 +24,8 @@ std::vector<Record> SetRecords(int k);
 int SetStartOf(int k);
 int SetSizeOf(int k);
 
+// Whether the set table has an entry for one more set.
+bool SetTableHasRoom();
 // Makes the `written` records at the free positions the next set
 // (setCount + 1) and returns its number.
 int AppendSearchSet(int written);
