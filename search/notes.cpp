@@ -15,6 +15,8 @@
 #include "search/searchrun.h"
 #include "search/searchstore.h"
 #include "search/termline.h"
+#include "sets/hitstore.h"
+#include "sets/workmem.h"
 
 namespace seeker {
 namespace {
@@ -42,25 +44,31 @@ NoteFiles& DatabaseNoteFiles() {
   static NoteFiles files;
   static std::vector<std::unique_ptr<RandomFile>> owned;
   static std::vector<uint8_t> ownBitmaps;
-  if (files.link == nullptr) {
-    int first = dictionary.firstNoteFile;
-    auto open = [&](int n) -> RandomFile* {
-      if (IsKeptOpen(n)) return &KeptFile(n);
-      owned.push_back(std::make_unique<RandomFile>(DatabaseFileName(n), RecordLengthOf(n), true));
-      return owned.back().get();
-    };
-    files.text[1] = open(first);
-    files.text[2] = open(first + 1);
-    files.bitmap = open(first + 2);
-    files.link = open(first + 3);
-    files.records = RecordCount();
-    if (noteBitmapArea == nullptr) {
+  // The files are looked up at every use: kept-open files come from the
+  // database's table, the others are opened here.
+  owned.clear();
+  int first = dictionary.firstNoteFile;
+  auto open = [&](int n) -> RandomFile* {
+    if (IsKeptOpen(n)) return &KeptFile(n);
+    owned.push_back(std::make_unique<RandomFile>(DatabaseFileName(n), RecordLengthOf(n), true));
+    return owned.back().get();
+  };
+  files.text[1] = open(first);
+  files.text[2] = open(first + 1);
+  files.bitmap = open(first + 2);
+  files.link = open(first + 3);
+  if (files.records != RecordCount()) noteBitmapArea = nullptr;
+  files.records = RecordCount();
+  if (noteBitmapArea == nullptr) {
+    if (layoutAreas.paragraphs > 0) {
+      noteBitmapArea = Work().layoutArea.data() + layoutAreas.noteBitmaps;
+    } else {
       ownBitmaps.assign(2 * static_cast<size_t>(files.bitmapBytes()), 0);
       ReadBlock(DatabaseFileName(first + 2), 0, ownBitmaps.data(), ownBitmaps.size());
       noteBitmapArea = ownBitmaps.data();
     }
-    files.bitmaps = noteBitmapArea;
   }
+  files.bitmaps = noteBitmapArea;
   return files;
 }
 
