@@ -162,3 +162,103 @@ TEST(TermLookup, MaskLessIndexIsPresentEverywhere) {
 
 }  // namespace
 }  // namespace seeker
+
+#include "search/termsearch.h"
+
+namespace seeker {
+namespace {
+
+// Entries 1 AND, 2 BOLT, 3 C, 4 SOLAR, 5 STEEL, 6 WIRE, all in field 3,
+// with postings item t = entry t.
+class TermEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::FreshStore();
+    auto dir = testing::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    lists = {{1, 2, 3, 4, 5, 6, 7, 8}, {2, 3}, {3, 5, 8}, {}, {1, 3, 5, 7}, {3, 4, 5}};
+    section = std::make_unique<PostingsSection>(testing::WritePostings(dir / "POSTINGS", lists, 1), 1, 512);
+  }
+  TermEntryOutcome Entry(const std::string& line) {
+    MemoryTermSource index({{"\x01", "AND"}, {"\x01", "BOLT"}, {"\x01", "C"}, {"\x01", "SOLAR"},
+                            {"\x01", "STEEL"}, {"\x01", "WIRE"}},
+                           2, 1);
+    return RunTermEntry(index, *section, 3, "PRODUCTS", line, SplitTermLine(line));
+  }
+  std::vector<testing::Records> lists;
+  std::unique_ptr<PostingsSection> section;
+};
+
+TEST_F(TermEntryTest, LinesAndTheirSets) {
+  struct Case {
+    const char* line;
+    testing::Records expected;
+  };
+  const std::vector<Case> cases = {
+      {"STEEL AND WIRE", {3, 5}}, {"STEEL WIRE", {3, 5}}, {"STEEL NEAR WIRE (3)", {3, 5}},
+      {"STEEL,WIRE", {3, 5}},     {"STEEL OR WIRE", {1, 3, 4, 5, 7}},
+      // A, B, AND and C are looked up; only the first two are combined.
+      {"STEEL AND WIRE AND C", {3, 5}},
+      {"ST? AND WIRE", {3, 5}},  // the prefix unites STEEL (SOLAR does not begin with ST)
+  };
+  for (const auto& c : cases) {
+    testing::FreshStore();
+    TermEntryOutcome out = Entry(c.line);
+    ASSERT_EQ(out.kind, TermEntryOutcome::Kind::Done) << c.line;
+    EXPECT_EQ(setCount, 1) << c.line;
+    EXPECT_EQ(SetRecords(1), c.expected) << c.line;
+    EXPECT_EQ(SetNameOf(1), std::string("PRODUCTS: ") + c.line);
+  }
+}
+
+TEST_F(TermEntryTest, AFurtherMissingWordStillMakesTheEntryUnavailable) {
+  TermEntryOutcome out = Entry("STEEL AND WIRE AND ZINC");
+  EXPECT_EQ(out.kind, TermEntryOutcome::Kind::Unavailable);
+  EXPECT_EQ(out.unavailableWord, "ZINC");
+  EXPECT_EQ(setCount, 0);
+  EXPECT_EQ(hitsUsed, 0);
+  TermEntryOutcome two = Entry("IRON ZINC");
+  EXPECT_EQ(two.unavailableWord, "IRON");
+}
+
+TEST_F(TermEntryTest, SingleWordsAreSearchedOrListed) {
+  TermEntryOutcome found = Entry("STEEL");
+  ASSERT_EQ(found.kind, TermEntryOutcome::Kind::Done);
+  EXPECT_EQ(SetNameOf(found.set), "PRODUCTS: STEEL");
+  EXPECT_EQ(SetRecords(found.set), lists[4]);
+
+  // A word without hits is unavailable under the index word's name.
+  testing::FreshStore();
+  TermEntryOutcome empty = Entry("SOLAR");
+  EXPECT_EQ(empty.kind, TermEntryOutcome::Kind::Unavailable);
+  EXPECT_EQ(empty.unavailableWord, "SOLAR");
+  EXPECT_EQ(setCount, 0);
+
+  TermEntryOutcome prefix = Entry("S?");
+  ASSERT_EQ(prefix.kind, TermEntryOutcome::Kind::ShowList);
+  EXPECT_EQ(prefix.list.items.size(), 2u);
+  EXPECT_EQ(setCount, 0);
+
+  TermEntryOutcome missing = Entry("SOLID");
+  ASSERT_EQ(missing.kind, TermEntryOutcome::Kind::ShowList);
+  EXPECT_EQ(missing.list.items[static_cast<size_t>(missing.list.firstAfterPlace - 1)].term, "STEEL");
+}
+
+TEST_F(TermEntryTest, SearchSetNamesTheEntryWithABlank) {
+  testing::AddStoredSet({3, 4});
+  searchSetNumber = 1;
+  TermEntryOutcome out = Entry("STEEL OR WIRE");
+  EXPECT_EQ(SetRecords(out.set), (testing::Records{3, 4}));
+  EXPECT_EQ(SetNameOf(out.set), "PRODUCTS: STEEL OR WIRE (in # 1)");
+}
+
+TEST_F(TermEntryTest, TooLittleRoomForThePrefixWordsCancelsTheEntry) {
+  testing::AddStoredSet(testing::Records(31990, 1));
+  TermEntryOutcome out = Entry("A? AND WIRE");  // AND has 8 hits: 31990 + 16 reaches 32000
+  ASSERT_EQ(out.kind, TermEntryOutcome::Kind::Done);
+  EXPECT_EQ(SetSizeOf(2), 0);
+  EXPECT_EQ(SetNameOf(2), "*PRODUCTS: A? AND WIRE cancelled - insufficient memory");
+  EXPECT_EQ(searchBeeps, 1);
+}
+
+}  // namespace
+}  // namespace seeker
