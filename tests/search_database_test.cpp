@@ -62,7 +62,7 @@ class SearchDatabaseTest : public ::testing::Test {
     for (int line : summary.csvLineOfRecord) rowOfRecord->push_back(rowOfLine.at(line));
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*dir);
+    if (!std::getenv("SEEKER_KEEP_SCRATCH")) fs::remove_all(*dir);
     delete dir;
     delete csv;
     delete rowOfRecord;
@@ -264,6 +264,132 @@ TEST_F(SearchDatabaseTest, NotesAreStoredAndSearched) {
   }
   EXPECT_TRUE(SearchNotes(files, 1, FieldName(noteField), "COPPER").unavailable);
   EXPECT_TRUE(SearchNotes(files, 2, FieldName(noteField - 1), "STEEL").unavailable);
+}
+
+}  // namespace
+}  // namespace seeker
+
+#include "frame/mainloop.h"
+#include "platform/keyscript.h"
+#include "search/searchscreens.h"
+#include "sets/setnames.h"
+#include "sets/setsmenu.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace seeker {
+namespace {
+
+// The search screens through the real menu driver, keys from a key script.
+class SearchScreenTest : public SearchDatabaseTest {
+ protected:
+  void SetUp() override {
+    SearchDatabaseTest::SetUp();
+    ResetScreenStack();
+    menuStates = {};
+    menuRun = MenuRun{};
+    selection = {};
+    LoadMenuGeometry();
+    InstallSearch();
+    UpdateGroupMode();
+    UpdateSetNumbers();
+  }
+  void TearDown() override {
+    ResetSearchHooks();
+    SearchDatabaseTest::TearDown();
+  }
+  // Runs the search screen of a field on the keys; true when they ran out.
+  bool Search(int field, const std::string& script) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), *dir, true));
+    currentField = field;
+    currentMenu = MENU_SEARCH;
+    try {
+      SearchScreen();
+    } catch (const ProgramEnd&) {
+      return true;
+    }
+    return false;
+  }
+  static std::string Dump(const std::string& name) {
+    std::ifstream in(*dir / (name + ".txt"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(SearchScreenTest, EnterOnAnUnmarkedValueSearchesItAlone) {
+  EXPECT_FALSE(Search(kCountyField, "<Down><Enter>"));
+  ASSERT_EQ(setCount, 1);
+  std::string county = ValueText(kCountyField, 2);
+  EXPECT_EQ(ReadSetName(1), FieldName(kCountyField) + ": " + county);
+  EXPECT_EQ(SetRecords(1), Where([&](const auto& row) { return Column(row, "COUNTY") == county; }));
+  EXPECT_EQ(currentMenu, MENU_SETS);
+  EXPECT_EQ(selection[MENU_SEARCH], 2);  // the highlight stays on the value searched
+}
+
+TEST_F(SearchScreenTest, ASearchWithinSetThreeEndsInItsNumber) {
+  for (int k = 0; k < 3; ++k) {
+    Records every;
+    for (Record r = static_cast<Record>(1 + k); r <= kCompanies; r = static_cast<Record>(r + 3)) every.push_back(r);
+    testing::AddStoredSet(every);
+    WriteSearchSetName(k + 1);
+  }
+  ChangeSearchSet(3);
+  EXPECT_FALSE(Search(kCountyField, "<Enter>"));
+  std::string county = ValueText(kCountyField, 1);
+  EXPECT_EQ(ReadSetName(4), FieldName(kCountyField) + ": " + county + " (in #3)");
+  Records expected;
+  for (Record r : Where([&](const auto& row) { return Column(row, "COUNTY") == county; }))
+    if ((r - 3) % 3 == 0) expected.push_back(r);
+  EXPECT_EQ(SetRecords(4), expected);
+}
+
+TEST_F(SearchScreenTest, EscapeWhileMarkedValuesAreSearchedLeavesTheSetList) {
+  testing::AddStoredSet({1, 2, 3});
+  WriteSearchSetName(1);
+  settings.row(kRowGroupSearch).current = kSetsOnly;
+  UpdateGroupMode();
+  EXPECT_FALSE(Search(kCountyField, "<F7><Enter><Busy><Esc>"));
+  EXPECT_EQ(setCount, 1);
+  EXPECT_EQ(hitsUsed, 3);
+  EXPECT_EQ(currentMenu, MENU_SEARCH);
+}
+
+TEST_F(SearchScreenTest, TooManySetsForTheMarkedValuesIsRefused) {
+  for (int k = 0; k < 249; ++k) testing::AddStoredSet({});
+  settings.row(kRowGroupSearch).current = kSetsOnly;
+  UpdateGroupMode();
+  Search(kCountyField, "<F9><Down><F9><Enter><Dump limit>x");
+  EXPECT_EQ(setCount, 249);
+  EXPECT_NE(Dump("limit").find("of sets allowed (250)."), std::string::npos) << Dump("limit");
+}
+
+TEST_F(SearchScreenTest, TypedWordsAndRanges) {
+  std::string word = CommonWords()[0];
+  EXPECT_FALSE(Search(kProductsField, word + "<Enter>"));
+  ASSERT_EQ(setCount, 1);
+  EXPECT_EQ(ReadSetName(1), FieldName(kProductsField) + ": " + word);
+  EXPECT_EQ(SetRecords(1), WithWord(word));
+
+  EXPECT_FALSE(Search(kZipField, "44000<Enter><Enter>"));
+  ASSERT_EQ(setCount, 2);
+  EXPECT_EQ(ReadSetName(2), FieldName(kZipField) + ": 44000+");
+}
+
+TEST_F(SearchScreenTest, AMissingWordIsNamedInTheTitle) {
+  Search(kProductsField, "QQQQQQ XXXXXX<Enter><Dump again><Esc>");
+  EXPECT_NE(Dump("again").find("QQQQQQ Unavailable"), std::string::npos) << Dump("again");
+  EXPECT_EQ(setCount, 0);
+}
+
+TEST_F(SearchScreenTest, APrefixWordListsWordsToPick) {
+  std::string word = CommonWords()[0];
+  std::string prefix = word.substr(0, 3);
+  EXPECT_FALSE(Search(kProductsField, prefix + "?<Enter><Dump list><Enter>"));
+  EXPECT_NE(Dump("list").find(word), std::string::npos) << Dump("list");
+  ASSERT_EQ(setCount, 1);
+  EXPECT_EQ(ReadSetName(1).rfind(FieldName(kProductsField) + ": " + prefix, 0), 0u);
 }
 
 }  // namespace
