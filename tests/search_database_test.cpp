@@ -394,3 +394,32 @@ TEST_F(SearchScreenTest, APrefixWordListsWordsToPick) {
 
 }  // namespace
 }  // namespace seeker
+
+#include "search/noteeditor.h"
+
+namespace seeker {
+namespace {
+
+TEST_F(SearchScreenTest, TheNoteEditorStoresBothNotesAsTyped) {
+  currentMenu = MENU_OUTPUT;
+  InstallBackend(std::make_unique<ScriptBackend>(
+      ParseKeyScript("Cold Steel<Enter><Dump editor><Esc>Steel and wire<Enter>Rolled goods<Enter>"), *dir, true));
+  EditRecordNotes(7);
+  EXPECT_EQ(currentNotes.text[1], "Steel and wire");
+  EXPECT_EQ(currentNotes.text[2], "Rolled goods");
+  EXPECT_EQ(currentNotes.count, 2);
+  EXPECT_NE(Dump("editor").find("INPUT \"DATA\" FIELD ENTRY (40 CHAR MAX)"), std::string::npos) << Dump("editor");
+  // The first note was stored once and then rewritten in place.
+  NoteFiles& files = DatabaseNoteFiles();
+  EXPECT_EQ(ReadNoteLink(files, 7).text[1], 2);
+  EXPECT_EQ(files.text[1]->Get(1).substr(0, 3), " 1 ");
+  EXPECT_EQ(currentMenu, MENU_OUTPUT);
+
+  // The note field searches find it.
+  testing::FreshStore();
+  NoteSearchOutcome out = SearchNotes(files, 2, FieldName(dictionary.firstNoteField - 1), "ROLLED");
+  EXPECT_EQ(SetRecords(out.set), (Records{7}));
+}
+
+}  // namespace
+}  // namespace seeker
