@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "database/dictionary.h"
 #include "search/postings.h"
 #include "search/searchrun.h"
 #include "search_fixture.h"
@@ -162,6 +163,7 @@ TEST_F(SearchRunTest, LimitsBeforeARun) {
   static int shown;
   searchSetLimitMessage = [](int limit, bool) { return shown = limit, 0; };
   searchHitLimitMessage = [](int) { return shown = -1, 0; };
+  dictionary.largestValueList = 0;  // the group limit is then 250
   for (const auto& c : cases) {
     testing::FreshStore();
     searchSetLimitMessage = [](int limit, bool) { return shown = limit, 0; };
