@@ -205,6 +205,7 @@ NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldN
     if (out.stopKey == 0) return out;
   }
 
+  cutShort = out.cutShort;
   PutHits(hitsUsed + 1, matches.data(), static_cast<int>(matches.size()));
   out.set = AppendSearchSet(static_cast<int>(matches.size()));
   std::string name = fieldName + ": " + nameText;

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/files.h"
 #include "search/postings.h"
+#include "sets/hitstore.h"
 
 namespace seeker {
 namespace {
@@ -149,6 +150,7 @@ RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::st
       PutHits(hitsUsed + 1, both.data(), written);
     }
   }
+  cutShort = out.cutShort;
   out.set = AppendSearchSet(written);
   NameSet(out.set, out.name);
   WriteSearchSetName(out.set);

@@ -3,12 +3,14 @@
 #include "search/searchrun.h"
 
 #include <algorithm>
+#include <array>
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
+#include "sets/hitstore.h"
 #include "ui/dialogs.h"
 
 namespace seeker {
@@ -57,6 +59,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   int countBefore = setCount;
   int usedBefore = hitsUsed;
   out.firstSet = setCount + 1;
+  cutShort = false;
   searchBanner(std::string(kSearchingBanner));
 
   PostingsSection fieldSection = request.section ? *request.section : PostingsSection::OfField(request.field);
@@ -115,6 +118,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
     GroupAfterRun(out, request.fieldName, lastSet);
   }
   out.hits = hitsUsed - usedBefore;
+  cutShort = out.cutShort;
   return out;
 }
 
@@ -122,14 +126,21 @@ namespace {
 
 constexpr std::string_view kCancelledGroup = "GROUPED SETS:  cancelled - insufficient memory";
 
-// The records of sets first .. last, ascending and without repeats.
+// The records of sets first .. last, ascending and without repeats. The
+// sets lie one after another in the hit list; their union is gathered in a
+// bitmap of all record numbers, which gives it sorted without a sort.
 std::vector<Record> UnionOf(int first, int last) {
   int begin = SetStartOf(first);
   int end = SetStartOf(last + 1);
   std::vector<Record> records(static_cast<size_t>(std::max(0, end - begin)));
   GetHits(begin, records.data(), static_cast<int>(records.size()));
-  std::sort(records.begin(), records.end());
-  records.resize(static_cast<size_t>(DropRepeats(records.data(), static_cast<int>(records.size()))));
+  std::array<uint64_t, 65536 / 64> seen{};
+  for (Record r : records) seen[r >> 6] |= uint64_t{1} << (r & 63);
+  size_t n = 0;
+  for (size_t w = 0; w < seen.size(); ++w)
+    for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+      records[n++] = static_cast<Record>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  records.resize(n);
   return records;
 }
 
