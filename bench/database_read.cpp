@@ -1,4 +1,4 @@
-// Database reading benchmarks: loading a database at start-up and reading
+// Database reading benchmarks on the builder's 65535-company sample: loading a database at start-up and reading
 // every record in order and in random order, each against sqlite3 doing the
 // same work on the same rows, with the ratios printed at the end.
 #include <benchmark/benchmark.h>
@@ -14,39 +14,31 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "platform/files.h"
+#include "tools/builder.h"
+#include "tools/csv.h"
+#include "tools/sample.h"
+#include "tools/schema.h"
 
 namespace {
 
 using namespace seeker;
-constexpr int kRecords = 20000;
-
-// One company-like record: field markers 127.. with texts between them.
-std::string MakeRecord(int r, std::mt19937& rng) {
-  std::string text;
-  const char* words[] = {"STEEL", "WIRE", "ACME", "BOLT", "NUT", "FORGE", "MILL", "WORKS"};
-  for (int f = 0; f < 12; ++f) {
-    text += static_cast<char>(127 + f);
-    int n = 1 + static_cast<int>(rng() % 3);
-    for (int w = 0; w < n; ++w) text += std::string(words[rng() % 8]) + (w + 1 < n ? " " : "");
-    if (f == 0) text += " " + std::to_string(r);
-  }
-  text += static_cast<char>(127 + 12);
-  return text;
-}
+constexpr uint32_t kRecords = 65535;
 
 struct Data {
-  testing::ScratchDir dir{"bench-read"};
+  testing::ScratchDir dir{"bench-read"};  // the database and the peer's file
   std::vector<std::string> records;
   std::vector<uint32_t> shuffled;
   sqlite3* db = nullptr;
   Data() {
+    // The builder's database of 65535 generated companies; the peer holds the
+    // same record texts, read back once through the record store.
+    tools::BuildDatabase(tools::BundledSchema(), tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample"),
+                         "sample", dir.path);
+    SetDrive('C', dir.path);
+    LoadDatabase();
+    for (uint32_t r = 1; r <= kRecords; ++r) records.push_back(ReadRecord(r));
+    ResetRecordStore();
     std::mt19937 rng(7);
-    testing::FixtureDatabase fixture;
-    fixture.records.clear();
-    for (int r = 1; r <= kRecords; ++r) fixture.records.push_back(MakeRecord(r, rng));
-    fixture.windowSize = 16000;
-    fixture.Write(dir.path);
-    records = fixture.records;
     shuffled.resize(kRecords);
     std::iota(shuffled.begin(), shuffled.end(), 1u);
     std::shuffle(shuffled.begin(), shuffled.end(), rng);
@@ -55,8 +47,8 @@ struct Data {
     sqlite3_exec(db, "CREATE TABLE records(id INTEGER PRIMARY KEY, text BLOB); BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO records VALUES(?, ?)", -1, &insert, nullptr);
-    for (int r = 1; r <= kRecords; ++r) {
-      sqlite3_bind_int(insert, 1, r);
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      sqlite3_bind_int(insert, 1, static_cast<int>(r));
       const std::string& t = records[static_cast<size_t>(r - 1)];
       sqlite3_bind_blob(insert, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
       sqlite3_step(insert);
@@ -64,8 +56,6 @@ struct Data {
     }
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    SetDrive('C', dir.path);
-    LoadDatabase();
   }
   ~Data() { sqlite3_close(db); }
 };

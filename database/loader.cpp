@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/dictionary.h"
+#include "sets/setnames.h"
 #include "database/dictionary_reader.h"
 #include "database/format.h"
 #include "database/records.h"
@@ -209,6 +210,7 @@ void CloseAllFiles() {
   OpenFiles& files = Files();
   files.kept.clear();
   files.help.reset();
+  CloseSetNameFile();  // the set names stop going to the file being closed
   files.setNames.reset();
   files.screen.reset();
   files.printer.reset();

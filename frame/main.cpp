@@ -16,10 +16,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
-#if __has_include("platform/terminal.h")
 #include "platform/terminal.h"
-#define SEEKER_HAS_TERMINAL 1
-#endif
 
 namespace fs = std::filesystem;
 using namespace seeker;
@@ -93,7 +90,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   } else {
-#ifdef SEEKER_HAS_TERMINAL
     std::string why;
     auto backend = CreateTerminalBackend(&why);
     if (!backend) {
@@ -101,10 +97,6 @@ int main(int argc, char** argv) {
       return 2;
     }
     InstallBackend(std::move(backend));
-#else
-    std::cerr << "seeker: this build has no terminal display; run with --keys\n";
-    return 2;
-#endif
   }
 
   Platform& sys = System();

@@ -484,7 +484,9 @@ void LoadMenuGeometry() {
 
 void MainLoop() {
   LoadMenuGeometry();
-  for (;;) MainLoopStep();
+  // A failure in a screen goes to the main handler, which either ends the
+  // program or leaves currentMenu where the loop goes on.
+  for (;;) RunMainStep(MainLoopStep);
 }
 
 }  // namespace seeker

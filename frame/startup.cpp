@@ -1,10 +1,18 @@
 // The start-up sequence of the program.
 #include "frame/startup.h"
 
+#include "database/buffers.h"
+#include "database/dictionary.h"
+#include "frame/errors.h"
 #include "frame/globals.h"
+#include "frame/mainloop.h"
+#include "options/optionsscreen.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
+#include "sets/hitstore.h"
+#include "sets/setnames.h"
+#include "sets/setsmenu.h"
 #include "ui/screen.h"
 
 namespace seeker {
@@ -13,7 +21,6 @@ namespace {
 constexpr const char* kFirstLine1 = " If the words PRESS ENTER TO CONTINUE are not clear ";
 constexpr const char* kFirstLine2 = " below, then PRESS ALT-C before continuing...  ";
 constexpr const char* kLoadingText = "    Loading Seeker...   ";
-constexpr const char* kNoLoader = "No database loader is built into this version of Seeker yet.";
 
 // Waits for Enter with the prompt at row, col; Alt-C on the first screen
 // switches the scheme and asks the caller to redraw (returns false).
@@ -83,12 +90,38 @@ void StartUp() {
   SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
   ClearScreen();
   ShowLoadingMessage();
-  // 7. Loading the database.
-  System().keyboard.Flush();
-  SetColours(palette.normalFg, palette.normalBg);
-  MoveTo(16, 10);
-  PrintText(kNoLoader, true);
-  throw ProgramEnd{1, true};
+  System().backend->Present();  // it stays on screen while the database loads
+  // 7. Loading the database (the loader empties the keyboard buffer).
+  LoadDatabase();
+  UseSetNameFile(SetNameFile());
+  // 8. The option tables, the settings and the label-option masks.
+  InstallOptions();
+  InstallSetsMenu();
+  // 9. The layout area and the per-set tables.
+  LayOutWorkAreas();
+  // 10. The title screens.
+  ShowTitleScreens();
+  // 11. The main loop, with the field menu open.
+  SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
+  ClearScreen();
+  helpTopic = -1;
+  currentMenu = MENU_FIELD;
+  MainLoop();
+}
+
+void LayOutWorkAreas() {
+  try {
+    currentLocation = kLocLayout;
+    layoutAreas = DivideLayoutArea(DatabaseLayoutSizes());
+    UseLayoutArea(layoutAreas);
+    setTable.Allocate(dictionary.largestValueList);
+    ResetHitStore();
+    int bitmapFile = dictionary.firstNoteFile + 2;
+    ReadNoteBitmaps(DatabaseFileName(bitmapFile), dictionary.recordCount, layoutAreas);
+  } catch (const Failure& f) {
+    HandleMainError(f);
+    EndProgram(1, true);
+  }
 }
 
 }  // namespace seeker

@@ -20,4 +20,8 @@ void ShowFirstScreen();
 // The blinking loading message in its box.
 void ShowLoadingMessage();
 
+// Divides the layout area for the loaded database, sizes the per-set tables
+// and reads the note bitmaps; a layout past 64 KB ends the program (152).
+void LayOutWorkAreas();
+
 }  // namespace seeker

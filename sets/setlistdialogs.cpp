@@ -3,6 +3,7 @@
 #include "sets/setlistdialogs.h"
 
 #include "database/dictionary.h"
+#include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
 #include "options/settings.h"
@@ -167,7 +168,15 @@ void SaveSetList() {
     return false;
   };
   currentLocation = kLocationSaveSetList;
-  const SaveResult result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested);
+  SaveResult result = SaveResult::Cancelled;
+  try {
+    result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested);
+  } catch (const Failure& failure) {
+    // The disk error screen; the save is skipped and nothing was saved, so
+    // no completion box follows. An earlier file of that name is unchanged.
+    HandleProcedureError(failure.error, failure.location);
+    return;
+  }
   if (result == SaveResult::Saved) {
     ShowOutcome(kSubject, "saved");
   } else {
@@ -206,7 +215,15 @@ void LoadSetList() {
     currentLocation = kLocationLoadSetList;
     MessageBox({std::string(kLoading) + name + "..."});
     SetList list;
-    const LoadStatus status = ReadSetListFile(name, dictionary.auxiliaryBaseName, dictionary.recordCount, list);
+    LoadStatus status = LoadStatus::Unreadable;
+    try {
+      status = ReadSetListFile(name, dictionary.auxiliaryBaseName, dictionary.recordCount, list);
+    } catch (const Failure& failure) {
+      // A file that cannot be opened or read: the disk error screen and the
+      // field menu, or the error report and the end.
+      HandleMainError(failure);
+      return;
+    }
     if (status != LoadStatus::Loaded) {
       int key = MessageBoxAnyKey({name, std::string(LoadStatusText(status))});
       if (key != 0 && key != 27) {

@@ -9,8 +9,14 @@
 namespace seeker {
 namespace {
 
-std::unique_ptr<RandomFile>& NameFile() {
+// The file the names go to: one this module opened, or the one start-up
+// opened and lent it.
+std::unique_ptr<RandomFile>& OwnedFile() {
   static std::unique_ptr<RandomFile> file;
+  return file;
+}
+RandomFile*& NameFile() {
+  static RandomFile* file = nullptr;
   return file;
 }
 
@@ -45,10 +51,19 @@ std::string ReadSetName(RandomFile& file, int setNumber) {
 }
 
 void OpenSetNameFile(std::string_view dosName) {
-  NameFile() = std::make_unique<RandomFile>(dosName, format::kSetNameRecordBytes, true);
+  OwnedFile() = std::make_unique<RandomFile>(dosName, format::kSetNameRecordBytes, true);
+  NameFile() = OwnedFile().get();
 }
 
-void CloseSetNameFile() { NameFile().reset(); }
+void UseSetNameFile(RandomFile& file) {
+  OwnedFile().reset();
+  NameFile() = &file;
+}
+
+void CloseSetNameFile() {
+  NameFile() = nullptr;
+  OwnedFile().reset();
+}
 
 bool SetNameFileOpen() { return NameFile() != nullptr; }
 

@@ -21,6 +21,8 @@ std::string ReadSetName(RandomFile& file, int setNumber);
 
 // Opens (creating it when missing) the set name file of the run.
 void OpenSetNameFile(std::string_view dosName);
+// Writes the names to a set name file that is already open (start-up's).
+void UseSetNameFile(RandomFile& file);
 void CloseSetNameFile();
 bool SetNameFileOpen();
 

@@ -82,13 +82,7 @@ void SetsMenu() {
   }
 }
 
-void InstallSetsMenu() {
-  RegisterScreen(MENU_SETS, SetsMenu);
-  mainScreenSources.setSize = [](int k) -> long { return setTable.size(k); };
-  mainScreenSources.setName = [](int k) { return ReadSetName(k); };
-  mainScreenSources.searchSetNumber = [] { return searchSetNumber; };
-  mainScreenSources.outputSetNumber = [] { return outputSetNumber; };
-}
+void InstallSetsMenu() { RegisterScreen(MENU_SETS, SetsMenu); }
 
 void ShowSetListAt(int k) {
   setListPage = SetPageOf(k);

@@ -28,8 +28,7 @@ constexpr int kSetsHelpTopic = 5;
 
 // The Sets menu screen of the main loop (MENU_SETS).
 void SetsMenu();
-// Registers the Sets menu with the main loop and lets the main screen show
-// the set list (sizes, names, search and output set numbers).
+// Registers the Sets menu with the main loop.
 void InstallSetsMenu();
 
 // The screen Escape in the Sets menu goes back to: the screen before it, or

@@ -1,6 +1,10 @@
-// A database of 65535 generated companies, built and read back with a
-// decoder written here from the file formats: every record field, value list,
-// term with its field mask and posting list equals what the builder was given.
+// A database of 65535 generated companies, built by the builder and read back
+// through the program's own readers (LoadDatabase, ReadRecord and FieldText,
+// ValueText, ReadTermEntryByNumber and the postings table reader): every
+// field of every record, every value list, every term with its field mask and
+// every posting list equals what follows from the companies the builder was
+// given. The range files, which no reader of the program reads yet, are
+// checked with a small decoder written here.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,14 +16,23 @@
 #include <set>
 #include <sstream>
 
+#include "database/dictionary.h"
+#include "database/format.h"
+#include "database/records.h"
+#include "database/termindex.h"
+#include "errors_backend.h"
+#include "platform/files.h"
 #include "tools/builder.h"
 #include "tools/csv.h"
 #include "tools/sample.h"
 #include "tools/schema.h"
 
-namespace seeker::tools {
+namespace seeker {
 namespace {
 namespace fs = std::filesystem;
+using tools::CsvTable;
+
+using Lists = std::vector<std::vector<uint16_t>>;  // per value (from 0): record numbers
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -29,243 +42,284 @@ std::string Slurp(const fs::path& p) {
 }
 unsigned U8(const std::string& b, size_t i) { return static_cast<uint8_t>(b.at(i)); }
 unsigned Word(const std::string& b, size_t i) { return U8(b, i) | (U8(b, i + 1) << 8); }
-long Single(const std::string& b, size_t i) {
-  if (U8(b, i + 3) == 0) return 0;
-  long m = (1L << 23) | U8(b, i) | (U8(b, i + 1) << 8) | ((U8(b, i + 2) & 0x7F) << 16);
-  int e = static_cast<int>(U8(b, i + 3)) - 129 - 23;
-  return e >= 0 ? m << e : m >> -e;
+
+std::string Upper(std::string s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
 }
 
-// The dictionary as lines, walked item by item.
-struct Dictionary {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  std::string Line() { return lines.at(at++); }
-  long Int() { return std::stol(Line()); }
-  std::vector<long> Ints() {
-    std::vector<long> v(static_cast<size_t>(Int()));
-    for (auto& x : v) x = Int();
-    return v;
-  }
-  std::vector<std::string> files, valueTexts;
-  std::vector<long> types, starts, sectionFields;
-  std::vector<std::string> directory;
-  long records = 0, termBlock = 0, postingsFile = 0, maskBytes = 0;
-  std::vector<double> sectionSizes;
-  std::string blockFile, entryFile, positionFile, textFile;
-};
-
-Dictionary ReadDictionary(const std::string& text) {
-  Dictionary d;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    d.lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  EXPECT_EQ(d.Line().substr(0, 6), "BIGR&C");  // 1
-  d.Line();                                    // 2
-  for (long n = d.Int(); n > 0; --n) d.files.push_back(d.Line());  // 3
-  d.types = d.Ints();  // 4
-  d.Ints();            // 5
-  for (int k = 0; k < 4; ++k) d.Ints();  // 6
-  d.Ints();                              // 7
-  EXPECT_EQ(d.Int(), 0);                 // 8: texts in the dictionary
-  d.starts = d.Ints();                   // 9
-  long fields = d.Int();                 // 10
-  for (long i = 0; i <= fields; ++i) {
-    d.Line();
-    d.Line();
-  }
-  for (long n = d.Int(); n > 0; --n) d.valueTexts.push_back(d.Line());  // 11
-  d.Ints();                                                            // 12
-  d.Ints();                                                            // 13
-  for (long n = d.Int(); n > 0; --n) d.Line();                         // 14
-  d.records = d.Int();                                                 // 15
-  for (int i = 16; i <= 23; ++i) d.Line();
-  d.termBlock = d.Int();  // 24
-  long indexes = d.Int();  // 25
-  for (long k = 0; k < indexes; ++k) {  // 26
-    long c = d.Int();
-    for (long i = 0; i < c; ++i) {
-      std::string l = d.Line();
-      if (k == 0) d.directory.push_back(l);
-    }
-  }
-  d.Int();
-  d.Ints();  // 27
-  d.Ints();  // 28
-  for (long n = d.Int(); n > 0; --n) d.Line();  // 29
-  for (long n = d.Int(); n >= 0; --n) d.Line();  // 30
-  for (int k = 0; k < 4; ++k) d.Ints();          // 31
-  d.postingsFile = d.Int();                      // 32
-  d.Line();                                      // 33
-  d.Line();
-  long m = d.Int();  // 34
-  for (long i = 1; i < m; ++i) d.sectionSizes.push_back(std::stod(d.Line()));
-  d.Line();  // 35
-  d.Line();
-  for (long i = 0; i < m; ++i) d.sectionFields.push_back(d.Int());  // 36
-  d.maskBytes = d.Int();  // 37
-  d.blockFile = d.Line();
-  d.entryFile = d.Line();
-  for (long k = 1; k < indexes; ++k) d.at += 3;
-  d.positionFile = d.Line();  // 38
-  d.Line();
-  d.textFile = d.Line();
-  d.at += 7;  // 39
-  long exports = d.Int();  // 40
-  d.at += static_cast<size_t>(2 * exports);
-  EXPECT_EQ(d.at, d.lines.size());
-  return d;
-}
-
-std::vector<std::string> Words(const std::string& text) {
+// The index words of a text: runs of letters, digits and apostrophes,
+// upper-cased, without apostrophes at either end, at most 40 characters.
+std::vector<std::string> Terms(const std::string& text) {
   std::vector<std::string> out;
   std::string w;
-  for (char c : text + " ") {
-    bool word = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
-    if (word) {
-      w += c;
-    } else if (!w.empty()) {
-      out.push_back(w);
-      w.clear();
-    }
+  auto flush = [&] {
+    while (!w.empty() && w.front() == '\'') w.erase(0, 1);
+    while (!w.empty() && w.back() == '\'') w.pop_back();
+    if (!w.empty()) out.push_back(Upper(w).substr(0, 40));
+    w.clear();
+  };
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '\'' || u >= 128) w += c;
+    else flush();
   }
+  flush();
   return out;
 }
 
-TEST(BuilderRoundTrip, EveryRecordValueTermAndPostingReadsBack) {
-  const long n = 65535;
-  fs::path dir = fs::temp_directory_path() / ("builder_roundtrip_" + std::to_string(::getpid()));
-  CsvTable csv = ParseCsv(GenerateSampleCsv(n, 1), "sample");
-  BuildDatabase(BundledSchema(), csv, "sample", dir);
-  Dictionary d = ReadDictionary(Slurp(dir / "DIRDAT.WJP"));
-  ASSERT_EQ(d.records, n);
-  ASSERT_GE(d.files.size(), 15u);
-  auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
 
-  // Records: split at the markers 127 + n.
-  std::string positions = Slurp(dir / d.positionFile), texts = Slurp(dir / d.textFile);
-  std::vector<std::vector<std::string>> records;
-  for (long r = 1; r <= n; ++r) {
-    long p = Single(positions, static_cast<size_t>(4 * (r - 1))), q = Single(positions, static_cast<size_t>(4 * r));
-    std::string rec = texts.substr(static_cast<size_t>(p - 1), static_cast<size_t>(q - p));
-    std::vector<std::string> fields;
-    size_t at = 1;
-    for (int f = 1; f <= 22; ++f) {
-      size_t end = rec.find(static_cast<char>(127 + f), at);
-      ASSERT_NE(end, std::string::npos);
-      fields.push_back(rec.substr(at, end - at));
-      at = end + 1;
+// The posting list of item t of field f, read through the postings readers.
+std::vector<uint16_t> PostingList(int field, long t) {
+  int s = SectionOfField(field);
+  long h = ReadPostingsTableValue(s, 0);
+  long p = ReadPostingsTableValue(s, t), q = ReadPostingsTableValue(s, t + 1);
+  EXPECT_LE(p, q) << "field " << field << " item " << t;
+  if (q <= p) return {};
+  std::string bytes(static_cast<size_t>(2 * (q - p)), '\0');
+  EXPECT_EQ(ReadBlock(DatabaseFileName(dictionary.postingsFile), PostingOffset(s, h, p), bytes.data(), bytes.size()),
+            bytes.size());
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < bytes.size(); i += 2) out.push_back(static_cast<uint16_t>(Word(bytes, i)));
+  return out;
+}
+
+// Appends record r to the list of value v (from 1), once.
+void Post(Lists& lists, int v, uint16_t r) {
+  ASSERT_GE(v, 1);
+  auto& l = lists.at(static_cast<size_t>(v - 1));
+  if (l.empty() || l.back() != r) l.push_back(r);
+}
+
+// The value number (from 1) of the value of field f whose text is `text`, or
+// whose text starts with `text` and a blank when `prefix` is set.
+struct ValueIndex {
+  std::map<std::string, int> byText;
+  bool prefix = false;
+  ValueIndex(int field, bool byPrefix) : prefix(byPrefix) {
+    for (int v = 1; v <= ValueCount(field); ++v) {
+      std::string t = ValueText(field, v);
+      if (prefix) t = t.substr(0, t.find(' '));
+      EXPECT_TRUE(byText.emplace(t, v).second) << "field " << field << " lists " << t << " twice";
     }
-    ASSERT_EQ(at, rec.size());
-    records.push_back(fields);
   }
-  for (size_t r = 0; r < static_cast<size_t>(n); ++r) {
-    const auto& row = csv.rows[r].fields;  // the sample comes in ZIP order already
-    const auto& f = records[r];
-    std::string name = row[col("COMPANY")] + (row[col("DIVISION")].empty() ? "" : " - " + row[col("DIVISION")]);
-    ASSERT_EQ(f[0], name) << r;
-    EXPECT_EQ(f[1], row[col("ADDRESS2")]);
-    EXPECT_EQ(f[2], row[col("STREET")]);
-    EXPECT_EQ(f[3], row[col("CITY")]);
-    EXPECT_EQ(f[4].substr(0, 1), row[col("EMPLOYEES_ESTIMATED")] == "Y" ? "E" : "A");
-    EXPECT_EQ(f[5], row[col("ZIP")]);
-    EXPECT_EQ(f[6], row[col("COUNTY")]);
-    std::string phone = row[col("PHONE")];  // "(216) 555-1234"
-    EXPECT_EQ(f[7], phone.substr(1, 3) + " " + phone.substr(6));
-    EXPECT_EQ(f[9], row[col("PRODUCTS")]);
-    EXPECT_EQ(f[10], row[col("SALES")]);
-    EXPECT_EQ(std::stol(f[11]), std::stol(row[col("EMPLOYEES")]));
-    EXPECT_EQ(f[11].size(), 6u);
-    EXPECT_EQ(f[13], row[col("YEAR")]);
-    for (size_t e = 0; e < 6; ++e) EXPECT_EQ(f[14 + e], row[col("CEO") + e]);
-    EXPECT_EQ(f[21], row[col("LOCATION_TYPE")]);
+  int operator()(const std::string& key) const {
+    auto it = byText.find(key);
+    return it == byText.end() ? 0 : it->second;
   }
+};
 
-  // Postings sections: section s starts at record start(s); table then record numbers.
-  std::string postings = Slurp(dir / d.files.at(static_cast<size_t>(d.postingsFile - 1)));
-  std::map<long, size_t> sectionStart;
-  size_t start = 0;
-  for (size_t s = 0; s < d.sectionFields.size(); ++s) {
-    sectionStart[d.sectionFields[s]] = start;
-    if (s < d.sectionSizes.size()) start += static_cast<size_t>(d.sectionSizes[s] / 512 + 0.5) * 512;
+class BuilderRoundTrip : public ::testing::Test {
+ protected:
+  static constexpr long kRecords = 65535;
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("builder_roundtrip_" + std::to_string(::getpid()));
+    csv_ = tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample");
+    summary_ = tools::BuildDatabase(tools::BundledSchema(), csv_, "sample", dir_);
+    testing::UseDrives({{'C', dir_}});
+    keys_ = testing::InstallCapture({});
+    LoadDatabase();
   }
-  auto postingList = [&](long field, size_t t) {
-    size_t base = sectionStart.at(field);
-    size_t h = static_cast<size_t>(Single(postings, base));
-    long p = Single(postings, base + 4 * t), q = Single(postings, base + 4 * (t + 1));
-    std::vector<uint16_t> out;
-    for (long i = p; i < q; ++i) out.push_back(static_cast<uint16_t>(Word(postings, base + 4 * (h + 1) + 2 * static_cast<size_t>(i - 1))));
-    return out;
+  void TearDown() override {
+    CloseAllFiles();
+    fs::remove_all(dir_);
+  }
+  // The CSV row of record r (from 1).
+  const std::vector<std::string>& Row(long r) {
+    if (rowOfLine_.empty())
+      for (size_t i = 0; i < csv_.rows.size(); ++i) rowOfLine_[csv_.rows[i].line] = i;
+    return csv_.rows.at(rowOfLine_.at(summary_.csvLineOfRecord.at(static_cast<size_t>(r - 1)))).fields;
+  }
+  const std::string& Cell(long r, const char* column) { return Row(r).at(static_cast<size_t>(csv_.Column(column))); }
+
+  fs::path dir_;
+  CsvTable csv_;
+  tools::BuildSummary summary_;
+  std::shared_ptr<testing::KeyQueue> keys_;
+  std::map<int, size_t> rowOfLine_;
+};
+
+std::string Phone(const std::string& p) {  // "(216) 555-1234" is stored "216 555-1234"
+  std::string d;
+  for (char c : p)
+    if (c >= '0' && c <= '9') d += c;
+  return d.empty() ? "" : d.substr(0, 3) + " " + d.substr(3, 3) + "-" + d.substr(6);
+}
+std::string Unpadded(const std::string& n) { return n.empty() ? n : n.substr(std::min(n.find_first_not_of('0'), n.size() - 1)); }
+std::string Padded(const std::string& n, size_t w) { return n.empty() ? n : std::string(w - Unpadded(n).size(), '0') + Unpadded(n); }
+int SizeClass(long employees) {
+  static const long upper[] = {4, 9, 19, 49, 99, 249, 499, 999};
+  int c = 1;
+  for (long u : upper)
+    if (employees > u) ++c;
+  return c;
+}
+
+TEST_F(BuilderRoundTrip, TheWholeDatabaseReadsBackThroughTheProgramsReaders) {
+  ASSERT_EQ(RecordCount(), kRecords);
+  ASSERT_EQ(summary_.records, kRecords);
+  ASSERT_EQ(dictionary.fieldCount(), 18);
+  const char* executives[] = {"CEO", "PLANT_MANAGER", "PURCHASING_MANAGER", "ENGINEERING_MANAGER", "SALES_MANAGER", "CFO"};
+  const char* titles[] = {"CHIEF EXECUTIVE", "PLANT MANAGER", "PURCHASING MANAGER", "ENGINEERING MANAGER",
+                          "MARKETING/SALES MANAGER", "CHIEF FINANCIAL OFFICER"};
+
+  // ---- Value lists ----
+  const tools::Schema& schema = tools::BundledSchema();
+  std::set<std::string> cities, areaCodes;
+  std::set<int> primaryNumbers;
+  ValueIndex sicOf(10, true);
+  for (long r = 1; r <= kRecords; ++r) {
+    cities.insert(Upper(Cell(r, "CITY")));
+    if (!Cell(r, "PHONE").empty()) areaCodes.insert(Phone(Cell(r, "PHONE")).substr(0, 3));
+    auto codes = Split(Cell(r, "SIC_CODES"));
+    if (!codes.empty()) primaryNumbers.insert(sicOf(codes[0]));
+  }
+  auto listOf = [](int field) {
+    std::vector<std::string> l;
+    for (int v = 1; v <= ValueCount(field); ++v) l.push_back(ValueText(field, v));
+    return l;
   };
-  auto list = [&](long field) {
-    return std::vector<std::string>(d.valueTexts.begin() + d.starts[static_cast<size_t>(field - 1)] - 1,
-                                    d.valueTexts.begin() + d.starts[static_cast<size_t>(field)] - 1);
+  for (const auto& f : schema.searchFields) {
+    if (f.listKind != tools::SearchField::kExplicit && f.listKind != tools::SearchField::kTable) continue;
+    std::vector<std::string> expected;
+    for (const auto& v : f.values) expected.push_back(v.text);
+    EXPECT_EQ(listOf(f.number), expected) << f.name;
+  }
+  EXPECT_EQ(listOf(4), std::vector<std::string>(cities.begin(), cities.end()));
+  EXPECT_EQ(listOf(13), std::vector<std::string>(areaCodes.begin(), areaCodes.end()));
+  ASSERT_EQ(ValueCount(11), static_cast<int>(primaryNumbers.size()));
+  {
+    // Field 11 stores numbers of field 10's values; its texts are those values.
+    int v = 1;
+    for (int x : primaryNumbers) EXPECT_EQ(ValueText(11, v++), ValueText(10, x));
+  }
+  EXPECT_EQ(ValueCount(1), 88);
+
+  // ---- Records ----
+  ValueIndex county(1, false), city(4, false), major(5, true), primary(11, true), area(13, false), location(14, false);
+  std::map<int, Lists> lists;
+  for (int f = 1; f <= dictionary.fieldCount(); ++f)
+    if (EntryTypeOf(f) == kEntryValueList || EntryTypeOf(f) == kEntryCodedList)
+      lists[f].resize(static_cast<size_t>(ValueCount(f)));
+  std::map<std::string, std::pair<unsigned, std::map<int, std::vector<uint16_t>>>> terms;
+  auto addTerms = [&](const std::string& text, int field, unsigned bit, uint16_t r) {
+    for (const auto& t : Terms(text)) {
+      auto& e = terms[t];
+      e.first |= bit;
+      auto& l = e.second[field];
+      if (l.empty() || l.back() != r) l.push_back(r);
+    }
   };
+  // Range fields and the record field each one's values come from.
+  const std::map<int, int> rangeRecordField = {{6, 6}, {9, 11}, {15, 14}, {16, 12}};
+  std::map<int, std::vector<std::string>> rangeText;  // per range field, the stored text of each record
+  for (long r = 1; r <= kRecords; ++r) {
+    const auto rec = ReadRecord(static_cast<uint32_t>(r));
+    const auto id = static_cast<uint16_t>(r);
+    ASSERT_FALSE(rec.empty()) << r;
+    // The record holds markers 127 to 149 in order, the last one closing it.
+    ASSERT_EQ(static_cast<uint8_t>(rec.front()), 127) << r;
+    ASSERT_EQ(static_cast<uint8_t>(rec.back()), 127 + 22) << r;
+    std::string name = Cell(r, "COMPANY") + (Cell(r, "DIVISION").empty() ? "" : " - " + Cell(r, "DIVISION"));
+    std::string sicNumbers;
+    auto codes = Split(Cell(r, "SIC_CODES"));
+    for (const auto& c : codes) {
+      std::string n = std::to_string(sicOf(c));
+      sicNumbers += std::string(3 - n.size(), '0') + n;
+    }
+    const std::string& employees = Cell(r, "EMPLOYEES");
+    std::string ie = Cell(r, "IMPORT_EXPORT");
+    std::vector<std::string> expected = {
+        name, Cell(r, "ADDRESS2"), Cell(r, "STREET"), Cell(r, "CITY"),
+        std::string(Cell(r, "EMPLOYEES_ESTIMATED") == "Y" ? "E" : "A") +
+            (employees.empty() ? "" : std::to_string(SizeClass(std::stol(employees)))),
+        Padded(Cell(r, "ZIP"), 5), Cell(r, "COUNTY"), Phone(Cell(r, "PHONE")), Phone(Cell(r, "FAX")),
+        Cell(r, "PRODUCTS"), Unpadded(Cell(r, "SALES")), Padded(employees, 6),
+        ie.empty() ? "" : ie == "EXPORT" ? "1" : ie == "IMPORT" ? "2" : "3", Padded(Cell(r, "YEAR"), 4)};
+    for (size_t e = 0; e < 6; ++e) {
+      const std::string& x = Cell(r, executives[e]);
+      expected.push_back(x.empty() || x.find(',') != std::string::npos ? x : x + ", " + titles[e]);
+    }
+    expected.push_back(sicNumbers);
+    expected.push_back(Cell(r, "LOCATION_TYPE"));
+    for (int f = 1; f <= 22; ++f)
+      ASSERT_EQ(FieldText(rec, f), expected[static_cast<size_t>(f - 1)]) << "record " << r << " field " << f;
+    for (auto& [field, recordField] : rangeRecordField) rangeText[field].push_back(expected[static_cast<size_t>(recordField - 1)]);
 
-  // Value lists with their postings: county (from the record), primary SIC (through field 10).
-  std::map<std::string, std::vector<uint16_t>> byCounty, byPrimary;
-  for (size_t r = 0; r < records.size(); ++r) {
-    byCounty[records[r][6]].push_back(static_cast<uint16_t>(r + 1));
-    byPrimary[csv.rows[r].fields[col("SIC_CODES")].substr(0, 4)].push_back(static_cast<uint16_t>(r + 1));
+    // What the record adds to the posting lists of the value-list fields.
+    Post(lists[1], county(Upper(Cell(r, "COUNTY"))), id);
+    Post(lists[4], city(Upper(Cell(r, "CITY"))), id);
+    for (const auto& c : codes) {
+      Post(lists[5], major(c.substr(0, 2)), id);
+      Post(lists[10], sicOf(c), id);
+    }
+    if (!codes.empty()) Post(lists[11], primary(codes[0]), id);
+    if (!ie.empty()) Post(lists[7], std::stoi(expected[12]), id);
+    for (int e = 0; e < 6; ++e)
+      if (!Cell(r, executives[e]).empty()) Post(lists[8], e + 1, id);
+    if (!employees.empty()) Post(lists[12], SizeClass(std::stol(employees)), id);
+    if (!Cell(r, "PHONE").empty()) Post(lists[13], area(expected[7].substr(0, 3)), id);
+    Post(lists[14], location(Cell(r, "LOCATION_TYPE")), id);
+    addTerms(name, 2, 2, id);               // company name: mask bit 2
+    addTerms(Cell(r, "PRODUCTS"), 3, 1, id);  // products: mask bit 1
   }
-  auto counties = list(1);
-  EXPECT_EQ(counties.size(), 88u);
-  for (size_t v = 0; v < counties.size(); ++v) EXPECT_EQ(postingList(1, v + 1), byCounty[counties[v]]) << counties[v];
-  auto sic = list(10), primary = list(11);
-  EXPECT_EQ(primary.size(), byPrimary.size());
-  for (size_t v = 0; v < primary.size(); ++v) {
-    std::string code = sic.at(static_cast<size_t>(std::stol(primary[v]) - 1)).substr(0, 4);
-    EXPECT_EQ(postingList(11, v + 1), byPrimary[code]) << code;
-  }
-  // SIC codes of every record: field 21 holds 3-digit numbers into field 10's list.
-  for (size_t r = 0; r < records.size(); ++r) {
-    std::string codes;
-    for (size_t i = 0; i < records[r][20].size(); i += 3)
-      codes += (i ? " " : "") + sic.at(static_cast<size_t>(std::stol(records[r][20].substr(i, 3)) - 1)).substr(0, 4);
-    ASSERT_EQ(codes, csv.rows[r].fields[col("SIC_CODES")]);
+  EXPECT_EQ(lists.size(), 10u);
+
+  // ---- Posting lists of the value lists ----
+  for (const auto& [field, expected] : lists) {
+    ASSERT_GT(SectionOfField(field), 0) << field;
+    EXPECT_GE(ReadPostingsTableValue(SectionOfField(field), 0), static_cast<long>(expected.size()) + 1) << field;
+    for (size_t v = 0; v < expected.size(); ++v)
+      ASSERT_EQ(PostingList(field, static_cast<long>(v + 1)), expected[v]) << "field " << field << " value " << v + 1;
   }
 
-  // Terms: every entry of the index, with its mask and postings per field.
-  std::map<std::string, std::map<int, std::vector<uint16_t>>> expected;
-  for (size_t r = 0; r < records.size(); ++r)
-    for (auto [field, recordField] : {std::pair<int, size_t>{2, 0}, {3, 9}})
-      for (const auto& w : Words(records[r][recordField])) {
-        auto& l = expected[w][field];
-        if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
-      }
-  std::string blocks = Slurp(dir / d.blockFile), entries = Slurp(dir / d.entryFile);
-  const size_t blockBytes = static_cast<size_t>(d.termBlock) + 1;
-  const size_t count = std::stoul(d.directory.back().substr(0, 6)) - 1;
-  ASSERT_EQ(count, expected.size());
-  size_t block = 0;
-  auto term = expected.begin();
-  for (size_t e = 1; e <= count; ++e, ++term) {
-    if (block < d.directory.size() - 1 && std::stoul(d.directory[block].substr(0, 6)) == e) ++block;
-    unsigned tag = U8(entries, 3 * (e - 1)), next = U8(entries, 3 * e);
-    size_t offset = Word(entries, 3 * (e - 1) + 1);
-    size_t length = Word(entries, 3 * e + 1) + (tag != next ? blockBytes : 0) - offset;
-    std::string text = blocks.substr((block - 1) * blockBytes + offset, length);
-    ASSERT_EQ(text.substr(1), term->first) << e;
-    unsigned mask = U8(text, 0);
-    EXPECT_EQ((mask & 2) != 0, term->second.count(2) > 0) << term->first;
-    EXPECT_EQ((mask & 1) != 0, term->second.count(3) > 0) << term->first;
-    for (int field : {2, 3}) EXPECT_EQ(postingList(field, e), term->second[field]) << term->first << " in " << field;
+  // ---- Terms with their masks and posting lists ----
+  const TermIndexInfo& index = dictionary.termIndexes.at(1);
+  ASSERT_EQ(index.entryCount, static_cast<long>(terms.size()));
+  ASSERT_EQ(summary_.terms, static_cast<long>(terms.size()));
+  ASSERT_EQ(index.maskLength, 1);
+  long e = 0;
+  for (const auto& [term, expected] : terms) {
+    TermEntry entry = ReadTermEntryByNumber(1, ++e);
+    ASSERT_EQ(entry.term, term) << "entry " << e;
+    ASSERT_EQ(entry.mask.size(), 1u);
+    EXPECT_EQ(static_cast<uint8_t>(entry.mask[0]), expected.first) << term;
+    EXPECT_EQ(EntryHasField(entry, 2), expected.second.count(2) > 0) << term;
+    EXPECT_EQ(EntryHasField(entry, 1), expected.second.count(3) > 0) << term;
+    for (int field : {2, 3}) {
+      auto it = expected.second.find(field);
+      ASSERT_EQ(PostingList(field, e), it == expected.second.end() ? std::vector<uint16_t>{} : it->second)
+          << term << " in field " << field;
+    }
   }
 
-  // ZIP code range files: ascending values, each with a record of that ZIP code.
-  std::string values = Slurp(dir / d.files.at(14)), numbers = Slurp(dir / d.files.at(18));
-  long previous = 0;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-    long v = Single(values, 4 * i);
-    EXPECT_GE(v, previous);
-    previous = v;
-    EXPECT_EQ(std::stol(records.at(Word(numbers, 2 * i) - 1)[5]), v);
+  // ---- Range files: ascending values, each with a record holding that value ----
+  for (const auto& rf : format::kRangeFields) {
+    std::string values = Slurp(dir_ / dictionary.fileList.at(static_cast<size_t>(rf.valueFile)));
+    std::string numbers = Slurp(dir_ / dictionary.fileList.at(static_cast<size_t>(rf.recordFile)));
+    ASSERT_EQ(values.size(), 4u * kRecords) << rf.field;
+    ASSERT_EQ(numbers.size(), 2u * kRecords) << rf.field;
+    double previous = -1;
+    std::set<unsigned> seen;
+    for (size_t i = 0; i < static_cast<size_t>(kRecords); ++i) {
+      double v = format::DecodeSingle(reinterpret_cast<const uint8_t*>(values.data()) + 4 * i);
+      ASSERT_GE(v, previous) << "field " << rf.field << " value " << i + 1;
+      previous = v;
+      unsigned r = Word(numbers, 2 * i);
+      ASSERT_TRUE(seen.insert(r).second) << "field " << rf.field << " names record " << r << " twice";
+      ASSERT_GE(r, 1u);
+      const std::string& stored = rangeText[rf.field].at(r - 1);
+      ASSERT_EQ(stored.empty() ? 0.0 : std::stod(stored), v) << "field " << rf.field << " record " << r;
+    }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
-}  // namespace seeker::tools
+}  // namespace seeker

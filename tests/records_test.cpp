@@ -4,7 +4,10 @@
 
 #include "database/dictionary.h"
 #include "database/format.h"
+#include "database/buffers.h"
 #include "database/records.h"
+#include "database/termindex.h"
+#include "sets/workmem.h"
 #include "dictionary_fixture.h"
 #include "errors_backend.h"
 
@@ -186,6 +189,29 @@ INSTANTIATE_TEST_SUITE_P(
                       // no opening marker: from the start of the text
                       FieldCase{"LEAD\x80", 1, "LEAD"}, FieldCase{"", 1, ""}, FieldCase{kRecord, 0, ""},
                       FieldCase{kRecord, 200, ""}));
+
+}  // namespace
+}  // namespace seeker
+
+namespace seeker {
+namespace {
+
+TEST(LayoutAreaBuffers, TheReadersUseTheirAreasOfTheLayoutArea) {
+  testing::ScratchDir dir("layout");
+  testing::FixtureDatabase db;
+  db.Write(dir.path);
+  testing::UseDrives({{'C', dir.path}});
+  auto keys = testing::InstallCapture({});
+  LoadDatabase();
+  LayoutAreas areas = DivideLayoutArea(DatabaseLayoutSizes());
+  UseLayoutArea(areas);
+  EXPECT_EQ(ReadRecord(2), db.records[1]);
+  const uint8_t* window = Work().layoutArea.data() + areas.recordWindow;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(window), db.records[0].size()), db.records[0]);
+  EXPECT_EQ(ReadTermEntryByNumber(1, 2).term, "BOLT");
+  const uint8_t* block = Work().layoutArea.data() + areas.termIndexes[0].blockBuffer;
+  EXPECT_EQ(block[1], 'A');  // the first entry's text after its mask
+}
 
 }  // namespace
 }  // namespace seeker

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "options/optionsscreen.h"
 #include "options/settings.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -50,13 +52,14 @@ class SetsMenuTest : public ::testing::Test {
     msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
     for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
     UseDictionary();
-    ResetSettings();
+    InstallOptions();
     ResetHitStore();
     setTable.Allocate(0);
     InstallSetsMenu();
 
-    dir_ = fs::temp_directory_path() / ("seeker-setsmenu-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("seeker-setsmenu-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "c");
     fs::create_directories(dir_ / "a");
@@ -79,7 +82,7 @@ class SetsMenuTest : public ::testing::Test {
     dictionary.recordCount = 65535;
     dictionary.keyMenu = {0, MENU_HELP, MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS, MENU_OUTPUT, 0, 0, 0, 0};
     dictionary.keyMenuCount = 6;
-    const int tabs[] = {0, 36, 52, 70, 18, 2};
+    const int tabs[] = {0, 36, 52, 66, 18, 2};
     for (int m = 1; m <= 5; ++m) dictionary.menuGeometry[static_cast<size_t>(m)] = {3, tabs[m], 1, 9};
     dictionary.menuGeometry[MENU_HELP] = {3, 2, 1, 9};
     dictionary.menuGeometryCount = 6;
@@ -117,12 +120,14 @@ class SetsMenuTest : public ::testing::Test {
     return out;
   }
 
-  // Keys for the next waiting reads; when they run out the run ends.
-  static void Use(const std::string& script) {
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), ::testing::TempDir(), true));
+  // Keys for the next waiting reads; when they run out the run ends. Screens
+  // dumped with <Dump NAME> go to the test's own directory.
+  void Use(const std::string& script) {
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(script), dir_, true));
   }
+  std::string Dumped(const std::string& name) const { return ReadFile(dir_ / (name + ".txt")); }
   // Runs the Sets menu once on the keys; true when the keys ran out.
-  static bool RunSetsMenu(const std::string& script) {
+  bool RunSetsMenu(const std::string& script) {
     Use(script);
     currentMenu = MENU_SETS;
     try {
@@ -141,6 +146,21 @@ class SetsMenuTest : public ::testing::Test {
 
   static TextPage& page() { return System().page; }
   static std::string Row(int r) { return page().rowText(r); }
+  // Characters of row r from column c, n cells, as UTF-8.
+  static std::string At(int r, int c, int n) {
+    std::string out;
+    const std::string line = Row(r);
+    int col = 1;
+    for (size_t i = 0; i < line.size();) {
+      size_t len = 1;
+      auto b = static_cast<unsigned char>(line[i]);
+      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+      if (col >= c && col < c + n) out += line.substr(i, len);
+      i += len;
+      ++col;
+    }
+    return out;
+  }
   static bool PageShows(const std::string& text) { return page().dumpText().find(text) != std::string::npos; }
 
   static std::string ReadFile(const fs::path& p) {

@@ -49,13 +49,30 @@ TEST(FirstScreen, MonochromeFromTheStartWithMonoOrNoColor) {
   }
 }
 
-TEST(FirstScreen, LoadingMessageAfterEnter) {
-  auto run = RunSeeker("loading", "<Enter><Ahead>xyz</Ahead>");
+TEST(LoadingMessage, BoxAndBlinkingText) {
+  System().bios.equipment = 0x20;
+  TestAdapter();
+  SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
+  ClearScreen();
+  ShowLoadingMessage();
+  const TextPage& page = System().page;
+  std::string text;
+  for (int c = 30; c < 54; ++c) text += static_cast<char>(page.ch(14, c));
+  EXPECT_EQ(text, "    Loading Seeker...   ");
+  EXPECT_EQ(page.attr(14, 30), 0x8E);  // yellow blinking on black
+  EXPECT_EQ(page.attr(13, 29), 0x0E);
+  EXPECT_EQ(page.ch(13, 29), 218);
+  EXPECT_EQ(page.ch(15, 54), 217);
+}
+
+TEST(StartUp, KeysTypedDuringLoadingNeverReachTheTitleScreens) {
+  // Without a database the drive search ends on the missing-file screen;
+  // the keys typed ahead with Enter are dropped, so the screen stays.
+  auto run = RunSeeker("typeahead", "<Enter><Ahead>xyz</Ahead>", {"--drive", "D=."});
+  EXPECT_EQ(run.status, 1) << run.stderrText;
   auto s = run.last();
   ASSERT_EQ(s.text.size(), 25u);
-  EXPECT_EQ(s.At(14, 30, 24), "    Loading Seeker...   ");
-  EXPECT_EQ(s.AttrAt(14, 30), 0x8E);  // yellow blinking on black
-  EXPECT_EQ(s.AttrAt(13, 29), 0x0E);
+  EXPECT_EQ(s.At(1, 1, 29), "SYSTEM FILE MISSING FROM DISK");
 }
 
 TEST(AdapterTest, EquipmentByteDecidesSchemeAndSegment) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "database/format.h"
 #include "platform/cp437.h"
@@ -131,8 +132,21 @@ class Builder {
     return c;
   }
   const std::string& Cell(int row, int column) const { return text_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  // The CSV column of a name, looked up once per name.
+  int ColumnOf(const std::string& name) {
+    auto it = columnOf_.find(name);
+    if (it == columnOf_.end()) it = columnOf_.emplace(name, t_.Column(name)).first;
+    return it->second;
+  }
   std::string RecordField(int row, const seeker::tools::RecordField& f);
+  // The key texts of a record; `column` (when given) receives the CSV column
+  // they come from, for messages.
   std::vector<std::string> KeyTexts(size_t record, const KeySource& k, std::string* column);
+  std::string KeyColumn(size_t record, const KeySource& k) {
+    std::string column;
+    KeyTexts(record, k, &column);
+    return column;
+  }
   void ConvertRows();
 
   const Schema& s_;
@@ -142,6 +156,8 @@ class Builder {
   std::vector<bool> used_;
   Built b_;
   std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
+  std::map<std::string, int> columnOf_;
+  std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
 };
 
 void Builder::ConvertRows() {
@@ -159,8 +175,14 @@ void Builder::ConvertRows() {
     text_[r].resize(t_.columns.size());
     for (size_t c = 0; c < t_.columns.size(); ++c) {
       if (!used_[c]) continue;
+      const std::string& cell = t_.rows[r].fields[c];
+      // Printable ASCII is the same in code page 437.
+      if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
+        text_[r][c] = Trim(cell);
+        continue;
+      }
       size_t bad = 0;
-      auto cp = Utf8ToCp437(t_.rows[r].fields[c], &bad);
+      auto cp = Utf8ToCp437(cell, &bad);
       if (!cp) Fail(static_cast<int>(r), t_.columns[c], "a character that code page 437 cannot hold (byte " + std::to_string(bad + 1) + ")");
       for (unsigned char ch : *cp) {
         if (ch < 32) Fail(static_cast<int>(r), t_.columns[c], "a control character (code " + std::to_string(ch) + ")");
@@ -174,8 +196,13 @@ void Builder::ConvertRows() {
 }
 
 std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
-  std::vector<int> cols;
-  for (const auto& c : f.columns) cols.push_back(t_.Column(c));
+  auto cached = recordFieldColumns_.find(f.number);
+  if (cached == recordFieldColumns_.end()) {
+    std::vector<int> columns;
+    for (const auto& c : f.columns) columns.push_back(t_.Column(c));
+    cached = recordFieldColumns_.emplace(f.number, std::move(columns)).first;
+  }
+  const std::vector<int>& cols = cached->second;
   auto cell = [&](size_t i) -> const std::string& { return Cell(row, cols[i]); };
   const std::string& column = f.columns.empty() ? f.name : f.columns[0];
   if (f.format == "text") {
@@ -248,7 +275,7 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   const auto& classes = s_.Field(f.valueField).values;
   std::string flag = "A";
   if (!f.flagColumn.empty()) {
-    std::string e = Upper(Cell(row, t_.Column(f.flagColumn)));
+    std::string e = Upper(Cell(row, ColumnOf(f.flagColumn)));
     if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
     else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
       Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
@@ -272,8 +299,8 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
   };
   switch (k.kind) {
     case KeySource::kColumn: {
-      *column = k.column;
-      text = Upper(Cell(row, t_.Column(k.column)));
+      if (column) *column = k.column;
+      text = Upper(Cell(row, ColumnOf(k.column)));
       if (k.split.empty()) {
         if (!text.empty()) out.push_back(text);
       } else {
@@ -289,12 +316,12 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
       break;
     }
     case KeySource::kRecordField:
-      *column = firstColumnOf(k.recordField);
+      if (column) *column = firstColumnOf(k.recordField);
       text = Upper(b_.fields[record][static_cast<size_t>(k.recordField - 1)]);
       if (!text.empty()) out.push_back(text);
       break;
     case KeySource::kNumbers: {
-      *column = firstColumnOf(k.recordField);
+      if (column) *column = firstColumnOf(k.recordField);
       text = b_.fields[record][static_cast<size_t>(k.recordField - 1)];
       size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
       for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
@@ -348,14 +375,13 @@ Built Builder::Run() {
     b_.fields.push_back(std::move(fields[static_cast<size_t>(r)]));
   }
   // Distinct lists, then lists that refer to another field's values.
-  std::string column;
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& f : s_.searchFields) {
       size_t fi = static_cast<size_t>(f.number - 1);
       if (pass == 0 && f.listKind == SearchField::kDistinct) {
         std::set<std::string> values;
         for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, &column)) values.insert(v);
+          for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
         int i = 0;
         for (const auto& v : values) {
           b_.lists[fi].push_back(v);
@@ -366,9 +392,9 @@ Built Builder::Run() {
         const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
         std::set<int> numbers;
         for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, &column)) {
+          for (auto& v : KeyTexts(r, f.key, nullptr)) {
             auto it = refer.find(v);
-            if (it == refer.end()) Fail(b_.row[r], column, "unknown value " + Quoted(v) + " for " + f.name);
+            if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
             numbers.insert(it->second);
           }
         int i = 0;
@@ -389,7 +415,7 @@ Built Builder::Run() {
       const auto* index = &codeIndex_[fi];
       const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
       for (size_t r = 0; r < n; ++r) {
-        for (auto& v : KeyTexts(r, f.key, &column)) {
+        for (auto& v : KeyTexts(r, f.key, nullptr)) {
           int number = 0;
           if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
             number = std::stoi(v);
@@ -400,11 +426,11 @@ Built Builder::Run() {
               code = it == refer->end() ? "" : std::to_string(it->second);
             }
             auto it = index->find(code);
-            if (it == index->end()) Fail(b_.row[r], column, "unknown value " + Quoted(v) + " for " + f.name);
+            if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
             number = it->second;
           }
           if (number < 1 || number > static_cast<int>(lists.size()))
-            Fail(b_.row[r], column, "value number " + std::to_string(number) + " is not in the list of " + f.name);
+            Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
           auto& l = lists[static_cast<size_t>(number - 1)];
           if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
         }
@@ -413,25 +439,26 @@ Built Builder::Run() {
     if (f.entryType == 4) {
       auto& values = b_.ranges[fi];
       for (size_t r = 0; r < n; ++r) {
-        auto texts = KeyTexts(r, f.key, &column);
+        auto texts = KeyTexts(r, f.key, nullptr);
         std::string v = texts.empty() ? "" : texts[0];
         if (v.empty()) {
           values.push_back(0);
           continue;
         }
-        if (!AllDigits(v)) Fail(b_.row[r], column, Quoted(v) + " is not a whole number for the range field " + f.name);
+        if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
         v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
         if (static_cast<int>(v.size()) > f.rangeWidth)
-          Fail(b_.row[r], column, Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+          Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
         unsigned long x = std::stoul(v);
-        if (x >= (1ul << 24)) Fail(b_.row[r], column, Quoted(v) + " is above 16777215, the largest range value");
+        if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
         values.push_back(static_cast<uint32_t>(x));
       }
     }
   }
   // Term indexes.
   for (const auto& def : s_.termIndexes) {
-    std::map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
+    // Gathered in a hash table, then put in ascending byte order.
+    std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
     for (size_t r = 0; r < n; ++r) {
       for (int f : def.fields) {
         for (int rf : s_.Field(f).key.fields) {
@@ -459,11 +486,15 @@ Built Builder::Run() {
         }
       }
     }
+    std::vector<decltype(terms)::value_type*> sorted;
+    sorted.reserve(terms.size());
+    for (auto& entry : terms) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
     Built::Index index;
-    for (auto& [term, e] : terms) {
-      index.terms.push_back(term);
-      index.masks.push_back(e.first);
-      index.postingsByField.push_back(std::move(e.second));
+    for (auto* entry : sorted) {
+      index.terms.push_back(entry->first);
+      index.masks.push_back(std::move(entry->second.first));
+      index.postingsByField.push_back(std::move(entry->second.second));
     }
     b_.indexes.push_back(std::move(index));
   }

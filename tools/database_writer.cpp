@@ -135,24 +135,25 @@ RangeFiles WriteRangeFiles(const std::vector<uint32_t>& valueOfRecord) {
 }
 
 Bytes WriteOrderKeys(const std::vector<std::string>& keyOfRecord, bool numeric) {
-  auto less = [numeric](const std::string& a, const std::string& b) {
-    if (numeric) {
-      unsigned long x = a.empty() ? 0 : std::stoul(a), y = b.empty() ? 0 : std::stoul(b);
-      return x < y;
+  // Ranks among the distinct keys, from 1; numeric keys are compared as
+  // numbers (empty = 0), converted once.
+  auto ranks = [](const auto& keys) {
+    auto distinct = keys;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    Bytes out;
+    out.reserve(2 * keys.size());
+    for (const auto& k : keys) {
+      auto it = std::lower_bound(distinct.begin(), distinct.end(), k);
+      AppendWord(out, static_cast<uint16_t>(it - distinct.begin() + 1));
     }
-    return a < b;
+    return out;
   };
-  std::vector<std::string> distinct = keyOfRecord;
-  std::sort(distinct.begin(), distinct.end(), less);
-  distinct.erase(std::unique(distinct.begin(), distinct.end(),
-                             [&](const std::string& a, const std::string& b) { return !less(a, b) && !less(b, a); }),
-                 distinct.end());
-  Bytes out;
-  for (const auto& k : keyOfRecord) {
-    auto it = std::lower_bound(distinct.begin(), distinct.end(), k, less);
-    AppendWord(out, static_cast<uint16_t>(it - distinct.begin() + 1));
-  }
-  return out;
+  if (!numeric) return ranks(keyOfRecord);
+  std::vector<unsigned long> values;
+  values.reserve(keyOfRecord.size());
+  for (const auto& k : keyOfRecord) values.push_back(k.empty() ? 0 : std::stoul(k));
+  return ranks(values);
 }
 
 Bytes FixedRecords(const std::vector<std::string>& lines, int length) {

@@ -25,6 +25,10 @@ unset TMUX
 socket="seeker-e2e-$$-$RANDOM"
 scratch=$(mktemp -d)
 conf="$scratch/tmux.conf"
+# The dictionary is a named pipe that nobody writes: the database loading
+# waits on it, so the loading message stays on screen until the test ends
+# the program.
+mkfifo "$scratch/DIRDAT.WJP" || { echo "FAIL: cannot make a named pipe"; exit 1; }
 cat >"$conf" <<'CONF'
 set -g default-terminal "tmux-256color"
 set -g escape-time 0
@@ -46,8 +50,7 @@ fail() {
 
 # The program starts from a shell so that the shell's terminal modes can be
 # checked after the program ends. It runs in an empty scratch directory, so
-# that nothing is written into the source tree and the start-up finds no
-# database: the loading message then stays until the program ends.
+# that nothing is written into the source tree.
 args=""
 tmux -L "$socket" -f "$conf" new-session -d -s e2e -x 80 -y 25 \
   "cd '$scratch' && PS1='e2e\$ ' exec bash --norc --noprofile -i" || fail "cannot start tmux"
@@ -93,20 +96,11 @@ done
 [ "$(capture)" = "$text_before" ] || fail "Alt-C changed the text of the first screen"
 
 tmux -L "$socket" send-keys -t e2e Enter
-# The loading message at row 14, column 30 while the program runs; if the
-# start-up has already ended on an error screen, its text is left on the
-# normal screen after the end.
+# The loading message at row 14, column 30 while the program loads.
 loading="    Loading Seeker...   "
-seen=0
-for i in $(seq 1 200); do
-  line14=$(row 14)
-  # (tmux drops trailing blanks from a captured row)
-  if [ "${line14:29:24}" = "$loading" ] || [ "${line14:29}" = "    Loading Seeker..." ]; then seen=1; break; fi
-  if capture -S - | grep -q '^exit status' && capture -S - | grep -qF "Loading Seeker..."; then seen=2; break; fi
-  sleep 0.025
-done
-[ "$seen" != 0 ] || fail "Enter did not show the loading message \"$loading\" at row 14, column 30"
-[ "$seen" = 1 ] && echo "loading message seen at row 14 while running" || echo "loading message seen after the end of the run"
+wait_for 14 "    Loading Seeker..." || fail "Enter did not show the loading message \"$loading\" at row 14, column 30"
+line14=$(row 14)
+[ "${line14:29:21}" = "    Loading Seeker..." ] || fail "the loading message is not at column 30: '$line14'"
 
 # End the program from outside if it still runs; the terminal must come back.
 pid=$(pgrep -n -f -- "^$seeker" || true)

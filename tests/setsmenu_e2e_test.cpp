@@ -1,0 +1,190 @@
+// The Sets menu in the real program: a small database built once, key
+// scripts from the first screen through F5, set lists loaded from fixtures,
+// combined, saved, a long save cancelled, and a save that may not write.
+#ifdef SEEKER_BUILDER
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_seeker.h"
+
+namespace seeker::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first screen and the two title screens, then the Sets menu.
+const std::string kToSetsMenu = "<Enter><Idle 2><Enter><Enter><F5>";
+
+// Keys that choose item n of the Sets menu.
+std::string Item(int n) {
+  std::string keys = "<Home>";
+  for (int i = 1; i < n; ++i) keys += "<Down>";
+  return keys + "<Enter>";
+}
+const std::string kLoadFive = Item(10) + "Y<Enter>FIVE<Enter><Enter>";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SetsMenuProgram : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    database_ = fs::temp_directory_path() / ("seeker-setsmenu-db-" + std::to_string(::getpid()));
+    fs::remove_all(database_);
+    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
+                            " > /dev/null 2>&1";
+    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+  }
+  static void TearDownTestSuite() { fs::remove_all(database_); }
+
+  void SetUp() override {
+    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    drive_ = fs::temp_directory_path() /
+             ("seeker-setsmenu-c-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(drive_);
+    fs::copy(database_, drive_);
+    fs::copy_file(fs::path(SEEKER_TEST_DATA) / "stl" / "FIVE.STL", drive_ / "FIVE.STL");
+  }
+  void TearDown() override {
+    if (!drive_.empty()) {
+      fs::permissions(drive_, fs::perms::owner_all);
+      fs::remove_all(drive_);
+    }
+  }
+
+  seeker::testing::Run Seeker(const std::string& name, const std::string& keys, std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"--drive", "C=" + drive_.string()});
+    return RunSeeker(name, kToSetsMenu + keys, args);
+  }
+
+  // The database files and the set lists on drive C: that are not the
+  // database's own.
+  std::vector<std::string> SetListFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(drive_)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static fs::path database_;
+  static bool built_;
+  fs::path drive_;
+};
+
+fs::path SetsMenuProgram::database_;
+bool SetsMenuProgram::built_ = false;
+
+TEST_F(SetsMenuProgram, ALoadedListCombinedWithOrShowsTheNewSet) {
+  seeker::testing::Run run = Seeker("combine", kLoadFive + Item(3) + "<Down><Enter>3<Enter>5<Enter><Enter><Enter><Dump combined>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const Screen s = run.screen("combined");
+  const std::vector<std::string> expected = {
+      "   1      2   ONE", "   2      5   TWO",  "   3      3   THREE",
+      "   4      2   FOUR", "   5      2   FIVE", "   6      4   COMBINE: 3 OR 5",
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(s.At(11 + static_cast<int>(i), 2, static_cast<int>(expected[i].size())), expected[i]) << s.Dump();
+  }
+  EXPECT_NE(s.At(23, 2, 78).find("SEARCH SET=0   OUTPUT SET=6   WORKSPACE REMAINING: 31982"), std::string::npos)
+      << s.Dump();
+}
+
+TEST_F(SetsMenuProgram, SavedListsLandAtTheDatabaseLocationOrTheDriveGiven) {
+  const fs::path driveA = drive_.string() + "-a";
+  fs::remove_all(driveA);
+  fs::create_directories(driveA);
+  seeker::testing::Run run = Seeker("save", kLoadFive + Item(11) + "MYSETS<Enter><Enter>" + Item(11) + "A:MYSETS<Enter><Enter>",
+                   {"--drive", "A=" + driveA.string()});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(SetListFiles(), (std::vector<std::string>{"FIVE.STL", "MYSETS.STL"}));
+  EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
+  EXPECT_TRUE(ReadAll(driveA / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
+  fs::remove_all(driveA);
+}
+
+TEST_F(SetsMenuProgram, EscapeDuringALongSaveLeavesTheEarlierFileUntouched) {
+  // 32000 hits: 106 sets of records 1 to 300 and one of 1 to 200.
+  {
+    std::ofstream big(drive_ / "BIG.STL", std::ios::binary);
+    big << "!@#DIRDAT 107 \r\n 32000 \r\n 11 \r\n";
+    int next = 1;
+    for (int k = 1; k <= 107; ++k) {
+      const int size = k <= 106 ? 300 : 200;
+      next += size;
+      big << " " << size << " \r\n\"PART " << k << "\"\r\n " << next << " \r\n";
+    }
+    for (int k = 1; k <= 107; ++k) {
+      for (int r = 1; r <= (k <= 106 ? 300 : 200); ++r) big << " " << r << " \r\n";
+    }
+  }
+  std::ofstream(drive_ / "MYSETS.STL", std::ios::binary) << "EARLIER SET LIST";
+  seeker::testing::Run run = Seeker("cancel", Item(10) + "Y<Enter>BIG<Enter><Enter><Dump loaded>" + Item(11) +
+                                 "MYSETS<Enter>Y<Enter><Busy><Esc><Dump cancelled><Enter>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_NE(run.screen("loaded").Dump().find("WORKSPACE REMAINING:     0"), std::string::npos)
+      << run.screen("loaded").Dump();
+  EXPECT_NE(run.screen("cancelled").Dump().find("Your Set List save is cancelled"), std::string::npos)
+      << run.screen("cancelled").Dump();
+  EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == "EARLIER SET LIST");
+  EXPECT_EQ(SetListFiles(), (std::vector<std::string>{"BIG.STL", "FIVE.STL", "MYSETS.STL"}));
+}
+
+TEST_F(SetsMenuProgram, ASaveIntoAReadOnlyDirectoryEndsOnTheDiskErrorScreen) {
+  if (std::system("command -v setpriv > /dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  // The program runs as an ordinary user: the database on C: and its scratch
+  // directory it may write, drive A: it may only read.
+  const fs::path scratch = drive_.string() + "-run";
+  const fs::path driveA = drive_.string() + "-a";
+  for (const fs::path& d : {scratch, driveA}) {
+    fs::remove_all(d);
+    fs::create_directories(d);
+  }
+  std::ofstream(driveA / "MYSETS.STL", std::ios::binary) << "EARLIER SET LIST";
+  for (const fs::path& d : {scratch, drive_}) {
+    fs::permissions(d, fs::perms::all);
+    for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms::all);
+  }
+  fs::permissions(driveA, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::ofstream(scratch / "script.keys", std::ios::binary)
+      << kToSetsMenu + kLoadFive + Item(11) + "A:MYSETS<Enter>Y<Enter><Dump error><Enter><Dump after>";
+  const std::string cmd = "cd " + Quote(scratch.string()) +
+                          " && setpriv --reuid=65534 --regid=65534 --clear-groups " + Quote(SEEKER_BINARY) +
+                          " --keys script.keys --screen last --drive C=" + Quote(drive_.string()) +
+                          " --drive A=" + Quote(driveA.string()) + " 2> stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  const std::string error = ReadAll(scratch / "error.txt");
+  const std::string after = ReadAll(scratch / "after.txt");
+  const bool ran = !error.empty();
+  fs::remove_all(scratch);
+  if (!ran) GTEST_SKIP() << "the program could not run as an ordinary user (" << rc << ")";
+  EXPECT_NE(error.find("DISK RELATED ERROR!"), std::string::npos) << error;
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(after.find("Your Set List is saved"), std::string::npos) << after;
+  EXPECT_TRUE(ReadAll(driveA / "MYSETS.STL") == "EARLIER SET LIST");
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA), fs::directory_iterator()), 1);
+  fs::permissions(driveA, fs::perms::owner_all);
+  fs::remove_all(driveA);
+}
+
+}  // namespace
+}  // namespace seeker::testing
+
+#endif  // SEEKER_BUILDER

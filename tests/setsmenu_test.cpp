@@ -1,0 +1,254 @@
+// The Sets menu driven by keys: its items, the set number prompts and their
+// refusals, the Combine box, the yes/no questions and the limit messages.
+#include "sets/setsmenu.h"
+
+#include "sets/setcommands.h"
+#include "tests/setsmenu_fixture.h"
+
+namespace seeker::testing {
+namespace {
+
+// Five sets; set 3 holds 1, 4, 9 and set 5 holds 4, 7.
+void MakeFiveSets() {
+  SetsMenuTest::AddSet({2, 3}, "ONE");
+  SetsMenuTest::AddSet({1, 2, 3, 4, 5}, "TWO");
+  SetsMenuTest::AddSet({1, 4, 9}, "THREE");
+  SetsMenuTest::AddSet({4, 8}, "FOUR");
+  SetsMenuTest::AddSet({4, 7}, "FIVE");
+  lastSetCreated = 5;
+  UpdateSetNumbers();
+}
+
+TEST_F(SetsMenuTest, TheMenuShowsItsElevenItems) {
+  EXPECT_TRUE(RunSetsMenu("<Dump sets>"));
+  const std::string screen = page().dumpText();
+  for (const std::string& item : kSetsMenuItems) EXPECT_NE(screen.find(item), std::string::npos) << item;
+  EXPECT_EQ(helpTopic, kSetsHelpTopic);
+}
+
+TEST_F(SetsMenuTest, ThreeOrFiveMakesSetSixNamedAfterItsOperands) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Down><Enter>" + "3<Enter>5<Enter><Enter>" + "<Enter>");
+  ASSERT_EQ(setCount, 6);
+  EXPECT_EQ(Records(6), (std::vector<int>{1, 4, 7, 9}));
+  EXPECT_EQ(ReadSetName(6), "COMBINE: 3 OR 5");
+  EXPECT_EQ(lastSetCreated, 6);
+  EXPECT_EQ(currentMenu, MENU_SETS);
+  // The panel and the status line follow.
+  EXPECT_TRUE(PageShows("  6      4   COMBINE: 3 OR 5")) << page().dumpText();
+  EXPECT_TRUE(PageShows("WORKSPACE REMAINING: 31982"));
+}
+
+TEST_F(SetsMenuTest, NotTakesExactlyTwoSetsAndThenAsksForTheName) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Down><Down><Enter>" + "5<Enter>3<Enter>" + "SEVENS<Enter>");
+  ASSERT_EQ(setCount, 6);
+  EXPECT_EQ(Records(6), std::vector<int>{7});
+  EXPECT_EQ(ReadSetName(6), "COMBINE: SEVENS");
+}
+
+struct RefusalCase {
+  const char* label;
+  const char* numbers;  // typed into the Combine box
+  std::vector<int> records;
+  const char* name;
+};
+
+class CombineRefusals : public SetsMenuTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CombineRefusals, AreAskedAgainWithoutAMessage) {
+  MakeFiveSets();
+  DeleteSet(4);
+  RunSetsMenu(Item(3) + "<Down><Enter>" + GetParam().numbers + "<Enter>");
+  ASSERT_EQ(setCount, 6);
+  EXPECT_EQ(Records(6), GetParam().records);
+  EXPECT_EQ(ReadSetName(6), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetNumbers, CombineRefusals,
+    ::testing::Values(
+        RefusalCase{"RepeatedNumber", "3<Enter>3<Enter>5<Enter><Enter>", {1, 4, 7, 9}, "COMBINE: 3 OR 5"},
+        RefusalCase{"DeletedSet", "4<Enter>3<Enter>4<Enter>5<Enter><Enter>", {1, 4, 7, 9}, "COMBINE: 3 OR 5"},
+        RefusalCase{"BeyondTheSetCount", "9<Enter>0<Enter>3<Enter>6<Enter>5<Enter><Enter>", {1, 4, 7, 9},
+                    "COMBINE: 3 OR 5"},
+        RefusalCase{"EmptyBeforeTwoSets", "<Enter>3<Enter><Enter>1<Enter><Enter>", {1, 2, 3, 4, 9},
+                    "COMBINE: 3 OR 1"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
+
+TEST_F(SetsMenuTest, TheCombineBoxShowsTheOperatorAndTheNumbersTyped) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Enter>" + "2<Enter>3<Enter><Dump box><Esc>");
+  // The dump was taken with the box up; Escape then left without a set.
+  EXPECT_EQ(setCount, 5);
+  const std::string dumped = Dumped("box");
+  EXPECT_NE(dumped.find("Combine with And:"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("2  AND 3  AND _"), std::string::npos) << dumped;
+}
+
+TEST_F(SetsMenuTest, LongCombinationsMoveToTheNextLineAndScroll) {
+  for (int k = 1; k <= 20; ++k) AddSet({k}, "S");
+  std::string keys;
+  for (int k = 1; k <= 16; ++k) keys += std::to_string(k) + "<Enter>";
+  RunSetsMenu(Item(3) + "<Down><Enter>" + keys + "<Dump box><Enter><Enter>");
+  const std::string dumped = Dumped("box");
+  // A line of 28 holds five numbers with the first, four after; the first
+  // line (1 to 5) has scrolled away.
+  EXPECT_EQ(dumped.find("1  OR 2  OR 3"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("║ OR 6  OR 7  OR 8  OR 9       ║"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("║ OR 10 OR 11 OR 12 OR 13      ║"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("║ OR 14 OR 15 OR 16 OR _       ║"), std::string::npos) << dumped;
+  ASSERT_EQ(setCount, 21);
+  EXPECT_EQ(setTable.size(21), 16);
+}
+
+TEST_F(SetsMenuTest, EscapeAtTheFirstNumberOffersTheOperatorsAgain) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Enter><Esc>" + "<Down><Enter>3<Enter>5<Enter><Enter><Enter>");
+  EXPECT_EQ(ReadSetName(6), "COMBINE: 3 OR 5");
+}
+
+TEST_F(SetsMenuTest, AFunctionKeyInTheNamePromptKeepsTheNameAndSwitches) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Down><Enter>3<Enter>5<Enter><Enter>" + "MINE<F3>");
+  EXPECT_EQ(ReadSetName(6), "COMBINE: MINE");
+  EXPECT_EQ(currentMenu, MENU_FIELD);
+}
+
+TEST_F(SetsMenuTest, ADoubleQuoteInATypedNameIsStoredAsAnApostrophe) {
+  MakeFiveSets();
+  RunSetsMenu(Item(3) + "<Down><Enter>3<Enter>5<Enter><Enter>" + "\"BIG\"<Enter>");
+  EXPECT_EQ(ReadSetName(6), "COMBINE: 'BIG'");
+}
+
+TEST_F(SetsMenuTest, ACombinationThatFillsTheHitListIsCancelledWithoutANamePrompt) {
+  AddRun(1000, hitCapacity - 3 - 4, "FILLER");
+  AddSet({1, 2}, "A");
+  AddSet({3, 4}, "B");
+  RunSetsMenu(Item(3) + "<Down><Enter>" + "2<Enter>3<Enter><Enter>");
+  ASSERT_EQ(setCount, 4);
+  EXPECT_EQ(setTable.size(4), 0);
+  EXPECT_EQ(ReadSetName(4), "COMBINE: 2 OR 3 cancelled - insufficient memory");
+  EXPECT_EQ(lastSetCreated, 0);
+  EXPECT_EQ(currentMenu, MENU_SETS);
+}
+
+TEST_F(SetsMenuTest, CombineRefusesToStartAtEitherLimit) {
+  for (int k = 1; k <= maxSets; ++k) AddSet({k}, "S");
+  RunSetsMenu(Item(3) + "<Dump limit> ");
+  const std::string sets = Dumped("limit");
+  EXPECT_NE(sets.find("of sets allowed (250)."), std::string::npos) << sets;
+  EXPECT_NE(sets.find("Change the F2 Groups Search to GROUP ONLY"), std::string::npos);
+  EXPECT_NE(sets.find("select fewer menu items (0 or less)"), std::string::npos);
+  EXPECT_EQ(setCount, maxSets);
+
+  DeleteAllSets();
+  AddRun(1, hitCapacity, "ALL");
+  RunSetsMenu(Item(3) + "<Dump limit><F4>");
+  const std::string hits = Dumped("limit");
+  EXPECT_NE(hits.find("of hits allowed (32000)."), std::string::npos) << hits;
+  EXPECT_NE(hits.find("Delete a Set, or Delete All Sets"), std::string::npos);
+  EXPECT_EQ(currentMenu, MENU_SEARCH);
+  EXPECT_EQ(setCount, 1);
+}
+
+TEST_F(SetsMenuTest, TheSetLimitMessageHasAShortForm) {
+  setCount = 240;
+  const std::vector<std::string> expected = {"This operation will exceed the maximum number",
+                                             "of sets allowed (250).",
+                                             "You MUST take one of the following actions:",
+                                             "select fewer menu items (10 or less)",
+                                             "or",
+                                             "DELETE some sets and REMOVE EMPTY SETS (see F5 menu)."};
+  EXPECT_EQ(SetLimitLines(250, true), expected);
+  EXPECT_EQ(SetLimitLines(250, false).size(), expected.size() + 2);
+}
+
+TEST_F(SetsMenuTest, DeleteASetLeavesItInReverseColours) {
+  AddSet({1, 2}, "ONE");
+  AddSet({3, 4, 5}, "TWO");
+  AddSet({6}, "THREE");
+  AddSet({7, 8}, "FOUR");
+  RunSetsMenu(Item(8) + "9<Enter>0<Enter>2<Enter>");
+  EXPECT_EQ(setTable.size(2), -3);
+  RunSetsMenu("<Dump deleted>");
+  EXPECT_EQ(page().attr(12, 10), AttrFlaggedSetLine());
+  EXPECT_EQ(page().attr(11, 10), AttrSetLine());
+  EXPECT_NE(Row(12).find("  2      3   TWO"), std::string::npos) << Row(12);
+  // A deleted set is refused the second time.
+  RunSetsMenu(Item(8) + "2<Enter><Esc>");
+  EXPECT_EQ(setTable.size(2), -3);
+
+  // Remove Empty Sets renumbers 3 and 4 to 2 and 3 with their names.
+  RunSetsMenu(Item(7) + "X<Enter>y<Enter>");
+  EXPECT_EQ(setCount, 3);
+  RunSetsMenu("<Dump removed>");
+  EXPECT_NE(Row(12).find("  2      1   THREE"), std::string::npos) << Row(12);
+  EXPECT_NE(Row(13).find("  3      2   FOUR"), std::string::npos) << Row(13);
+  EXPECT_EQ(page().attr(12, 10), AttrSetLine());
+}
+
+TEST_F(SetsMenuTest, ChangeSearchSetRefuses250AndTakesEnterAsTheEntireDatabase) {
+  for (int k = 1; k <= maxSets; ++k) AddSet({k}, "S");
+  RunSetsMenu(Item(2) + "250<Enter>" + "7<Enter>");
+  EXPECT_EQ(chosenSearchSet, 7);
+  EXPECT_EQ(searchSetNumber, 7);
+  EXPECT_EQ(settings.searchSet(), kSearchSelected);
+  EXPECT_EQ(currentMenu, MENU_FIELD);
+
+  RunSetsMenu(Item(2) + "999<Enter>" + "<Enter>");
+  EXPECT_EQ(searchSetNumber, 0);
+  EXPECT_EQ(settings.searchSet(), kSearchEntireDatabase);
+  EXPECT_EQ(currentMenu, MENU_FIELD);
+}
+
+TEST_F(SetsMenuTest, ChangeOutputSetTakesOnlyASetWithHits) {
+  MakeFiveSets();
+  DeleteSet(2);
+  RunSetsMenu(Item(1) + "<Enter>0<Enter>2<Enter>6<Enter>4<Enter>");
+  EXPECT_EQ(chosenOutputSet, 4);
+  EXPECT_EQ(outputSetNumber, 4);
+  EXPECT_EQ(settings.outputSet(), kOutputSelected);
+  EXPECT_EQ(currentMenu, MENU_SETS);
+  EXPECT_NE(Row(23).find("OUTPUT SET=4"), std::string::npos) << Row(23);
+}
+
+TEST_F(SetsMenuTest, EscapeInAPromptReturnsToTheMenuAndAFunctionKeySwitches) {
+  MakeFiveSets();
+  RunSetsMenu(Item(1) + "<Esc>");
+  EXPECT_EQ(currentMenu, MENU_SETS);
+  EXPECT_EQ(chosenOutputSet, 0);
+  RunSetsMenu(Item(8) + "3<F2>");
+  EXPECT_EQ(currentMenu, MENU_OPTIONS);
+  EXPECT_EQ(setTable.size(3), 3);
+}
+
+TEST_F(SetsMenuTest, DeleteAllSetsTakesOnlyYesOrNo) {
+  MakeFiveSets();
+  RunSetsMenu(Item(9) + "X<Enter>1<Enter>n<Enter>");
+  EXPECT_EQ(setCount, 5);
+  RunSetsMenu(Item(9) + "<Enter>Q<Enter>y<Enter>");
+  EXPECT_EQ(setCount, 0);
+  EXPECT_EQ(hitsUsed, 0);
+  EXPECT_EQ(lastSetCreated, 0);
+  EXPECT_EQ(setListPage, 0);
+}
+
+TEST_F(SetsMenuTest, TheOutputItemsLeaveTheMenuAsItIs) {
+  MakeFiveSets();
+  for (int item : {kItemDisplaySet, kItemPrintSet, kItemExportData}) {
+    RunSetsMenu(Item(item));
+    EXPECT_EQ(currentMenu, MENU_SETS);
+    EXPECT_EQ(setCount, 5);
+  }
+}
+
+TEST_F(SetsMenuTest, EscapeGoesBackToTheScreenBefore) {
+  EXPECT_EQ(SetsMenuEscapeTarget(MENU_OPTIONS), MENU_OPTIONS);
+  EXPECT_EQ(SetsMenuEscapeTarget(MENU_SEARCH), MENU_SEARCH);
+  EXPECT_EQ(SetsMenuEscapeTarget(MENU_SETS), MENU_FIELD);
+  EXPECT_EQ(SetsMenuEscapeTarget(MENU_OUTPUT), MENU_FIELD);
+}
+
+}  // namespace
+}  // namespace seeker::testing
