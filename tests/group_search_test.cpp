@@ -159,3 +159,70 @@ TEST_F(GroupSearchTest, UnitingAPrefixWordsSets) {
 
 }  // namespace
 }  // namespace seeker
+
+#include "ui/menus.h"
+
+namespace seeker {
+namespace {
+
+// The marks of the examples, given as (item, key) in the order pressed, the
+// items they select, and what each group mode keeps of their search.
+struct MarkCase {
+  int items;
+  std::vector<std::pair<int, int>> marks;  // item, mark (1 F7, 2 F8, 3 F9)
+  std::vector<int> selected;
+};
+
+TEST_F(GroupSearchTest, TheMarkExamplesInEveryMode) {
+  const std::vector<MarkCase> cases = {
+      {20, {{5, 1}}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+      {20, {{7, 2}}, {1, 2, 3, 4, 5, 6, 7}},
+      {20, {{5, 1}, {9, 2}}, {5, 6, 7, 8, 9}},
+      {20, {{4, 2}, {9, 2}}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {10, {{3, 1}, {1, 3}}, {1, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {10, {{2, 3}, {6, 3}, {4, 2}}, {1, 2, 3, 4, 6}},
+      {10, {{2, 3}, {2, 3}}, {}},
+  };
+  // Item i of the list has the postings {i, 100 + i}.
+  std::vector<Records> lists;
+  for (int i = 1; i <= 20; ++i) lists.push_back({static_cast<Record>(i), static_cast<Record>(100 + i)});
+  PostingsSection marked(testing::WritePostings(dir / "MARKED", lists, 1), 1, 512);
+  for (const auto& c : cases) {
+    menuStates[MENU_SEARCH].itemCount = c.items;
+    itemMarks.assign(static_cast<size_t>(c.items + 2), 0);
+    for (auto [item, mark] : c.marks) {
+      selection[MENU_SEARCH] = item;
+      ToggleMark(mark, MENU_SEARCH);
+    }
+    std::vector<int> selected(selectedItems.begin(), selectedItems.begin() + (selectedLast + 1));
+    EXPECT_EQ(selected, c.selected);
+    if (selected.size() < 2) continue;
+
+    Records expected;
+    for (int item : selected) expected.push_back(static_cast<Record>(item));
+    std::sort(expected.begin(), expected.end());
+    for (int item : std::vector<int>(expected.begin(), expected.end())) expected.push_back(static_cast<Record>(100 + item));
+    int n = static_cast<int>(selected.size());
+    for (GroupMode mode : {GroupMode::SetsOnly, GroupMode::SetsWithGroup, GroupMode::GroupOnly}) {
+      testing::FreshStore();
+      searchNamePrompt = NextAnswer;
+      groupMode = mode;
+      SearchRequest r;
+      r.field = 1;
+      r.fieldName = "COUNTY";
+      for (int item : selected) r.items.push_back({item, "V" + std::to_string(item), itemMarks[static_cast<size_t>(item)]});
+      r.section = &marked;
+      RunSearch(r);
+      if (mode == GroupMode::SetsOnly) {
+        ASSERT_EQ(setCount, n);
+        EXPECT_EQ(SetRecords(1), (Records{static_cast<Record>(selected[0]), static_cast<Record>(100 + selected[0])}));
+      } else {
+        ASSERT_EQ(setCount, mode == GroupMode::GroupOnly ? 1 : n + 1);
+        EXPECT_EQ(SetRecords(setCount), expected);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace seeker
