@@ -12,6 +12,7 @@
 #include "platform/page.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
+#include "search/searchscreens.h"
 #include "sets/setsmenu.h"
 #include "ui/screen.h"
 
@@ -97,6 +98,7 @@ void StartUp() {
   // 8. The option tables, the settings and the label-option masks.
   InstallOptions();
   InstallSetsMenu();
+  InstallSearch();
   // 9. The layout area and the per-set tables.
   LayOutWorkAreas();
   // 10. The title screens.

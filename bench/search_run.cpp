@@ -1,0 +1,274 @@
+// Searches on a 65535-company database against sqlite3 on the same rows
+// (FTS5 for the company name and product words, ordinary indexes for the
+// county and the zip code): a common word of the company names, two words
+// with AND, a prefix word of the products with many matches,
+// the largest county, a wide zip range, and each of them within a search set
+// of about 10000 companies. Every pair is checked to give the same record
+// numbers, and the time ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "database/dictionary.h"
+#include "frame/globals.h"
+#include "options/settings.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "search/rangesearch.h"
+#include "search/searchhooks.h"
+#include "search/searchrun.h"
+#include "search/searchstore.h"
+#include "search/termsearch.h"
+#include "sets/hitstore.h"
+#include "tools/builder.h"
+#include "tools/csv.h"
+#include "tools/sample.h"
+#include "tools/schema.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace seeker;
+using Records = std::vector<Record>;
+
+constexpr long kCompanies = 65535;
+constexpr int kCountyField = 1;
+constexpr int kNameField = 2;
+constexpr int kProductsField = 3;
+constexpr int kZipField = 6;
+
+fs::path Scratch() { return fs::temp_directory_path() / ("bench_search_" + std::to_string(::getpid())); }
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "sqlite error";
+    sqlite3_free(error);
+    throw std::runtime_error(message + " in " + sql);
+  }
+}
+
+Records Query(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  Records out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(static_cast<Record>(sqlite3_column_int(stmt, 0)));
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+struct Fixture {
+  sqlite3* db = nullptr;
+  std::string commonWord, firstWord, secondWord, prefix, county, zipLow, zipHigh;
+  Records searchSet;
+
+  Fixture() {
+    fs::path dir = Scratch();
+    fs::remove_all(dir);
+    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
+    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
+    SetDrive('C', dir / "db");
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
+    LoadDatabase();
+    setTable.Allocate(dictionary.largestValueList);
+    BuildSettings();
+    ResetSearchHooks();
+
+    std::map<int, size_t> rowOfLine;
+    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
+    sqlite3_open(":memory:", &db);
+    Exec(db, "CREATE TABLE companies(county TEXT, zip INTEGER, name TEXT, products TEXT)");
+    Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, products, content='companies', content_rowid='rowid')");
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, county, zip, name, products) VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+    auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
+    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
+      const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
+      sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
+      sqlite3_bind_text(insert, 2, row[col("COUNTY")].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, 3, std::stoi(row[col("ZIP")]));
+      std::string name = row[col("COMPANY")] + (row[col("DIVISION")].empty() ? "" : " - " + row[col("DIVISION")]);
+      sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, row[col("PRODUCTS")].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(db, "INSERT INTO words(words) VALUES('rebuild')");
+    Exec(db, "CREATE INDEX by_county ON companies(county)");
+    Exec(db, "CREATE INDEX by_zip ON companies(zip)");
+    Exec(db, "CREATE TABLE searchset(r INTEGER PRIMARY KEY)");
+    for (int r = 6; r <= kCompanies; r += 6) searchSet.push_back(static_cast<Record>(r));
+    Exec(db, "INSERT INTO searchset SELECT rowid FROM companies WHERE rowid % 6 = 0");
+    Exec(db, "COMMIT");
+
+    // The most common word of the company names and a word found with it,
+    // a prefix of many product words, and the county with the most companies.
+    commonWord = "CO";
+    firstWord = "INC";
+    secondWord = "PRECISION";
+    prefix = "S";
+    sqlite3_stmt* big = nullptr;
+    sqlite3_prepare_v2(db, "SELECT county FROM companies GROUP BY county ORDER BY count(*) DESC LIMIT 1", -1, &big, nullptr);
+    sqlite3_step(big);
+    county = reinterpret_cast<const char*>(sqlite3_column_text(big, 0));
+    sqlite3_finalize(big);
+    // A wide zip range of about 25000 companies (the hit list holds 32000).
+    zipLow = std::to_string(Query(db, "SELECT zip FROM companies ORDER BY zip LIMIT 1 OFFSET 20000").at(0));
+    zipHigh = std::to_string(Query(db, "SELECT zip FROM companies ORDER BY zip LIMIT 1 OFFSET 45000").at(0));
+  }
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// The store before each search: empty, or holding the search set as set 1.
+void Prepare(bool limited) {
+  ClearSearchStore();
+  searchSetNumber = 0;
+  groupMode = GroupMode::GroupOnly;
+  if (limited) {
+    const Records& s = Data().searchSet;
+    PutHits(1, s.data(), static_cast<int>(s.size()));
+    AppendSearchSet(static_cast<int>(s.size()));
+    searchSetNumber = 1;
+  }
+}
+
+TermEntryOutcome Terms(const std::string& line) {
+  IndexTermSource source;
+  PostingsSection section = PostingsSection::OfField(kNameField);
+  return RunTermEntry(source, section, kNameField, "COMPANY NAME", line, SplitTermLine(line));
+}
+
+// The seeker's side of each search; returns the records of its result.
+Records SeekerSearch(int which) {
+  Fixture& f = Data();
+  switch (which) {
+    case 0: return SetRecords(Terms(f.commonWord).set);
+    case 1: return SetRecords(Terms(f.firstWord + " AND " + f.secondWord).set);
+    case 2: {
+      // The user picks every listed word: one group of their sets.
+      IndexTermSource source;
+      PostingsSection section = PostingsSection::OfField(kProductsField);
+      WordLookup lookup = LookUpWord(source, f.prefix, true, kProductsField);
+      WordList list = BuildWordList(source, lookup, f.prefix, true, kProductsField);
+      std::vector<SearchItem> items;
+      for (const auto& w : list.items) items.push_back({w.entry, w.term, 1});
+      TermEntryOutcome out = RunPickedWords(section, kProductsField, "PRODUCTS", items);
+      return SetRecords(out.set);
+    }
+    case 3: {
+      int value = 1;
+      for (int v = 1; v <= ValueCount(kCountyField); ++v)
+        if (ValueText(kCountyField, v) == f.county) value = v;
+      SearchRequest request;
+      request.field = kCountyField;
+      request.fieldName = "COUNTY";
+      request.items = {{value, f.county, 0}};
+      return SetRecords(RunSearch(request).firstSet);
+    }
+    default:
+      return SetRecords(RunRangeSearch(RangeFilesOf(kZipField), RecordCount(), "ZIP", f.zipLow, f.zipHigh).set);
+  }
+}
+
+std::string SqliteText(int which) {
+  Fixture& f = Data();
+  switch (which) {
+    case 0: return "SELECT rowid FROM words WHERE words MATCH 'name: " + f.commonWord + "'";
+    case 1: return "SELECT rowid FROM words WHERE words MATCH 'name: " + f.firstWord + " AND name: " + f.secondWord + "'";
+    case 2: return "SELECT rowid FROM words WHERE words MATCH 'products: " + f.prefix + "*'";
+    case 3: return "SELECT rowid FROM companies WHERE county = '" + f.county + "'";
+    default: return "SELECT rowid FROM companies WHERE zip BETWEEN " + f.zipLow + " AND " + f.zipHigh;
+  }
+}
+
+std::string SqliteSearch(int which, bool limited) {
+  std::string q = SqliteText(which);
+  if (!limited) return q + " ORDER BY rowid";
+  return "WITH found(r) AS MATERIALIZED (" + q + ") SELECT r FROM found WHERE r IN (SELECT r FROM searchset) ORDER BY r";
+}
+
+const char* kNames[] = {"CommonWord", "TwoWordAnd", "PrefixWord", "LargestValue", "WideRange"};
+
+void BM_Seeker(benchmark::State& state) {
+  int which = static_cast<int>(state.range(0));
+  bool limited = state.range(1) != 0;
+  size_t hits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Prepare(limited);
+    state.ResumeTiming();
+    hits = SeekerSearch(which).size();
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+  state.SetLabel(std::string(kNames[which]) + (limited ? " in set" : ""));
+}
+
+void BM_Sqlite(benchmark::State& state) {
+  int which = static_cast<int>(state.range(0));
+  bool limited = state.range(1) != 0;
+  std::string sql = SqliteSearch(which, limited);
+  size_t hits = 0;
+  for (auto _ : state) hits = Query(Data().db, sql).size();
+  state.counters["hits"] = static_cast<double>(hits);
+  state.SetLabel(std::string(kNames[which]) + (limited ? " in set" : ""));
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+  for (int w = 0; w < 5; ++w)
+    for (int limited = 0; limited < 2; ++limited) b->Args({w, limited});
+}
+BENCHMARK(BM_Seeker)->Apply(Args)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite)->Apply(Args)->Unit(benchmark::kMicrosecond);
+
+// Collects the times of both sides to print their ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times[run.report_label][run.benchmark_name().substr(0, 9)] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::map<std::string, double>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Both sides must find the same records before their times mean anything.
+  for (int which = 0; which < 5; ++which)
+    for (int limited = 0; limited < 2; ++limited) {
+      Prepare(limited != 0);
+      Records seeker = SeekerSearch(which);
+      Records sqlite = Query(Data().db, SqliteSearch(which, limited != 0));
+      if (seeker != sqlite) {
+        std::fprintf(stderr, "%s%s: seeker found %zu records, sqlite3 %zu\n", kNames[which],
+                     limited ? " in set" : "", seeker.size(), sqlite.size());
+        return 1;
+      }
+    }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nseeker / sqlite3 time ratios:\n");
+  for (const auto& [label, sides] : reporter.times) {
+    auto s = sides.find("BM_Seeker"), q = sides.find("BM_Sqlite");
+    if (s != sides.end() && q != sides.end())
+      std::printf("  %-22s %.2fx\n", label.c_str(), s->second / q->second);
+  }
+  CloseAllFiles();
+  fs::remove_all(Scratch());
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The note editor of the display.
+#include "search/noteeditor.h"
+
+#include <string>
+#include <vector>
+
+#include "frame/globals.h"
+#include "frame/mainloop.h"
+#include "search/notes.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace seeker {
+namespace {
+
+const std::string kNamePrompt = "INPUT \"NAME\" FIELD ENTRY (30 CHAR MAX)";
+const std::string kDataPrompt = "INPUT \"DATA\" FIELD ENTRY (40 CHAR MAX)";
+constexpr int kBoxWidth = 40;
+
+struct NoteAnswer {
+  std::string text;
+  bool escaped = false;
+  int key = 0;  // the menu of a function key
+};
+
+NoteAnswer AskNote(const std::vector<std::string>& lines, int row, int width) {
+  NoteAnswer answer;
+  int menuBefore = currentMenu;
+  int escaped = 0;
+  menuRun.keepCase = 1;
+  answer.text = TrimmedRight(AskText(MENU_DIALOG, lines, row, 0, width, escaped, 1, 0));
+  answer.escaped = escaped == -1;
+  if (!answer.escaped && currentMenu != menuBefore) answer.key = currentMenu;
+  currentMenu = menuBefore;
+  return answer;
+}
+
+}  // namespace
+
+void EditRecordNotes(uint32_t record) {
+  PushScreen();
+  NoteFiles& files = DatabaseNoteFiles();
+  NoteLink link;
+  if (NoteBit(files, 1, record) || NoteBit(files, 2, record)) link = ReadNoteLink(files, record);
+
+  std::vector<std::string> lines = {kNamePrompt, std::string(kBoxWidth, ' '), std::string(kBoxWidth, ' '),
+                                    std::string(kBoxWidth, ' ')};
+  PlaceDialog(MENU_DIALOG, lines, 0, 0);
+  bool escapedOut = false;
+  int key = 0;
+  for (int k = 1; k <= 2;) {
+    if (k == 1) {
+      NoteAnswer note = AskNote(lines, 2, kNote1Width);
+      if (note.escaped) {
+        escapedOut = true;
+        break;
+      }
+      if (note.key != 0) {
+        key = note.key;
+        break;
+      }
+      if (!note.text.empty()) StoreNote(files, record, 1, note.text, link);
+      lines[2] = kDataPrompt;
+      k = 2;
+    } else {
+      NoteAnswer note = AskNote(lines, 4, kNote2Width);
+      if (note.escaped) {
+        lines[2] = std::string(kBoxWidth, ' ');
+        k = 1;
+        continue;
+      }
+      if (note.key != 0) {
+        key = note.key;
+        break;
+      }
+      if (!note.text.empty()) StoreNote(files, record, 2, note.text, link);
+      break;
+    }
+  }
+  PopScreen();
+  if (key != 0) currentMenu = key;
+  else if (!escapedOut) ReadCurrentNotes(record);
+}
+
+}  // namespace seeker

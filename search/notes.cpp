@@ -1,0 +1,225 @@
+// Reading, storing and searching the user notes.
+#include "search/notes.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "database/format.h"
+#include "frame/globals.h"
+#include "options/settings.h"
+#include "platform/keys.h"
+#include "search/postings.h"
+#include "search/searchhooks.h"
+#include "search/searchrun.h"
+#include "search/searchstore.h"
+#include "search/termline.h"
+#include "sets/hitstore.h"
+#include "sets/workmem.h"
+
+namespace seeker {
+namespace {
+
+constexpr size_t kNameKeep = 60;
+
+bool IsWordCharacter(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\'';
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+int ByteOf(uint32_t record) { return static_cast<int>((record - 1) / 8); }
+uint8_t BitOf(uint32_t record) { return static_cast<uint8_t>(0x80 >> ((record - 1) % 8)); }
+
+}  // namespace
+
+uint8_t* noteBitmapArea = nullptr;
+RecordNotes currentNotes;
+
+NoteFiles& DatabaseNoteFiles() {
+  static NoteFiles files;
+  static std::vector<std::unique_ptr<RandomFile>> owned;
+  static std::vector<uint8_t> ownBitmaps;
+  // The files are looked up at every use: kept-open files come from the
+  // database's table, the others are opened here.
+  owned.clear();
+  int first = dictionary.firstNoteFile;
+  auto open = [&](int n) -> RandomFile* {
+    if (IsKeptOpen(n)) return &KeptFile(n);
+    owned.push_back(std::make_unique<RandomFile>(DatabaseFileName(n), RecordLengthOf(n), true));
+    return owned.back().get();
+  };
+  files.text[1] = open(first);
+  files.text[2] = open(first + 1);
+  files.bitmap = open(first + 2);
+  files.link = open(first + 3);
+  if (files.records != RecordCount()) noteBitmapArea = nullptr;
+  files.records = RecordCount();
+  if (noteBitmapArea == nullptr) {
+    if (layoutAreas.paragraphs > 0) {
+      noteBitmapArea = Work().layoutArea.data() + layoutAreas.noteBitmaps;
+    } else {
+      ownBitmaps.assign(2 * static_cast<size_t>(files.bitmapBytes()), 0);
+      ReadBlock(DatabaseFileName(first + 2), 0, ownBitmaps.data(), ownBitmaps.size());
+      noteBitmapArea = ownBitmaps.data();
+    }
+  }
+  files.bitmaps = noteBitmapArea;
+  return files;
+}
+
+bool NoteBit(const NoteFiles& files, int k, uint32_t record) {
+  if (record < 1 || static_cast<long>(record) > files.records) return false;
+  size_t at = static_cast<size_t>((k - 1) * files.bitmapBytes() + ByteOf(record));
+  return (files.bitmaps[at] & BitOf(record)) != 0;
+}
+
+NoteLink ReadNoteLink(NoteFiles& files, uint32_t record) {
+  NoteLink link;
+  std::string bytes = files.link->Get(record);
+  bytes.resize(4, '\0');
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  link.text[1] = format::GetWord(p);
+  link.text[2] = format::GetWord(p + 2);
+  return link;
+}
+
+RecordNotes ReadNotes(NoteFiles& files, uint32_t record) {
+  RecordNotes notes;
+  if (!NoteBit(files, 1, record) && !NoteBit(files, 2, record)) return notes;
+  NoteLink link = ReadNoteLink(files, record);
+  for (int k = 1; k <= 2; ++k) {
+    if (link.text[static_cast<size_t>(k)] > 0)
+      notes.text[static_cast<size_t>(k)] = Trimmed(files.text[static_cast<size_t>(k)]->Get(link.text[static_cast<size_t>(k)]));
+    if (!notes.text[static_cast<size_t>(k)].empty()) ++notes.count;
+  }
+  return notes;
+}
+
+void ReadCurrentNotes(uint32_t record) { currentNotes = ReadNotes(DatabaseNoteFiles(), record); }
+
+void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, NoteLink& link) {
+  RandomFile& file = *files.text[static_cast<size_t>(k)];
+  uint16_t& target = link.text[static_cast<size_t>(k)];
+  if (target > 0) {
+    file.Put(target, text);
+  } else {
+    long count = std::atol(file.Get(1).c_str());
+    ++count;
+    file.Put(1, " " + std::to_string(count));
+    file.Put(static_cast<uint32_t>(count + 1), text);
+    target = static_cast<uint16_t>(count + 1);
+  }
+  uint8_t bytes[4];
+  format::PutWord(bytes, link.text[1]);
+  format::PutWord(bytes + 2, link.text[2]);
+  files.link->Put(record, std::string_view(reinterpret_cast<const char*>(bytes), 4));
+
+  int bytesPer = files.bitmapBytes();
+  files.bitmaps[static_cast<size_t>((k - 1) * bytesPer + ByteOf(record))] |= BitOf(record);
+  for (int b = 0; b < 2; ++b) {
+    uint8_t byte = files.bitmaps[static_cast<size_t>(b * bytesPer + ByteOf(record))];
+    files.bitmap->Put(static_cast<uint32_t>(ByteOf(record) + 1 + b * bytesPer),
+                      std::string_view(reinterpret_cast<const char*>(&byte), 1));
+  }
+}
+
+bool NoteMatches(std::string_view text, std::string_view word, bool prefix) {
+  if (word.empty()) return prefix;
+  std::string padded = " " + std::string(text) + " ";
+  for (char& c : padded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (size_t at = padded.find(word); at != std::string::npos; at = padded.find(word, at + 1)) {
+    if (at == 0 || IsWordCharacter(static_cast<unsigned char>(padded[at - 1]))) continue;
+    size_t after = at + word.size();
+    if (!prefix && after < padded.size() && IsWordCharacter(static_cast<unsigned char>(padded[after]))) continue;
+    return true;
+  }
+  return false;
+}
+
+NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldName, const std::string& typedLine) {
+  NoteSearchOutcome out;
+  TermLine line = SplitTermLine(typedLine, true);
+  if (line.words.empty()) {
+    out.unavailable = true;
+    return out;
+  }
+  const TermWord& word = line.words.front();
+  int countBefore = setCount, usedBefore = hitsUsed;
+  std::string nameText = typedLine;
+
+  // The candidates: the records with a note in field k.
+  int room = FreeRoom();
+  std::vector<Record> candidates;
+  const uint8_t* bitmap = files.bitmaps + static_cast<size_t>((k - 1) * files.bitmapBytes());
+  bool expansionFull = false;
+  for (long r = 1; r <= files.records && !expansionFull; ++r) {
+    if (bitmap[(r - 1) / 8] & (0x80 >> ((r - 1) % 8))) {
+      if (static_cast<int>(candidates.size()) == room) expansionFull = true;
+      else candidates.push_back(static_cast<Record>(r));
+    }
+  }
+  if (candidates.empty()) {
+    out.unavailable = true;
+    return out;
+  }
+  if (searchSetNumber > 0) {
+    std::vector<Record> searchSet = SetRecords(searchSetNumber);
+    std::vector<Record> both(candidates.size());
+    bool full = false;
+    int n = IntersectSorted(candidates.data(), static_cast<int>(candidates.size()), searchSet.data(),
+                            static_cast<int>(searchSet.size()), both.data(), static_cast<int>(both.size()), full);
+    both.resize(static_cast<size_t>(n));
+    candidates.swap(both);
+  }
+  if (expansionFull || static_cast<int>(candidates.size()) >= room) {
+    nameText += std::string(kCancelledMemory);
+    out.cutShort = true;
+  }
+
+  std::vector<Record> matches;
+  for (Record r : candidates) {
+    NoteLink link = ReadNoteLink(files, r);
+    std::string text;
+    if (link.text[static_cast<size_t>(k)] > 0)
+      text = Trimmed(files.text[static_cast<size_t>(k)]->Get(link.text[static_cast<size_t>(k)]));
+    if (NoteMatches(text, word.text, word.prefix)) matches.push_back(r);
+    int key = searchPoll();
+    if (key == kEscape) {
+      RollBackSets(countBefore, usedBefore);
+      out.escaped = true;
+      return out;
+    }
+    if (key != 0) {
+      out.stopKey = key;
+      break;
+    }
+  }
+  if (matches.empty()) {
+    out.unavailable = out.stopKey == 0;
+    if (out.stopKey == 0) return out;
+  }
+
+  cutShort = out.cutShort;
+  PutHits(hitsUsed + 1, matches.data(), static_cast<int>(matches.size()));
+  out.set = AppendSearchSet(static_cast<int>(matches.size()));
+  std::string name = fieldName + ": " + nameText;
+  if (searchSetNumber > 0) {
+    if (name.size() > kNameKeep) name.resize(kNameKeep);
+    name += std::string(kInSetOpen) + " " + std::to_string(searchSetNumber) + ")";
+  }
+  if (out.cutShort || out.stopKey != 0) {
+    name = "*" + name;
+    searchBeep();
+  }
+  NameSet(out.set, name);
+  WriteSearchSetName(out.set);
+  return out;
+}
+
+}  // namespace seeker

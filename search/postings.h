@@ -1,0 +1,66 @@
+// The reading of posting lists: the posting ranges of a section's pointer
+// table with the table record kept buffered, and the chunked read of one
+// item's postings into the hit list, limited to the search set and with
+// repeated record numbers dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/searchstore.h"
+
+namespace seeker {
+
+constexpr int kPostingChunkBytes = 32000;
+
+// One section of the postings file.
+class PostingsSection {
+ public:
+  PostingsSection(std::string fileName, long startRecord, int recordLength);
+  // The section of a field of the database.
+  static PostingsSection OfField(int field);
+
+  // Value 0 of the table, the header H.
+  long Header();
+  // Table value t, through the buffered table record.
+  long TableValue(long t);
+  // Reads n bytes of the postings from byte `byte` after posting index P.
+  size_t ReadPostings(long p, long byte, void* destination, size_t n);
+  long tableReads() const { return tableReads_; }
+
+ private:
+  std::string fileName_;
+  long startRecord_;
+  int recordLength_;
+  long header_ = -1;
+  long heldRecord_ = -1;
+  std::vector<uint8_t> record_;
+  long tableReads_ = 0;
+};
+
+struct PostingRange {
+  long first = 0;  // P(t)
+  long end = 0;    // P(t + 1)
+};
+
+// The search set the reads are limited to (empty pointer: the entire database).
+struct ItemRead {
+  int written = 0;
+  bool cutShort = false;
+  int stopKey = 0;  // 0, 27 Escape, or a function key's menu
+};
+
+// Reads one item's postings to hit list position q on, with room for `room`
+// records, in chunks of at most 32000 bytes; polls between chunks.
+ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const std::vector<Record>* searchSet,
+                          int position, int room);
+
+// Records in both ascending lists, at most `capacity`; `full` is set when the
+// output reached its capacity with records left to write.
+int IntersectSorted(const Record* a, int aCount, const Record* b, int bCount, Record* out, int capacity,
+                    bool& full);
+// Drops each record equal to the one before it; returns the count left.
+int DropRepeats(Record* records, int count);
+
+}  // namespace seeker

@@ -1,0 +1,160 @@
+// The range search over a field's sorted value file.
+#include "search/rangesearch.h"
+
+#include <algorithm>
+
+#include "database/dictionary.h"
+#include "database/format.h"
+#include "frame/globals.h"
+#include "options/settings.h"
+#include "platform/keys.h"
+#include "platform/files.h"
+#include "search/postings.h"
+#include "sets/hitstore.h"
+
+namespace seeker {
+namespace {
+
+constexpr size_t kPieceBytes = 32000;
+
+struct RangeFieldFiles {
+  int field, valueFile, recordFile, width;
+};
+constexpr RangeFieldFiles kRangeFields[] = {
+    {6, 15, 19, 6}, {9, 16, 20, 9}, {15, 17, 21, 4}, {16, 18, 22, 5}};
+
+double TypedNumber(const std::string& digits) {
+  double v = 0;
+  for (char c : digits)
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  return v;
+}
+
+}  // namespace
+
+int RangeEntryWidth(int field) {
+  for (const auto& f : kRangeFields)
+    if (f.field == field) return f.width;
+  return 6;
+}
+
+RangeFiles RangeFilesOf(int field) {
+  RangeFiles files;
+  files.width = RangeEntryWidth(field);
+  for (const auto& f : kRangeFields)
+    if (f.field == field && f.recordFile <= dictionary.fileCount()) {
+      files.valueFile = DatabaseFileName(f.valueFile);
+      files.recordFile = DatabaseFileName(f.recordFile);
+    }
+  return files;
+}
+
+RangeValues::RangeValues(const std::string& fileName, long count)
+    : bytes_(4 * static_cast<size_t>(std::max(0L, count)), 0), count_(std::max(0L, count)) {
+  for (size_t at = 0; at < bytes_.size(); at += kPieceBytes) {
+    size_t n = std::min(kPieceBytes, bytes_.size() - at);
+    if (ReadBlock(fileName, at, bytes_.data() + at, n) < n) break;
+  }
+}
+
+double RangeValues::At(long i) const { return format::DecodeSingle(bytes_.data() + 4 * (i - 1)); }
+
+RangeStretch FindRangeStretch(const RangeValues& v, double lower, double upper) {
+  RangeStretch s;
+  long n = v.count();
+  if (n < 1 || lower > v.At(n)) return s;
+  bool lastFound = false, firstFound = false;
+  if (v.At(n) <= upper) {
+    upper = v.At(n);
+    s.last = n;
+    lastFound = true;
+  }
+  if (v.At(1) >= lower) {
+    lower = v.At(1);
+    s.first = 1;
+    firstFound = true;
+  }
+  if (v.At(1) > upper) return s;
+  if (!firstFound) {
+    long lo = 1, hi = n, mid = hi / 2;
+    for (;;) {
+      if (v.At(mid) < lower) lo = mid; else hi = mid;
+      if (hi - lo == 1) break;
+      mid = lo + (hi - lo) / 2;
+    }
+    if (v.At(hi) > upper) return s;
+    s.first = hi;
+  }
+  if (!lastFound) {
+    long lo = 1, hi = n, mid = hi / 2;
+    for (;;) {
+      if (v.At(mid) > upper) hi = mid; else lo = mid;
+      if (hi - lo == 1) break;
+      mid = lo + (hi - lo) / 2;
+    }
+    s.last = hi - 1;
+  }
+  s.any = s.first <= s.last;
+  return s;
+}
+
+RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::string& fieldName,
+                            const std::string& lowerText, const std::string& upperText) {
+  RangeOutcome out;
+  double lower = TypedNumber(lowerText);
+  double upper = 0;
+  std::string rangeText;
+  if (upperText.empty()) {
+    upper = TypedNumber(std::string(static_cast<size_t>(files.width), '9'));
+    rangeText = lowerText + "+";
+  } else {
+    upper = TypedNumber(upperText);
+    rangeText = lowerText + "-" + upperText;
+  }
+  if (lower > upper) std::swap(lower, upper);
+  out.name = fieldName + ": " + rangeText;
+
+  std::vector<Record> found;
+  RangeValues values(files.valueFile, records);
+  RangeStretch stretch = FindRangeStretch(values, lower, upper);
+  if (stretch.any) {
+    found.assign(static_cast<size_t>(stretch.last - stretch.first + 1), 0);
+    size_t got = ReadBlock(files.recordFile, 2 * static_cast<uint64_t>(stretch.first - 1), found.data(),
+                           2 * found.size());
+    found.resize(got / 2);
+    std::sort(found.begin(), found.end());
+  }
+
+  int room = FreeRoom();
+  int written = 0;
+  if (searchSetNumber <= 0) {
+    written = static_cast<int>(std::min<size_t>(found.size(), static_cast<size_t>(room)));
+    // A result that fills the hit list counts as cut short.
+    if (!found.empty() && static_cast<int>(found.size()) >= room) {
+      out.cutShort = true;
+      out.name = "*" + out.name;
+    }
+    PutHits(hitsUsed + 1, found.data(), written);
+  } else {
+    std::vector<Record> searchSet = SetRecords(searchSetNumber);
+    std::vector<Record> both(static_cast<size_t>(room));
+    bool full = false;
+    written = IntersectSorted(found.data(), static_cast<int>(found.size()), searchSet.data(),
+                              static_cast<int>(searchSet.size()), both.data(), room, full);
+    if (full || (written > 0 && written >= room)) {
+      written = 0;
+      out.cutShort = true;
+      out.name += std::string(kRangeCancelled);
+    } else {
+      out.name += " (in #" + std::to_string(searchSetNumber) + ")";
+      PutHits(hitsUsed + 1, both.data(), written);
+    }
+  }
+  cutShort = out.cutShort;
+  out.set = AppendSearchSet(written);
+  NameSet(out.set, out.name);
+  WriteSearchSetName(out.set);
+  return out;
+}
+
+}  // namespace seeker

@@ -1,0 +1,169 @@
+// Running the words of a free-term entry.
+#include "search/termsearch.h"
+
+#include <algorithm>
+
+#include "frame/globals.h"
+#include "options/settings.h"
+#include "platform/keys.h"
+#include "search/searchhooks.h"
+#include "search/searchrun.h"
+#include "search/searchstore.h"
+
+namespace seeker {
+namespace {
+
+using Kind = TermEntryOutcome::Kind;
+
+TermEntryOutcome Unavailable(int countBefore, int usedBefore, const std::string& word) {
+  RollBackSets(countBefore, usedBefore);
+  TermEntryOutcome out;
+  out.kind = Kind::Unavailable;
+  out.unavailableWord = word;
+  return out;
+}
+
+// The records of the first two word sets combined, written from the start
+// of the first; returns whether they were cut to the room.
+bool CombineFirstTwo(int first, bool orMode) {
+  std::vector<Record> a = SetRecords(first);
+  std::vector<Record> b = SetRecords(first + 1);
+  std::vector<Record> both;
+  both.reserve(a.size() + b.size());
+  if (orMode) std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+  else std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+  int start = SetStartOf(first);
+  int room = hitCapacity - (start - 1);
+  bool cut = static_cast<int>(both.size()) > room;
+  if (cut) both.resize(static_cast<size_t>(room));
+  PutHits(start, both.data(), static_cast<int>(both.size()));
+  ReplaceSetsFrom(first, static_cast<int>(both.size()));
+  return cut;
+}
+
+}  // namespace
+
+TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int field, const std::string& fieldName,
+                              const std::string& typedLine, const TermLine& line) {
+  TermEntryOutcome out;
+  int countBefore = setCount, usedBefore = hitsUsed;
+  int first = setCount + 1;
+  bool single = line.mode == TermMode::SingleWord;
+  bool cut = false;
+  long prefixHits = 0;
+  int stopKey = 0;
+  int pollKey = 0;
+  StepPoll poll = [&pollKey] { return (pollKey = searchPoll()) != 0; };
+
+  for (const TermWord& word : line.words) {
+    WordLookup lookup = LookUpWord(source, word.text, word.prefix, field, poll);
+    if (lookup.stopped) {
+      if (pollKey == kEscape) {
+        RollBackSets(countBefore, usedBefore);
+        out.kind = Kind::Escaped;
+        return out;
+      }
+      stopKey = pollKey;
+      break;
+    }
+    if (!lookup.found) {
+      if (!single) return Unavailable(countBefore, usedBefore, word.text);
+      WordList list = BuildWordList(source, lookup, word.text, word.prefix, field);
+      if (list.items.empty()) return Unavailable(countBefore, usedBefore, word.text);
+      out.kind = Kind::ShowList;
+      out.list = std::move(list);
+      return out;
+    }
+
+    SearchRequest request;
+    request.field = field;
+    request.fieldName = fieldName;
+    request.section = &section;
+    request.oneWordEntry = single;
+    request.wordOfEntry = !single;
+    if (word.prefix) {
+      WordList list = BuildWordList(source, lookup, word.text, true, field);
+      if (single) {
+        if (list.items.empty()) return Unavailable(countBefore, usedBefore, word.text);
+        out.kind = Kind::ShowList;
+        out.list = std::move(list);
+        return out;
+      }
+      for (const auto& item : list.items) request.items.push_back({item.entry, item.term, 0});
+    } else {
+      request.items.push_back({lookup.place, lookup.entry.term, 0});
+    }
+    SearchOutcome run = RunSearch(request);
+    if (run.escaped) {
+      RollBackSets(countBefore, usedBefore);
+      out.kind = Kind::Escaped;
+      return out;
+    }
+    if (single) {
+      if (run.hits == 0 && run.stopKey == 0) return Unavailable(countBefore, usedBefore, lookup.entry.term);
+      out.set = run.firstSet;
+      out.stopKey = run.stopKey;
+      out.kind = run.stopKey != 0 ? Kind::Stopped : Kind::Done;
+      WriteSearchSetName(run.firstSet);
+      return out;
+    }
+    if (word.prefix) prefixHits += run.hits;
+    if (run.cutShort) cut = true;
+    if (run.stopKey != 0) {
+      stopKey = run.stopKey;
+      break;
+    }
+  }
+  if (setCount < first) {  // stopped before any word had its set
+    RollBackSets(countBefore, usedBefore);
+    out.kind = Kind::Stopped;
+    out.stopKey = stopKey;
+    return out;
+  }
+
+  std::string name;
+  if (usedBefore + 2 * prefixHits >= hitCapacity) {
+    RollBackSets(countBefore, usedBefore);
+    AppendSearchSet(0);
+    name = fieldName + ": " + typedLine.substr(0, kCancelledLineKeep) + std::string(kCancelledMemory);
+    cut = true;
+  } else {
+    if (setCount > first && CombineFirstTwo(first, line.mode == TermMode::Or)) cut = true;
+    else if (setCount > first) ReplaceSetsFrom(first, SetSizeOf(first));
+    name = SearchSetName(fieldName + ": " + typedLine, true);
+  }
+  if (cut || stopKey != 0) {
+    name = "*" + name;
+    searchBeep();
+  }
+  NameSet(first, name);
+  WriteSearchSetName(first);
+  out.set = first;
+  out.stopKey = stopKey;
+  out.kind = stopKey != 0 ? Kind::Stopped : Kind::Done;
+  return out;
+}
+
+TermEntryOutcome RunPickedWords(PostingsSection& section, int field, const std::string& fieldName,
+                                const std::vector<SearchItem>& items) {
+  TermEntryOutcome out;
+  int countBefore = setCount, usedBefore = hitsUsed;
+  SearchRequest request;
+  request.field = field;
+  request.fieldName = fieldName;
+  request.section = &section;
+  request.items = items;
+  SearchOutcome run = RunSearch(request);
+  if (run.escaped) {
+    out.kind = Kind::Escaped;
+    return out;
+  }
+  if (items.size() == 1 && run.hits == 0 && run.stopKey == 0)
+    return Unavailable(countBefore, usedBefore, items.front().text);
+  out.set = run.firstSet;
+  out.stopKey = run.stopKey;
+  out.kind = run.stopKey != 0 ? Kind::Stopped : Kind::Done;
+  return out;
+}
+
+}  // namespace seeker

@@ -1,0 +1,121 @@
+// Storing user notes in the four note files and the bitmaps in memory, and
+// the word rule of the note search.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "search/notes.h"
+#include "search_fixture.h"
+
+namespace seeker {
+namespace {
+
+class NoteFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::FreshStore();
+    testing::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    text1 = std::make_unique<RandomFile>(testing::DosName("NOTE1"), kNote1Width, true);
+    text2 = std::make_unique<RandomFile>(testing::DosName("NOTE2"), kNote2Width, true);
+    bitmap = std::make_unique<RandomFile>(testing::DosName("BITMAP"), 1, true);
+    link = std::make_unique<RandomFile>(testing::DosName("LINK"), 4, true);
+    text1->Put(1, " 0");
+    text2->Put(1, " 0");
+    files.text = {nullptr, text1.get(), text2.get()};
+    files.bitmap = bitmap.get();
+    files.link = link.get();
+    files.records = 100;
+    bitmaps.assign(2 * static_cast<size_t>(files.bitmapBytes()), 0);
+    files.bitmaps = bitmaps.data();
+  }
+  std::string Store(uint32_t record, int k, const std::string& text) {
+    NoteLink l = ReadNoteLink(files, record);
+    StoreNote(files, record, k, text, l);
+    return text;
+  }
+  uint8_t BitmapFileByte(int n) { return static_cast<uint8_t>(bitmap->Get(static_cast<uint32_t>(n))[0]); }
+
+  std::unique_ptr<RandomFile> text1, text2, bitmap, link;
+  std::vector<uint8_t> bitmaps;
+  NoteFiles files;
+};
+
+TEST_F(NoteFilesTest, AFirstNoteAppendsATextRecordAndSetsTheBit) {
+  Store(10, 1, "Steel and wire");
+  EXPECT_EQ(text1->Get(1).substr(0, 3), " 1 ");
+  EXPECT_EQ(text1->Get(2), "Steel and wire" + std::string(16, ' '));
+  NoteLink l = ReadNoteLink(files, 10);
+  EXPECT_EQ(l.text[1], 2);
+  EXPECT_EQ(l.text[2], 0);
+  // Record 10 is bit 2^(7 - 1) of byte 1 of bitmap 1, in memory and in the file.
+  EXPECT_EQ(bitmaps[1], 0x40);
+  EXPECT_EQ(BitmapFileByte(2), 0x40);
+  EXPECT_TRUE(NoteBit(files, 1, 10));
+  EXPECT_FALSE(NoteBit(files, 2, 10));
+
+  Store(10, 2, "Second");
+  int bytes = files.bitmapBytes();
+  EXPECT_EQ(bitmaps[static_cast<size_t>(bytes + 1)], 0x40);
+  EXPECT_EQ(BitmapFileByte(bytes + 2), 0x40);
+  RecordNotes notes = ReadNotes(files, 10);
+  EXPECT_EQ(notes.text[1], "Steel and wire");
+  EXPECT_EQ(notes.text[2], "Second");
+  EXPECT_EQ(notes.count, 2);
+  EXPECT_EQ(ReadNotes(files, 11).count, 0);
+}
+
+TEST_F(NoteFilesTest, AChangedNoteIsRewrittenInPlace) {
+  Store(3, 1, "First");
+  Store(4, 1, "Other");
+  Store(3, 1, "Changed");
+  EXPECT_EQ(text1->Get(1).substr(0, 3), " 2 ");
+  EXPECT_EQ(ReadNoteLink(files, 3).text[1], 2);
+  EXPECT_EQ(ReadNotes(files, 3).text[1], "Changed");
+  EXPECT_EQ(ReadNotes(files, 4).text[1], "Other");
+}
+
+TEST_F(NoteFilesTest, SearchWithinASearchSetNamesItWithABlank) {
+  Store(3, 1, "steel");
+  Store(4, 1, "steel");
+  testing::AddStoredSet({4, 50});
+  searchSetNumber = 1;
+  NoteSearchOutcome out = SearchNotes(files, 1, "USER NAME", "STEEL");
+  EXPECT_EQ(SetRecords(out.set), (testing::Records{4}));
+  EXPECT_EQ(SetNameOf(out.set), "USER NAME: STEEL (in # 1)");
+}
+
+TEST_F(NoteFilesTest, EscapeDuringTheScanLeavesNoSet) {
+  Store(3, 1, "steel");
+  Store(4, 1, "steel");
+  searchPoll = [] { return 27; };
+  NoteSearchOutcome out = SearchNotes(files, 1, "USER NAME", "STEEL");
+  EXPECT_TRUE(out.escaped);
+  EXPECT_EQ(setCount, 0);
+}
+
+struct MatchCase {
+  const char* note;
+  const char* word;
+  bool prefix;
+  bool matches;
+};
+
+TEST(NoteWords, AWordCountsOnlyAtWordBoundaries) {
+  const std::vector<MatchCase> cases = {
+      {"Steel and wire", "STEEL", false, true},
+      {"Stainless-steelworks", "STEEL", false, false},
+      {"Stainless-steelworks", "STEEL", true, true},
+      {"O'STEEL", "STEEL", false, false},
+      {"O'STEEL", "STEEL", true, false},
+      {"cold steel", "STEEL", false, true},
+      {"steel2", "STEEL", false, false},
+      {"2steel", "STEEL", true, false},
+      {"steelsteel steel", "STEEL", false, true},  // the next occurrence is tried
+      {"STEEL AND WIRE CO", "STEEL AND WIRE", false, true},
+      {"anything", "", true, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NoteMatches(c.note, c.word, c.prefix), c.matches) << c.note << " / " << c.word;
+}
+
+}  // namespace
+}  // namespace seeker
