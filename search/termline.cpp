@@ -48,7 +48,7 @@ TermLine SplitTermLine(std::string_view line, bool wholeLine) {
   for (const auto& op : kOperators) {
     size_t at = rest.find(op.text);
     if (at == std::string::npos) continue;
-    rest.replace(at, op.text.size(), " ");
+    rest = rest.substr(0, at) + ' ' + rest.substr(at + op.text.size());
     out.mode = op.mode;
     if (op.text == " NEAR ") near = true;
   }
