@@ -330,6 +330,9 @@ ErrorOutcome HandleProcedureError(int error, int location, bool existenceTest) {
 }
 
 bool RunMainStep(const std::function<void()>& step) {
+  // The start-up's last location must not follow a failure into the main
+  // loop, where the handler would take it for a start-up failure.
+  currentLocation = kLocMainLoop;
   try {
     step();
     return true;

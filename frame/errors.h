@@ -16,6 +16,9 @@ namespace seeker {
 // Location codes that the handlers decide by, beyond those of the loading
 // sequence (database/dictionary_reader.h).
 constexpr int kLocLayout = 100;
+// Where a screen of the main loop fails when its step names no place of its
+// own: every failure after start-up lies at 200 or above.
+constexpr int kLocMainLoop = 200;
 constexpr int kLocPrintHeader = 208;
 constexpr int kLocPrintPage = 7600;
 
@@ -61,8 +64,9 @@ inline ErrorOutcome HandleMainError(const Failure& f) { return HandleMainError(f
 // whether it exists: the caller marks the file as missing and goes on.
 ErrorOutcome HandleProcedureError(int error, int location, bool existenceTest = false);
 
-// Runs one step of the main loop and hands a failure to the main handler:
-// true when the step finished, false when the main loop takes over.
+// Runs one step of the main loop at location kLocMainLoop (the step may name
+// places of its own) and hands a failure to the main handler: true when the
+// step finished, false when the main loop takes over.
 bool RunMainStep(const std::function<void()>& step);
 
 // Switches Caps Lock and Num Lock off, closes every file and ends the

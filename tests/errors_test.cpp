@@ -174,6 +174,30 @@ TEST_F(ErrorsTest, AMainLoopStepHandsItsFailureToTheMainHandler) {
   EXPECT_EQ(currentMenu, MENU_FIELD);
 }
 
+TEST_F(ErrorsTest, AFailureInTheMainLoopIsNotTakenForOneOfStartUp) {
+  // Start-up leaves the location of its last step behind. A failure that a
+  // screen raises without naming a place of its own must still be handled as
+  // one after start-up: a hinted disk error returns to the field menu instead
+  // of restarting the database loading, and a 75 finds the hint for 76
+  // instead of showing the file-handle advice.
+  dictionary.diskHints[2] = DiskHint{76, "Path not found"};
+  struct Case {
+    int error;
+    std::string hint;
+  };
+  for (const Case& c : {Case{61, "Disk full: free some space"}, Case{75, "Path not found"}}) {
+    SCOPED_TRACE(c.error);
+    auto keys = Keys({Key::Character(kEnter)});
+    currentLocation = kLocLayout;
+    currentMenu = MENU_SETS;
+    searchDrive = 'D';
+    EXPECT_FALSE(RunMainStep([&] { Raise(c.error); }));
+    EXPECT_EQ(testing::Row(10), std::string(9, ' ') + c.hint);
+    EXPECT_EQ(currentMenu, MENU_FIELD);
+    EXPECT_EQ(searchDrive, 'D');  // no restart of the drive search
+  }
+}
+
 TEST_F(ErrorsTest, EndProgramAfterTheExitQuestionEndsWithStatus0) {
   System().bios.keyboardFlags = 0x60;
   ProgramEnd end = testing::ExpectEnd([] { EndProgram(); });
