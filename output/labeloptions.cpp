@@ -231,7 +231,10 @@ struct LabelScreen {
     menuRun.keepCase = 1;
     const int keptMenu = currentMenu;
     currentMenu = MENU_DIALOG;
+    // The prompt is a box of its own: the screen's title is not its title.
+    windowTitle.clear();
     std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, width, 0, 0);
+    windowTitle = std::string(layout.title);
     menuStates[MENU_DIALOG] = keptSlot;
     if (currentMenu != MENU_DIALOG) return false;
     currentMenu = keptMenu;

@@ -336,6 +336,47 @@ TEST_F(LabelVariantScreen, FunctionKeyEndsWithItsMenu) {
   EXPECT_EQ(settings.labelsAcross(), 2);
 }
 
+// The prompt of a text row is a box of its own, without the title of the
+// screen it was opened from: the line above the prompt is the box's blank
+// first row and the frame is right above that.
+struct TextPromptCase {
+  const char* label;
+  LabelVariant variant;
+  const char* keys;
+  const char* prompt;
+};
+
+class LabelTextPrompt : public LabelVariantScreen, public ::testing::WithParamInterface<TextPromptCase> {};
+
+TEST_P(LabelTextPrompt, HasNoTitleOfItsOwn) {
+  const TextPromptCase& c = GetParam();
+  bool ranOut = false;
+  Run(c.variant, c.keys, &ranOut);
+  ASSERT_TRUE(ranOut);
+  const int r = RowWith(c.prompt);
+  ASSERT_GT(r, 2) << Screen();
+  const int column = ColumnOf(r, c.prompt);
+  EXPECT_EQ(Row(r - 1).find("OPTIONS"), std::string::npos) << Screen();
+  EXPECT_EQ(System().page.ch(r - 1, column), ' ') << Screen();
+  EXPECT_EQ(System().page.ch(r - 2, column), kFrameHorizontal) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LabelTextPrompt,
+    ::testing::Values(
+        TextPromptCase{"FixedLabelCode", LabelVariant::Printout, "<Down><Down><Enter>",
+                       "Please enter the new Fixed Label Code:"},
+        TextPromptCase{"AlternativeTitle", LabelVariant::Printout, "<Down><Down><Down><Down><Down><Enter>",
+                       "Please enter the new Alternative Title:"},
+        TextPromptCase{"PrintoutHeader", LabelVariant::Printout,
+                       "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>",
+                       "Please enter the new Printout Header:"},
+        TextPromptCase{"ExportFixedLabelCode", LabelVariant::Export, "<Down><Enter>",
+                       "Please enter the new Fixed Label Code:"},
+        TextPromptCase{"ExportAlternativeTitle", LabelVariant::Export, "<Down><Down><Down><Enter>",
+                       "Please enter the new Alternative Title:"}),
+    [](const ::testing::TestParamInfo<TextPromptCase>& info) { return info.param.label; });
+
 // ---- The personnel priority dialog ----
 
 const std::string kToPriority = kToLabelOptions + "<Down><Down><Down><Down><Enter>";

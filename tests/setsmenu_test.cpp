@@ -188,6 +188,36 @@ TEST_F(SetsMenuTest, DeleteASetLeavesItInReverseColours) {
   EXPECT_EQ(page().attr(12, 10), AttrSetLine());
 }
 
+// The search set in use is let go with the deleted set, and the status line
+// then shows it as the options derive it: with "LAST SET CREATED" that is the
+// set the last set created falls back to, with "SELECTED SET" the entire
+// database.
+struct DeleteSearchSetCase {
+  const char* label;
+  int searchSetChoice;
+  const char* statusLine;
+};
+
+class DeletingTheSearchSet : public SetsMenuTest, public ::testing::WithParamInterface<DeleteSearchSetCase> {};
+
+TEST_P(DeletingTheSearchSet, ShowsTheDerivedSearchSet) {
+  MakeFiveSets();
+  chosenSearchSet = 5;
+  settings.row(kRowSearchSet).current = GetParam().searchSetChoice;
+  UpdateSetNumbers();
+  ASSERT_EQ(searchSetNumber, 5);
+  RunSetsMenu(Item(8) + "5<Enter>");
+  EXPECT_EQ(lastSetCreated, 4);
+  EXPECT_EQ(chosenSearchSet, 0);
+  EXPECT_NE(Row(23).find(GetParam().statusLine), std::string::npos) << Row(23);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DeletingTheSearchSet,
+    ::testing::Values(DeleteSearchSetCase{"LastSetCreated", kSearchLastCreated, "SEARCH SET=4 "},
+                      DeleteSearchSetCase{"SelectedSet", kSearchSelected, "SEARCH SET=0 "}),
+    [](const ::testing::TestParamInfo<DeleteSearchSetCase>& info) { return info.param.label; });
+
 TEST_F(SetsMenuTest, ChangeSearchSetRefuses250AndTakesEnterAsTheEntireDatabase) {
   for (int k = 1; k <= maxSets; ++k) AddSet({k}, "S");
   RunSetsMenu(Item(2) + "250<Enter>" + "7<Enter>");
