@@ -408,6 +408,9 @@ void RunMainMenu(int menu) {
   RunMenu(menuRun);
   currentMenu = menuRun.menu;
   menuRun.typeAhead = -1;
+  // A topic that one screen asked for is not left to the next one: their F1
+  // shows the global helpTopic unless they ask again.
+  menuRun.helpTopic = 0;
   windowTitle.clear();
 }
 

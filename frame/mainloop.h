@@ -37,7 +37,8 @@ extern MenuRun menuRun;
 // Shows the window of run.menu and runs the key loop until a key ends it.
 void RunMenu(MenuRun& run);
 // The main screens' form: runs menuRun on `menu` and leaves the next menu in
-// currentMenu; typeAhead back to -1 and the window title cleared afterwards.
+// currentMenu; typeAhead back to -1, the help topic of the request back to 0
+// and the window title cleared afterwards.
 void RunMainMenu(int menu);
 
 // Runs forever; the program ends through ConfirmExit or the error screens.

@@ -274,6 +274,21 @@ TEST_F(SampleHelp, F1InTheFieldMenuShowsTheFieldTopicAndEscapeRestoresTheScreen)
   ExpectSame(run.screen("after"), run.screen("before"), "Escape from help");
 }
 
+TEST_F(SampleHelp, F1ShowsTheTopicOfTheScreenItIsPressedOn) {
+  // The options screen asks for its own topic; the screens after it show theirs.
+  struct Case { const char* keys; int topic; const char* heading; };
+  const Case cases[] = {
+      {"<F2><F1>", 2, "OPTIONS"},
+      {"<F2><F3><F1>", 3, "FIELD"},
+      {"<F2><F5><F1>", 5, "SETS"},
+      {"<F2><Left><F1>", 1, "FUNCTION KEYS"},
+  };
+  for (const auto& c : cases) {
+    const Screen s = Sample("f1-topic", std::string(c.keys) + "<Dump s>").screen("s");
+    ExpectPage(s, c.topic, TopicStart(lines_, c.heading), c.keys);
+  }
+}
+
 // ---- Options ----
 
 // Item r of the options window: the label in 25 columns, then the value.
