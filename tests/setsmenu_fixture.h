@@ -28,6 +28,7 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "tests/ui_fixture.h"
 
 namespace seeker::testing {
 
@@ -36,21 +37,7 @@ namespace fs = std::filesystem;
 class SetsMenuTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ResetGlobals();
-    ResetScreenStack();
-    palette.colourAdapter = 1;
-    LoadScheme(1);
-    SetColours(palette.normalFg, palette.normalBg);
-    ClearScreen();
-    System().bios.keyboardFlags = 0;
-    System().keyboard.Flush();
-    menuStates = {};
-    menuRun = MenuRun{};
-    mainScreenSources = MainScreenSources{};
-    windowTitle.clear();
-    SetMenuItems({});
-    msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
-    for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+    ResetScreenState();
     UseDictionary();
     InstallOptions();
     ResetHitStore();

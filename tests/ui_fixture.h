@@ -23,27 +23,33 @@
 
 namespace seeker::testing {
 
+// Puts the screen, the menus, the dialogs and the driver back to their
+// state at start-up, in the colour scheme, with no screens registered.
+inline void ResetScreenState() {
+  ResetGlobals();
+  ResetScreenStack();
+  palette.colourAdapter = 1;
+  LoadScheme(1);
+  SetColours(palette.normalFg, palette.normalBg);
+  ClearScreen();
+  System().bios.keyboardFlags = 0;
+  System().keyboard.Flush();
+  menuStates = {};
+  menuRun = MenuRun{};
+  mainScreenSources = MainScreenSources{};
+  windowTitle.clear();
+  typedPrefix.clear();
+  selectedItems.clear();
+  selectedLast = -1;
+  SetMenuItems({});
+  msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
+  for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+}
+
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    ResetScreenStack();
-    palette.colourAdapter = 1;
-    LoadScheme(1);
-    SetColours(palette.normalFg, palette.normalBg);
-    ClearScreen();
-    System().bios.keyboardFlags = 0;
-    System().keyboard.Flush();
-    menuStates = {};
-    menuRun = MenuRun{};
-    mainScreenSources = MainScreenSources{};
-    windowTitle.clear();
-    typedPrefix.clear();
-    selectedItems.clear();
-    selectedLast = -1;
-    SetMenuItems({});
-    msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
-    for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+    ResetScreenState();
     UseStandardDictionary();
     Use("");
   }
