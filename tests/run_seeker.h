@@ -13,23 +13,27 @@
 
 namespace seeker::testing {
 
+// Columns c to c + n - 1 (from 1) of a UTF-8 screen line, one character a column.
+inline std::string Utf8Columns(const std::string& line, int c, int n) {
+  std::string out;
+  int col = 1;
+  for (size_t i = 0; i < line.size();) {
+    size_t len = 1;
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+    if (col >= c && col < c + n) out += line.substr(i, len);
+    i += len;
+    ++col;
+  }
+  return out;
+}
+
 struct Screen {
   std::vector<std::string> text;  // 25 lines of 80 characters (UTF-8)
   std::vector<std::string> attr;  // 25 lines of 160 hex digits
   // The text of row r (from 1), columns c to c + n - 1 (from 1), as UTF-8.
   std::string At(int r, int c, int n) const {
-    const std::string& line = text.at(static_cast<size_t>(r - 1));
-    std::string out;
-    int col = 1;
-    for (size_t i = 0; i < line.size();) {
-      size_t len = 1;
-      auto b = static_cast<unsigned char>(line[i]);
-      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
-      if (col >= c && col < c + n) out += line.substr(i, len);
-      i += len;
-      ++col;
-    }
-    return out;
+    return Utf8Columns(text.at(static_cast<size_t>(r - 1)), c, n);
   }
   int AttrAt(int r, int c) const {
     return std::stoi(attr.at(static_cast<size_t>(r - 1)).substr(static_cast<size_t>((c - 1) * 2), 2), nullptr, 16);

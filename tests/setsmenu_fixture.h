@@ -28,6 +28,7 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "tests/run_seeker.h"
 #include "tests/ui_fixture.h"
 
 namespace seeker::testing {
@@ -134,20 +135,7 @@ class SetsMenuTest : public ::testing::Test {
   static TextPage& page() { return System().page; }
   static std::string Row(int r) { return page().rowText(r); }
   // Characters of row r from column c, n cells, as UTF-8.
-  static std::string At(int r, int c, int n) {
-    std::string out;
-    const std::string line = Row(r);
-    int col = 1;
-    for (size_t i = 0; i < line.size();) {
-      size_t len = 1;
-      auto b = static_cast<unsigned char>(line[i]);
-      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
-      if (col >= c && col < c + n) out += line.substr(i, len);
-      i += len;
-      ++col;
-    }
-    return out;
-  }
+  static std::string At(int r, int c, int n) { return Utf8Columns(Row(r), c, n); }
   static bool PageShows(const std::string& text) { return page().dumpText().find(text) != std::string::npos; }
 
   static std::string ReadFile(const fs::path& p) {
