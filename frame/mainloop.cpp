@@ -433,9 +433,11 @@ void FieldMenu() {
   menuRun.groupKeys = 0;
   windowTitle.clear();
   RunMainMenu(MENU_FIELD);
-  const int item = selection[MENU_FIELD];
-  if (item >= 1 && item <= dictionary.fieldMenuCount()) currentField = dictionary.fieldMenuFields[static_cast<size_t>(item)];
+  // Only ENTER chooses a field: leaving with a function key keeps the field
+  // chosen last, so F4 goes back to its search screen.
   if (currentMenu == MENU_FIELD) {
+    const int item = selection[MENU_FIELD];
+    if (item >= 1 && item <= dictionary.fieldMenuCount()) currentField = dictionary.fieldMenuFields[static_cast<size_t>(item)];
     selection[MENU_SEARCH] = 1;
     currentMenu = MENU_SEARCH;
   }

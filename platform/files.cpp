@@ -72,6 +72,15 @@ fs::path MatchPart(const fs::path& dir, const std::string& part) {
 
 [[noreturn]] void RaiseErrno() { Raise(MapErrno(errno)); }
 
+// A file that could not be opened: a name whose directory does not exist is
+// a path that was not found, not a missing file.
+[[noreturn]] void RaiseOpenErrno(const fs::path& p) {
+  const int err = errno;
+  std::error_code ec;
+  if (err == ENOENT && !fs::is_directory(p.parent_path(), ec)) Raise(kErrPathNotFound);
+  Raise(MapErrno(err));
+}
+
 }  // namespace
 
 void SetDrive(char letter, const fs::path& dir) {
@@ -151,7 +160,7 @@ TextInput::TextInput(std::string_view name, size_t bufferSize) : buffer_(bufferS
   std::error_code ec;
   if (fs::is_directory(p, ec)) Raise(kErrAccess);
   file_ = std::fopen(p.c_str(), "rb");
-  if (!file_) RaiseErrno();
+  if (!file_) RaiseOpenErrno(p);
 }
 
 TextInput::~TextInput() {
@@ -203,7 +212,7 @@ TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
   } else {
     file_ = std::fopen(target_.c_str(), how);
   }
-  if (!file_) RaiseErrno();
+  if (!file_) RaiseOpenErrno(target_);
 }
 
 TextOutput::~TextOutput() {
@@ -251,7 +260,7 @@ RandomFile::RandomFile(std::string_view name, int recordLength, bool create)
   } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
     file_ = std::fopen(p.c_str(), "rb");
   }
-  if (!file_) RaiseErrno();
+  if (!file_) RaiseOpenErrno(p);
 }
 
 RandomFile::~RandomFile() {

@@ -399,6 +399,15 @@ std::unique_ptr<Backend> OpenTerminal(const TerminalSetup& setup, std::string* w
     return nullptr;
   }
   set_term(screen);
+  // The screen is drawn cell by cell at given positions: a terminal that
+  // cannot move its cursor (a "dumb" one) would only show a jumble.
+  const char* moveCursor = tigetstr("cup");
+  if (moveCursor == nullptr || moveCursor == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    if (why) *why = "the terminal type \"" + term + "\" cannot position the cursor";
+    return nullptr;
+  }
   raw();
   noecho();
   nonl();

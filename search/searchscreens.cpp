@@ -131,7 +131,9 @@ bool LimitsBeforeEntry() {
   return false;
 }
 
-// The picked words of a word list: returns the outcome of their search.
+// The picked words of a word list: returns the outcome of their search. A
+// word's slot in the word table is padded with blanks; the word alone names
+// its set.
 TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const WordList& list, bool& left) {
   PutWordList(list);
   selection[MENU_SEARCH] = list.firstAfterPlace;
@@ -139,7 +141,7 @@ TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const Wor
   if (left) return {};
   std::vector<SearchItem> items;
   for (int item : ChosenItems())
-    items.push_back({wordEntries[static_cast<size_t>(item - 1)], WordLine(item - 1),
+    items.push_back({wordEntries[static_cast<size_t>(item - 1)], TrimmedRight(WordLine(item - 1)),
                      itemMarks.size() > static_cast<size_t>(item) ? itemMarks[static_cast<size_t>(item)] : 0});
   int key = 0;
   if (!CheckRunLimits(static_cast<int>(items.size()), key)) {

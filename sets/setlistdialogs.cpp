@@ -172,9 +172,11 @@ void SaveSetList() {
   try {
     result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested);
   } catch (const Failure& failure) {
-    // The disk error screen; the save is skipped and nothing was saved, so
-    // no completion box follows. An earlier file of that name is unchanged.
-    HandleProcedureError(failure.error, failure.location);
+    // A set list file that cannot be written is a main-flow failure: the
+    // disk error screen and the field menu, or the error report and the end.
+    // Nothing was saved, so no completion box follows; an earlier file of
+    // that name is unchanged.
+    HandleMainError(failure);
     return;
   }
   if (result == SaveResult::Saved) {

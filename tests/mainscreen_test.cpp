@@ -324,6 +324,25 @@ TEST_F(MainScreenTest, EnterInTheFieldMenuChoosesTheFieldAndGoesToSearch) {
   EXPECT_EQ(helpTopic, 3);
 }
 
+TEST_F(MainScreenTest, LeavingTheFieldMenuWithoutEnterKeepsTheFieldChosenLast) {
+  struct Case {
+    const char* keys;
+    int menu;
+  };
+  for (const Case& c : {Case{"<Down><Down><F4>", MENU_SEARCH}, Case{"<Down><F5>", MENU_SETS},
+                        Case{"<Down><Right>", MENU_SEARCH}, Case{"<Down><F3><F2>", MENU_OPTIONS}}) {
+    currentField = 1;
+    currentMenu = MENU_FIELD;
+    selection[MENU_FIELD] = 1;
+    selection[MENU_SEARCH] = 4;
+    Use(c.keys);
+    MainLoopStep();
+    EXPECT_EQ(currentField, 1) << c.keys;
+    EXPECT_EQ(currentMenu, c.menu) << c.keys;
+    EXPECT_EQ(selection[MENU_SEARCH], 4) << c.keys;
+  }
+}
+
 TEST_F(MainScreenTest, LowerKeyBarNamesTheOutputDevice) {
   mainScreenSources.outputDeviceLabel = [] { return std::string("Printer"); };
   DrawMainFrame(false);

@@ -214,6 +214,37 @@ TEST_F(SearchProgram, ZipRanges) {
   EXPECT_EQ(sets[4], std::make_pair(0L, std::string("ZIP CODE: 999990+")));
 }
 
+// A word picked from the list of a "?" word names its set with the word
+// itself, the search set's number following it when one is in force.
+TEST_F(SearchProgram, AWordPickedFromAPrefixListNamesItsSetWithTheWord) {
+  const std::string word = CommonWords()[0];
+  const std::string prefix = word.substr(0, 3);
+  std::set<std::string> listed;
+  for (const auto& row : csv_->rows)
+    for (const auto& w : Words(Column(row.fields, "PRODUCTS")))
+      if (w.rfind(prefix, 0) == 0) listed.insert(w);
+  ASSERT_FALSE(listed.empty());
+  const std::string first = *listed.begin();
+  // Set 1: the word; set 2: the first listed word; then within set 1 (Sets
+  // menu item 2, Change Search Set) the first listed word again.
+  std::string keys = kToFieldMenu + Field(3) + word + "<Enter><F3>" + Field(3) + prefix + "?<Enter><Enter>" +
+                     "<Home><Down><Enter>1<Enter>" + Field(3) + prefix + "?<Enter><Enter>";
+  testing::Run run = Program(keys);
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 3u) << run.last().Dump();
+  struct Case {
+    int set;
+    std::string name;
+    long count;
+  };
+  for (const Case& c : {Case{2, "PRODUCTS: " + first, Count([&](const auto& r) { return HasWord(r, first); })},
+                        Case{3, "PRODUCTS: " + first + " (in #1)",
+                             Count([&](const auto& r) { return HasWord(r, first) && HasWord(r, word); })}}) {
+    EXPECT_EQ(sets[c.set].second, c.name) << c.set;
+    EXPECT_EQ(sets[c.set].first, c.count) << c.set;
+  }
+}
+
 TEST_F(SearchProgram, MissingWordsAreNamedUnavailable) {
   testing::Run run = Program(kToFieldMenu + Field(3) + "QQQQQQ ZZZZZZ<Enter><Dump again>");
   EXPECT_NE(run.screen("again").Dump().find("QQQQQQ Unavailable"), std::string::npos) << run.screen("again").Dump();

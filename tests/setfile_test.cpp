@@ -219,6 +219,32 @@ TEST_F(SetFileTest, AMissingFileRaisesFileNotFound) {
   }
 }
 
+// A name in a directory that does not exist is a path not found, whether
+// the file is read or written; a missing file in an existing directory is a
+// file not found.
+TEST_F(SetFileTest, OpeningFailuresTellAMissingDirectoryFromAMissingFile) {
+  MakeThreeSets();
+  const SetList list = CurrentSetList();
+  struct Case {
+    const char* name;
+    bool save;
+    int error;
+  };
+  for (const Case& c : {Case{"T:NOSUCH.STL", false, kErrFileNotFound}, Case{"T:\\NODIR\\X.STL", false, kErrPathNotFound},
+                        Case{"T:\\NODIR\\X.STL", true, kErrPathNotFound},
+                        Case{"T:\\NAMES\\NODIR\\X.STL", true, kErrPathNotFound}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.save ? " saved" : " loaded"));
+    try {
+      SetList read;
+      if (c.save) WriteSetListFile(c.name, "DIRDAT", list, [] { return false; });
+      else ReadSetListFile(c.name, "DIRDAT", kDatabaseRecords, read);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.error, c.error);
+    }
+  }
+}
+
 TEST_F(SetFileTest, ACancelledSaveLeavesTheEarlierFileAndNoFileOfItsOwn) {
   MakeThreeSets();
   const SetList list = CurrentSetList();

@@ -159,6 +159,19 @@ TEST_F(SetListFilesTest, ASaveThatMayNotWriteEndsOnTheDiskErrorScreenAndKeepsThe
   EXPECT_EQ(setCount, 2);
 }
 
+TEST_F(SetListFilesTest, ASaveThatCannotCreateItsFileShowsTheNumberedDiskErrorAndThenTheFieldMenu) {
+  MakeTwoSets();
+  UseDiskHints();
+  fs::create_directory(DriveC() / "MYSETS.STL");
+  const bool ended = RunSetsMenu(Save() + "MYSETS<Enter><Dump error><Enter>");
+  EXPECT_FALSE(ended);
+  EXPECT_NE(Dumped("error").find("DISK RELATED ERROR! 75 "), std::string::npos) << Dumped("error");
+  EXPECT_EQ(Dumped("error").find("Your Set List is saved"), std::string::npos);
+  EXPECT_EQ(currentMenu, MENU_FIELD);
+  EXPECT_TRUE(fs::is_directory(DriveC() / "MYSETS.STL"));
+  EXPECT_EQ(setCount, 2);
+}
+
 TEST_F(SetListFilesTest, ALoadReplacesTheSetListAndItsReferences) {
   AddSet({1, 2, 3}, "OLD");
   chosenOutputSet = chosenSearchSet = lastSetDisplayed = 1;

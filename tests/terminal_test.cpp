@@ -359,6 +359,20 @@ TEST(TerminalText, MessagesAndExitText) {
   EXPECT_EQ(PageTextForExit(TextPage()), "");
 }
 
+TEST(TerminalOpen, RefusesATerminalThatCannotPositionTheCursor) {
+  struct Case {
+    const char* term;
+    bool opens;
+  };
+  for (const Case& c : {Case{"dumb", false}, Case{"xterm", true}}) {
+    PtyTerminal pty(c.term);
+    EXPECT_EQ(pty.backend != nullptr, c.opens) << c.term << ": " << pty.why;
+    if (!c.opens) {
+      EXPECT_NE(pty.why.find("cannot position the cursor"), std::string::npos) << pty.why;
+    }
+  }
+}
+
 TEST(TerminalOpen, RefusesWhatIsNotATerminal) {
   std::FILE* f = std::tmpfile();
   TerminalSetup setup;
