@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end here with 0; a wrong option with 2.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   printerGiven = printerOption->count() > 0;
 

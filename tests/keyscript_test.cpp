@@ -1,5 +1,8 @@
 // Key script syntax and the headless backend's two kinds of read.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -96,6 +99,22 @@ TEST_F(ScriptRead, AUsedUpScriptEndsTheProgramWithStatusZero) {
     FAIL() << "no end";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace seeker
+
+namespace seeker {
+namespace {
+
+TEST(CommandLine, WrongOptionsExitWithTwoAndHelpWithZero) {
+  struct Case { const char* args; int status; };
+  for (const Case c : {Case{"--bogus", 2}, Case{"--dump-dir /no/such/dir --keys x", 2},
+                       Case{"--drive 5", 2}, Case{"--help", 0}, Case{"--version", 0}}) {
+    std::string cmd = std::string(SEEKER_BINARY) + " " + c.args + " > /dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status) << c.args;
   }
 }
 
