@@ -69,9 +69,9 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   ranges.reserve(request.items.size());
   for (const auto& item : request.items) ranges.push_back({section.TableValue(item.number), section.TableValue(item.number + 1)});
 
-  std::vector<Record> searchSet;
+  SearchSetPlace searchSet;
   bool limited = searchSetNumber > 0;
-  if (limited) searchSet = SetRecords(searchSetNumber);
+  if (limited) searchSet = {SetStartOf(searchSetNumber), SetSizeOf(searchSetNumber)};
 
   int count = static_cast<int>(request.items.size());
   bool several = count > 1;
