@@ -384,6 +384,39 @@ TEST_F(SearchProgram, ATruncatedTermEntryFileEndsInTheErrorReportOnceAWordIsLook
   EXPECT_NE(dump.find("REFER TO THE ERROR SECTION OF THE MANUAL FOR POSSIBLE SOLUTIONS"), std::string::npos) << dump;
 }
 
+
+TEST_F(SearchProgram, CommasSeparateWordsAndASecondAndIsAWordOfItsOwn) {
+  auto words = CommonWords();
+  const std::string& a = words[0];
+  const std::string& b = words[1];
+  const std::string& c = words[2];
+  const auto index = ProductWords(*csv_);
+  ASSERT_FALSE(std::binary_search(index.begin(), index.end(), std::string("AND")));
+  // A AND B AND C looks up A, B, AND and C: AND is no word of the products,
+  // so the entry is unavailable under its name and makes no set.
+  testing::Run run = Program(kToFieldMenu + Field(3) + a + "," + b + "<Enter><F3>" + Field(3) + a + " AND " + b +
+                             " AND " + c + "<Enter><Dump again>");
+  std::string again = run.screen("again").Dump();
+  EXPECT_NE(again.find("AND Unavailable"), std::string::npos) << again;
+  auto sets = SetLines(run.screen("again"));
+  ASSERT_EQ(sets.size(), 1u) << again;
+  EXPECT_EQ(sets[1], std::make_pair(Count([&](const auto& r) { return HasWord(r, a) && HasWord(r, b); }),
+                                    "PRODUCTS: " + a + "," + b));
+}
+
+TEST_F(SearchProgram, DisplaySetFoundShowsNoneFoundAndKeepsTheEmptySet) {
+  // Options row 3, "Post Search:", one step to DISPLAY SET FOUND.
+  std::string keys = "<Enter><Idle 2><Enter><Enter><F2><Home><Down><Down><Enter><F3>";
+  keys += Field(6) + "999990<Enter><Enter><Dump none>x";
+  testing::Run run = Program(keys);
+  std::string none = run.screen("none").Dump();
+  EXPECT_NE(none.find("NONE FOUND"), std::string::npos) << none;
+  EXPECT_NE(none.find(" PRESS ANY KEY TO CONTINUE "), std::string::npos) << none;
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 1u) << run.last().Dump();
+  EXPECT_EQ(sets[1], std::make_pair(0L, std::string("ZIP CODE: 999990+")));
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace seeker
