@@ -417,6 +417,30 @@ TEST_F(SearchProgram, DisplaySetFoundShowsNoneFoundAndKeepsTheEmptySet) {
   EXPECT_EQ(sets[1], std::make_pair(0L, std::string("ZIP CODE: 999990+")));
 }
 
+
+TEST_F(SearchProgram, TwoMarkedValuesWith249SetsInSetsOnlyAreRefused) {
+  // A set list file of 249 sets of one hit each, loaded from the Sets menu.
+  auto plant = [](const fs::path& drive) {
+    std::ofstream list(drive / "MANY.STL", std::ios::binary);
+    list << "!@#DIRDAT 249 \r\n 249 \r\n 11 \r\n";
+    for (int k = 1; k <= 249; ++k) list << " 1 \r\n\"ONE " << k << "\"\r\n " << k + 1 << " \r\n";
+    for (int k = 1; k <= 249; ++k) list << " 1 \r\n";
+  };
+  std::string keys = "<Enter><Idle 2><Enter><Enter><F5><Home>";
+  for (int i = 1; i < 10; ++i) keys += "<Down>";
+  keys += "<Enter>Y<Enter>MANY<Enter><Enter><Dump loaded>";
+  // Options row 2, "Group Search:", one step to SETS ONLY.
+  keys += "<F2><Home><Down><Enter><F3>" + Field(1) + "<F9><Down><F9><Enter><Dump limit>x<Dump after>";
+  testing::Run run = Program(keys, plant);
+  std::string loaded = run.screen("loaded").Dump();
+  ASSERT_NE(loaded.find("║ 249      1   ONE 249"), std::string::npos) << loaded;
+  std::string limit = run.screen("limit").Dump();
+  EXPECT_NE(limit.find("of sets allowed (250)."), std::string::npos) << limit;
+  EXPECT_EQ(names_.size(), 249u);
+  std::string after = run.screen("after").Dump();
+  EXPECT_NE(after.find("(Page 25 of 25)"), std::string::npos) << after;
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace seeker
