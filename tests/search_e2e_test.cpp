@@ -194,10 +194,13 @@ TEST_F(SearchProgram, ASearchWithinSetThreeIsLimitedAndNamed) {
 }
 
 TEST_F(SearchProgram, EscapeWhileMarkedValuesAreSearchedKeepsTheSetList) {
-  testing::Run run = Program(kToFieldMenu + Field(3) + CommonWords()[0] + "<Enter><F3>" + Field(1) +
-                    "<F7><Enter><Busy><Esc><Dump after>");
+  testing::Run run = Program(kToFieldMenu + Field(3) + CommonWords()[0] + "<Enter><F3><Dump before>" + Field(1) +
+                    "<F7><Enter><Busy><Esc><Dump after><F5><Dump sets>");
   auto sets = SetLines(run.screen("after"));
   EXPECT_EQ(sets.size(), 1u) << run.screen("after").Dump();
+  EXPECT_EQ(SetLines(run.screen("sets")), SetLines(run.screen("before"))) << run.screen("sets").Dump();
+  // The status line's remaining room is back too.
+  EXPECT_EQ(run.screen("sets").text.at(22), run.screen("before").text.at(22));
 }
 
 TEST_F(SearchProgram, ZipRanges) {
