@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -101,17 +100,30 @@ class SearchProgram : public ::testing::Test {
     return run;
   }
 
-  // Count and name of the set lines on a screen, by set number.
+  // Count and name of the set lines on a screen, by set number: a line of
+  // the panel reads the frame, blanks, the set number, blanks, the count,
+  // three blanks and the name.
   static std::map<int, std::pair<long, std::string>> SetLines(const Screen& screen) {
     std::map<int, std::pair<long, std::string>> out;
-    static const std::regex line(R"(^║ +(\d+) +(\d+)   (.*?) *║)");
+    const std::string frame = "║";
+    auto number = [](const std::string& text, size_t& at, long& value) {
+      size_t start = at;
+      while (at < text.size() && text[at] == ' ') ++at;
+      if (at == start) return false;
+      size_t digits = at;
+      while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+      if (at == digits) return false;
+      value = std::stol(text.substr(digits, at - digits));
+      return true;
+    };
     for (int r = 10; r <= 20; ++r) {
-      std::smatch m;
       const std::string& text = screen.text.at(static_cast<size_t>(r - 1));
-      if (std::regex_search(text, m, line)) {
-        int k = std::stoi(m[1]);
-        out[k] = {std::stol(m[2]), k <= static_cast<int>(names_.size()) ? names_[static_cast<size_t>(k - 1)] : ""};
-      }
+      if (text.rfind(frame, 0) != 0) continue;
+      size_t at = frame.size();
+      long k = 0, count = 0;
+      if (!number(text, at, k) || !number(text, at, count)) continue;
+      if (text.compare(at, 3, "   ") != 0 || text.find(frame, at) == std::string::npos) continue;
+      out[static_cast<int>(k)] = {count, k <= static_cast<long>(names_.size()) ? names_[static_cast<size_t>(k - 1)] : ""};
     }
     return out;
   }
