@@ -2,6 +2,7 @@
 #include "search/notes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -153,42 +154,49 @@ NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldN
   int countBefore = setCount, usedBefore = hitsUsed;
   std::string nameText = typedLine;
 
-  // The candidates: the records with a note in field k.
+  // The candidates: the records with a note in field k, expanded from the
+  // bitmap (copied to the work area) at the first free hit list position.
   int room = FreeRoom();
-  std::vector<Record> candidates;
-  const uint8_t* bitmap = files.bitmaps + static_cast<size_t>((k - 1) * files.bitmapBytes());
-  bool expansionFull = false;
-  for (long r = 1; r <= files.records && !expansionFull; ++r) {
-    if (bitmap[(r - 1) / 8] & (0x80 >> ((r - 1) % 8))) {
-      if (static_cast<int>(candidates.size()) == room) expansionFull = true;
-      else candidates.push_back(static_cast<Record>(r));
-    }
-  }
-  if (candidates.empty()) {
+  const int q = hitsUsed + 1;
+  const FarPointer bitmapCopy{BufferId::WorkArea, 0};
+  auto bytes = static_cast<uint16_t>(files.bitmapBytes());
+  std::memcpy(FarBytes(bitmapCopy), files.bitmaps + static_cast<size_t>((k - 1) * files.bitmapBytes()), bytes);
+  auto count = static_cast<uint16_t>(std::max(0, room));
+  BitmapToList(bitmapCopy, bytes, count, HitPosition(q));
+  bool expansionFull = bytes == 0;
+  // Bits past the last record of the database name no record.
+  while (count > 0 && HitAt(q + count - 1) > files.records) --count;
+  if (count == 0) {
     out.unavailable = true;
     return out;
   }
   if (searchSetNumber > 0) {
-    std::vector<Record> searchSet = SetRecords(searchSetNumber);
-    std::vector<Record> both(candidates.size());
-    bool full = false;
-    int n = IntersectSorted(candidates.data(), static_cast<int>(candidates.size()), searchSet.data(),
-                            static_cast<int>(searchSet.size()), both.data(), static_cast<int>(both.size()), full);
-    both.resize(static_cast<size_t>(n));
-    candidates.swap(both);
+    MergeRequest merge;
+    merge.a = HitPosition(q);
+    merge.aCount = count;
+    merge.b = HitPosition(SetStartOf(searchSetNumber));
+    merge.bCount = static_cast<uint16_t>(std::max(0, SetSizeOf(searchSetNumber)));
+    merge.out = {BufferId::WorkArea, 0};
+    merge.outCount = count;
+    merge.operation = kMergeAnd;
+    MergeSorted(merge);
+    count = merge.outCount;
+    FarCopy(merge.out, HitPosition(q), 2 * static_cast<uint32_t>(count));
   }
-  if (expansionFull || static_cast<int>(candidates.size()) >= room) {
+  if (expansionFull || count >= room) {
     nameText += std::string(kCancelledMemory);
     out.cutShort = true;
   }
 
-  std::vector<Record> matches;
-  for (Record r : candidates) {
+  // The matches are written over the candidate list from its start.
+  int matches = 0;
+  for (int i = 0; i < count; ++i) {
+    Record r = HitAt(q + i);
     NoteLink link = ReadNoteLink(files, r);
     std::string text;
     if (link.text[static_cast<size_t>(k)] > 0)
       text = Trimmed(files.text[static_cast<size_t>(k)]->Get(link.text[static_cast<size_t>(k)]));
-    if (NoteMatches(text, word.text, word.prefix)) matches.push_back(r);
+    if (NoteMatches(text, word.text, word.prefix)) SetHitAt(q + matches++, r);
     int key = searchPoll();
     if (key == kEscape) {
       RollBackSets(countBefore, usedBefore);
@@ -200,14 +208,13 @@ NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldN
       break;
     }
   }
-  if (matches.empty()) {
+  if (matches == 0) {
     out.unavailable = out.stopKey == 0;
     if (out.stopKey == 0) return out;
   }
 
   cutShort = out.cutShort;
-  PutHits(hitsUsed + 1, matches.data(), static_cast<int>(matches.size()));
-  out.set = AppendSearchSet(static_cast<int>(matches.size()));
+  out.set = AppendSearchSet(matches);
   std::string name = fieldName + ": " + nameText;
   if (searchSetNumber > 0) {
     if (name.size() > kNameKeep) name.resize(kNameKeep);

@@ -8,6 +8,7 @@
 #include "database/format.h"
 #include "platform/files.h"
 #include "search/searchhooks.h"
+#include "sets/hitstore.h"
 
 namespace seeker {
 
@@ -68,25 +69,14 @@ int IntersectSorted(const Record* a, int aCount, const Record* b, int bCount, Re
   return n;
 }
 
-int DropRepeats(Record* records, int count) {
-  if (count <= 0) return 0;
-  int n = 1;
-  for (int i = 1; i < count; ++i)
-    if (records[i] != records[i - 1]) records[n++] = records[i];
-  return n;
-}
-
-ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const std::vector<Record>* searchSet,
+ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const SearchSetPlace* searchSet,
                           int position, int room) {
   ItemRead out;
   long total = 2 * std::max(0L, range.end - range.first);
   long done = 0, chunk = 0;
-  // Each chunk lands in a scratch list of 16000 records, the records kept so
-  // far in a list that is copied to the hit list at the end.
-  static std::vector<Record> chunkList(kPostingChunkBytes / 2);
-  Record* scratch = chunkList.data();
-  std::vector<Record> kept;
-  kept.reserve(static_cast<size_t>(std::min<long>(room, total / 2)));
+  // Each chunk is read into the work area, its repeats dropped there, and
+  // then merged with the search set or copied straight to the hit list.
+  const FarPointer chunkArea{BufferId::WorkArea, 0};
   int k = 0;
   while (out.stopKey == 0 && room > k && done + chunk < total) {
     done += chunk;
@@ -95,26 +85,30 @@ ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const st
       chunk = 2L * (room - k);
       out.cutShort = true;
     }
-    size_t got = section.ReadPostings(range.first, done, scratch, static_cast<size_t>(chunk));
-    int n = DropRepeats(scratch, static_cast<int>(got / 2));
+    size_t got = section.ReadPostings(range.first, done, FarBytes(chunkArea), static_cast<size_t>(chunk));
+    auto n = static_cast<uint16_t>(got / 2);
+    UniqueCopy(chunkArea, chunkArea, n);
     int written = 0;
-    kept.resize(static_cast<size_t>(k) + static_cast<size_t>(std::min(n, room - k)));
     if (searchSet != nullptr) {
-      bool full = false;
-      written = IntersectSorted(scratch, n, searchSet->data(), static_cast<int>(searchSet->size()),
-                                kept.data() + k, room - k, full);
-      if (full) out.cutShort = true;
+      MergeRequest merge;
+      merge.a = chunkArea;
+      merge.aCount = n;
+      merge.b = HitPosition(searchSet->start);
+      merge.bCount = static_cast<uint16_t>(std::max(0, searchSet->size));
+      merge.out = HitPosition(position + k);
+      merge.outCount = static_cast<uint16_t>(room - k);
+      merge.operation = kMergeAnd;
+      MergeSorted(merge);
+      written = merge.outCount;
+      if (merge.operation == 0) out.cutShort = true;
     } else {
-      written = std::min(n, room - k);
-      std::memcpy(kept.data() + k, scratch, 2 * static_cast<size_t>(written));
+      written = std::min<int>(n, room - k);
+      FarCopy(chunkArea, HitPosition(position + k), 2 * static_cast<uint32_t>(written));
     }
     // A chunk may begin with the record that ended the one before.
-    if (k > 0 && written > 0 && kept[static_cast<size_t>(k)] == kept[static_cast<size_t>(k - 1)]) {
-      std::memmove(kept.data() + k, kept.data() + k + 1, 2 * static_cast<size_t>(written - 1));
-      --written;
-    }
-    k += written;
-    kept.resize(static_cast<size_t>(k));
+    auto kept = static_cast<uint16_t>(k + written);
+    UniqueCopy(HitPosition(position), HitPosition(position), kept);
+    k = kept;
     out.stopKey = searchPoll();
   }
   // A read that fills the hit list counts as cut short.
@@ -122,7 +116,6 @@ ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const st
     k = room;
     out.cutShort = true;
   }
-  PutHits(position, kept.data(), k);
   out.written = k;
   return out;
 }

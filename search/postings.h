@@ -51,16 +51,21 @@ struct ItemRead {
   int stopKey = 0;  // 0, 27 Escape, or a function key's menu
 };
 
+// Where the search set's records lie in the hit list.
+struct SearchSetPlace {
+  int start = 1;
+  int size = 0;
+};
+
 // Reads one item's postings to hit list position q on, with room for `room`
-// records, in chunks of at most 32000 bytes; polls between chunks.
-ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const std::vector<Record>* searchSet,
+// records, in chunks of at most 32000 bytes; polls between chunks. With a
+// search set, only the records also in it are kept.
+ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const SearchSetPlace* searchSet,
                           int position, int room);
 
 // Records in both ascending lists, at most `capacity`; `full` is set when the
 // output reached its capacity with records left to write.
 int IntersectSorted(const Record* a, int aCount, const Record* b, int bCount, Record* out, int capacity,
                     bool& full);
-// Drops each record equal to the one before it; returns the count left.
-int DropRepeats(Record* records, int count);
 
 }  // namespace seeker

@@ -114,6 +114,9 @@ RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::st
   if (lower > upper) std::swap(lower, upper);
   out.name = fieldName + ": " + rangeText;
 
+  // The stretch of a large database may hold more records than a work
+  // buffer, so it is sorted and limited to the search set in ordinary
+  // memory; the results are those of SortRecords and the And merge.
   std::vector<Record> found;
   RangeValues values(files.valueFile, records);
   RangeStretch stretch = FindRangeStretch(values, lower, upper);

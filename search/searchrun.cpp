@@ -69,9 +69,9 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   ranges.reserve(request.items.size());
   for (const auto& item : request.items) ranges.push_back({section.TableValue(item.number), section.TableValue(item.number + 1)});
 
-  std::vector<Record> searchSet;
+  SearchSetPlace searchSet;
   bool limited = searchSetNumber > 0;
-  if (limited) searchSet = SetRecords(searchSetNumber);
+  if (limited) searchSet = {SetStartOf(searchSetNumber), SetSizeOf(searchSetNumber)};
 
   int count = static_cast<int>(request.items.size());
   bool several = count > 1;
@@ -128,7 +128,9 @@ constexpr std::string_view kCancelledGroup = "GROUPED SETS:  cancelled - insuffi
 
 // The records of sets first .. last, ascending and without repeats. The
 // sets lie one after another in the hit list; their union is gathered in a
-// bitmap of all record numbers, which gives it sorted without a sort.
+// bitmap of all record numbers, which gives it sorted without a sort. This
+// gives what a copy to the work area, SortRecords and UniqueCopy give, at
+// about a third of their time for a prefix word of many matches.
 std::vector<Record> UnionOf(int first, int last) {
   int begin = SetStartOf(first);
   int end = SetStartOf(last + 1);

@@ -75,7 +75,8 @@ uint8_t* WordTable() { return Work().layoutArea.data() + layoutAreas.lineArea; }
 
 std::string WordLine(int index) {
   if (index < 0 || index >= static_cast<int>(wordEntries.size())) return {};
-  return GetFixedText(WordTable(), index, kWordSlot);
+  // The slots are padded with blanks; the term itself ends before them.
+  return TrimmedRight(GetFixedText(WordTable(), index, kWordSlot));
 }
 
 void PutWordList(const WordList& list) {

@@ -9,6 +9,7 @@
 #include "search/searchhooks.h"
 #include "search/searchrun.h"
 #include "search/searchstore.h"
+#include "sets/hitstore.h"
 
 namespace seeker {
 namespace {
@@ -24,21 +25,24 @@ TermEntryOutcome Unavailable(int countBefore, int usedBefore, const std::string&
 }
 
 // The records of the first two word sets combined, written from the start
-// of the first; returns whether they were cut to the room.
+// of the first; returns whether they were cut to the room. A result that
+// fills the room counts as cut.
 bool CombineFirstTwo(int first, bool orMode) {
-  std::vector<Record> a = SetRecords(first);
-  std::vector<Record> b = SetRecords(first + 1);
-  std::vector<Record> both;
-  both.reserve(a.size() + b.size());
-  if (orMode) std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-  else std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
   int start = SetStartOf(first);
   int room = hitCapacity - (start - 1);
-  bool cut = static_cast<int>(both.size()) > room;
-  if (cut) both.resize(static_cast<size_t>(room));
-  PutHits(start, both.data(), static_cast<int>(both.size()));
-  ReplaceSetsFrom(first, static_cast<int>(both.size()));
-  return cut;
+  MergeRequest merge;
+  merge.a = HitPosition(start);
+  merge.aCount = static_cast<uint16_t>(std::max(0, SetSizeOf(first)));
+  merge.b = HitPosition(SetStartOf(first + 1));
+  merge.bCount = static_cast<uint16_t>(std::max(0, SetSizeOf(first + 1)));
+  merge.out = {BufferId::WorkArea, 0};
+  merge.outCount = static_cast<uint16_t>(std::max(0, room));
+  merge.operation = orMode ? kMergeOr : kMergeAnd;
+  MergeSorted(merge);
+  int written = merge.outCount;
+  FarCopy(merge.out, HitPosition(start), 2 * static_cast<uint32_t>(written));
+  ReplaceSetsFrom(first, written);
+  return merge.operation == 0 || (written > 0 && written >= room);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "search/searchrun.h"
 #include "search_fixture.h"
+#include "sets/hitstore.h"
 
 namespace seeker {
 namespace {
@@ -155,6 +156,35 @@ TEST_F(GroupSearchTest, UnitingAPrefixWordsSets) {
   EXPECT_EQ(setCount, 1);
   EXPECT_EQ(SetRecords(1), (Records{1, 2, 4, 9, 12}));
   EXPECT_EQ(hitsUsed, 5);
+}
+
+// The union gives what the hit store's sort and duplicate removal give
+// over the same sets: record numbers above 32767 sort as unsigned, repeats
+// across sets are dropped.
+TEST_F(GroupSearchTest, TheUnionAgreesWithSortingAndDroppingRepeats) {
+  const std::vector<std::vector<Records>> cases = {
+      {{1, 4, 9}, {2, 4}, {9, 12}},
+      {{40000, 65535}, {1, 32767, 32768}, {65535}},
+      {{}, {7}, {}, {7, 8}},
+      {{5}},
+  };
+  for (const auto& sets : cases) {
+    testing::FreshStore();
+    for (const auto& records : sets) testing::AddStoredSet(records);
+    int n = hitsUsed;
+    Records expected(static_cast<size_t>(n));
+    FarCopy(HitPosition(1), {BufferId::WorkArea, 0}, 2 * static_cast<uint32_t>(n));
+    if (n > 1) SortRecords(BufferId::WorkArea, 0, 2 * static_cast<uint32_t>(n - 1));
+    auto count = static_cast<uint16_t>(n);
+    UniqueCopy({BufferId::WorkArea, 0}, {BufferId::WorkArea, 0}, count);
+    expected.resize(count);
+    for (int i = 0; i < count; ++i) expected[static_cast<size_t>(i)] = ReadFarWord({BufferId::WorkArea, 2u * static_cast<uint32_t>(i)});
+
+    ASSERT_TRUE(UniteSets(1, static_cast<int>(sets.size())));
+    EXPECT_EQ(setCount, 1);
+    EXPECT_EQ(SetRecords(1), expected);
+    EXPECT_EQ(hitsUsed, static_cast<int>(expected.size()));
+  }
 }
 
 }  // namespace

@@ -93,6 +93,38 @@ TEST_F(NoteFilesTest, EscapeDuringTheScanLeavesNoSet) {
   EXPECT_EQ(setCount, 0);
 }
 
+// The candidates against the room left in the hit list: a list that fills
+// the room, or is cut to it, marks the set and names the shortage.
+TEST_F(NoteFilesTest, TheRoomLeftDecidesTheCutShortMark) {
+  for (uint32_t r : {2u, 9u, 33u, 64u, 100u}) Store(r, 1, "steel");
+  Store(50, 2, "steel");
+  struct Case {
+    int room;
+    testing::Records found;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {6, {2, 9, 33, 64, 100}, "USER NAME: STEEL"},
+      {5, {2, 9, 33, 64, 100}, "*USER NAME: STEEL cancelled - insufficient memory"},
+      {3, {2, 9, 33}, "*USER NAME: STEEL cancelled - insufficient memory"},
+  };
+  for (const auto& c : cases) {
+    testing::FreshStore();
+    testing::AddStoredSet(testing::Records(static_cast<size_t>(hitCapacity - c.room), 7));
+    NoteSearchOutcome out = SearchNotes(files, 1, "USER NAME", "STEEL");
+    ASSERT_FALSE(out.unavailable) << c.room;
+    EXPECT_EQ(SetRecords(out.set), c.found) << c.room;
+    EXPECT_EQ(SetNameOf(out.set), c.name) << c.room;
+  }
+  testing::FreshStore();
+  NoteSearchOutcome second = SearchNotes(files, 2, "USER DATA", "STEEL");
+  EXPECT_EQ(SetRecords(second.set), (testing::Records{50}));
+  // A note field without a note holding the word: unavailable, no set.
+  testing::FreshStore();
+  EXPECT_TRUE(SearchNotes(files, 2, "USER DATA", "WIRE").unavailable);
+  EXPECT_EQ(setCount, 0);
+}
+
 struct MatchCase {
   const char* note;
   const char* word;

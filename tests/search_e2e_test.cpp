@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 
 // The first screen and the two title screens; the field menu is then open.
 const std::string kToFieldMenu = "<Enter><Idle 2><Enter><Enter>";
-// Field menu items: 1 COUNTY, 3 PRODUCTS, 6 ZIP CODE.
+// Field menu items: 1 COUNTY, 2 COMPANY NAME, 3 PRODUCTS, 6 ZIP CODE,
+// 7 IMPORT/EXPORT, 17 USER DATA, 18 USER NAME.
 std::string Field(int item) {
   std::string keys = "<Home>";
   for (int i = 1; i < item; ++i) keys += "<Down>";
@@ -77,11 +79,13 @@ class SearchProgram : public ::testing::Test {
 
   // Runs the keys on a fresh copy of the database as drive C:; the names of
   // the sets are read from its set name file, since windows may cover the panel.
-  testing::Run Program(const std::string& keys) {
+  // `prepare` may change the copy before the program starts.
+  testing::Run Program(const std::string& keys, const std::function<void(const fs::path&)>& prepare = {}) {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::path drive = fs::temp_directory_path() / ("seeker-search-c-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(drive);
     fs::copy(database_, drive);
+    if (prepare) prepare(drive);
     testing::Run run = RunSeeker("search-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
     std::ifstream in(drive / "DIRDAT.406", std::ios::binary);
     std::stringstream ss;
@@ -96,17 +100,30 @@ class SearchProgram : public ::testing::Test {
     return run;
   }
 
-  // Count and name of the set lines on a screen, by set number.
+  // Count and name of the set lines on a screen, by set number: a line of
+  // the panel reads the frame, blanks, the set number, blanks, the count,
+  // three blanks and the name.
   static std::map<int, std::pair<long, std::string>> SetLines(const Screen& screen) {
     std::map<int, std::pair<long, std::string>> out;
-    static const std::regex line(R"(^║ +(\d+) +(\d+)   (.*?) *║)");
+    const std::string frame = "║";
+    auto number = [](const std::string& text, size_t& at, long& value) {
+      size_t start = at;
+      while (at < text.size() && text[at] == ' ') ++at;
+      if (at == start) return false;
+      size_t digits = at;
+      while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+      if (at == digits) return false;
+      value = std::stol(text.substr(digits, at - digits));
+      return true;
+    };
     for (int r = 10; r <= 20; ++r) {
-      std::smatch m;
       const std::string& text = screen.text.at(static_cast<size_t>(r - 1));
-      if (std::regex_search(text, m, line)) {
-        int k = std::stoi(m[1]);
-        out[k] = {std::stol(m[2]), k <= static_cast<int>(names_.size()) ? names_[static_cast<size_t>(k - 1)] : ""};
-      }
+      if (text.rfind(frame, 0) != 0) continue;
+      size_t at = frame.size();
+      long k = 0, count = 0;
+      if (!number(text, at, k) || !number(text, at, count)) continue;
+      if (text.compare(at, 3, "   ") != 0 || text.find(frame, at) == std::string::npos) continue;
+      out[static_cast<int>(k)] = {count, k <= static_cast<long>(names_.size()) ? names_[static_cast<size_t>(k - 1)] : ""};
     }
     return out;
   }
@@ -189,10 +206,13 @@ TEST_F(SearchProgram, ASearchWithinSetThreeIsLimitedAndNamed) {
 }
 
 TEST_F(SearchProgram, EscapeWhileMarkedValuesAreSearchedKeepsTheSetList) {
-  testing::Run run = Program(kToFieldMenu + Field(3) + CommonWords()[0] + "<Enter><F3>" + Field(1) +
-                    "<F7><Enter><Busy><Esc><Dump after>");
+  testing::Run run = Program(kToFieldMenu + Field(3) + CommonWords()[0] + "<Enter><F3><Dump before>" + Field(1) +
+                    "<F7><Enter><Busy><Esc><Dump after><F5><Dump sets>");
   auto sets = SetLines(run.screen("after"));
   EXPECT_EQ(sets.size(), 1u) << run.screen("after").Dump();
+  EXPECT_EQ(SetLines(run.screen("sets")), SetLines(run.screen("before"))) << run.screen("sets").Dump();
+  // The status line's remaining room is back too.
+  EXPECT_EQ(run.screen("sets").text.at(22), run.screen("before").text.at(22));
 }
 
 TEST_F(SearchProgram, ZipRanges) {
@@ -249,6 +269,222 @@ TEST_F(SearchProgram, MissingWordsAreNamedUnavailable) {
   testing::Run run = Program(kToFieldMenu + Field(3) + "QQQQQQ ZZZZZZ<Enter><Dump again>");
   EXPECT_NE(run.screen("again").Dump().find("QQQQQQ Unavailable"), std::string::npos) << run.screen("again").Dump();
   EXPECT_TRUE(SetLines(run.screen("again")).empty());
+}
+
+
+// A search of every entry type of the database: 1 company name words, 2 a
+// county, 3 import/export, 4 a zip range, 5 the first note field, 6 product
+// words; each set checked against the CSV (the notes against the texts
+// written into the note files here).
+TEST_F(SearchProgram, OneSearchOfEveryEntryType) {
+  std::map<std::string, int> nameCounts;
+  for (const auto& row : csv_->rows)
+    for (const auto& w : Words(Column(row.fields, "COMPANY"))) ++nameCounts[w];
+  std::string nameWord;
+  int most = 0;
+  for (const auto& [w, c] : nameCounts)
+    if (c > most && c < static_cast<int>(csv_->rows.size())) most = c, nameWord = w;
+  const std::string product = CommonWords()[0];
+  long zip = std::stol(Column(csv_->rows[csv_->rows.size() / 3].fields, "ZIP"));
+
+  // Notes of the first note field (USER NAME) on a few records.
+  const std::vector<std::pair<int, std::string>> notes = {
+      {3, "Steel and wire"}, {9, "Stainless-steelworks"}, {17, "O'STEEL parts"}, {40, "steel"},
+      {41, "BIG STEEL!"},    {77, "wire only"}};
+  auto plant = [&](const fs::path& drive) {
+    const long n = static_cast<long>(csv_->rows.size());
+    const long bitmapBytes = n / 8 + 1;
+    std::string text1 = " " + std::to_string(notes.size());
+    text1.resize(30, ' ');
+    std::string bitmaps(static_cast<size_t>(2 * bitmapBytes), '\0');
+    std::string links(static_cast<size_t>(4 * n), '\0');
+    for (size_t i = 0; i < notes.size(); ++i) {
+      std::string t = notes[i].second;
+      t.resize(30, ' ');
+      text1 += t;
+      int r = notes[i].first;
+      bitmaps[static_cast<size_t>((r - 1) / 8)] |= static_cast<char>(0x80 >> ((r - 1) % 8));
+      auto linkTo = static_cast<uint16_t>(i + 2);
+      links[static_cast<size_t>(4 * (r - 1))] = static_cast<char>(linkTo & 0xFF);
+      links[static_cast<size_t>(4 * (r - 1) + 1)] = static_cast<char>(linkTo >> 8);
+    }
+    std::ofstream(drive / "DIRDAT.UN1", std::ios::binary) << text1;
+    std::ofstream(drive / "DIRDAT.UBM", std::ios::binary) << bitmaps;
+    std::ofstream(drive / "DIRDAT.ULK", std::ios::binary) << links;
+  };
+
+  std::string keys = kToFieldMenu;
+  keys += Field(2) + nameWord + "<Enter><F3>";
+  keys += Field(1) + "<Down><Enter><F3>";
+  keys += Field(7) + "<Down><Enter><F3>";
+  keys += Field(6) + std::to_string(zip) + "<Enter>99999<Enter><F3>";
+  keys += Field(18) + "STEEL<Enter><F3>";
+  keys += Field(18) + "STEEL?<Enter><F3>";
+  keys += Field(3) + product + "<Enter>";
+  testing::Run run = Program(keys, plant);
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 7u) << run.last().Dump();
+
+  EXPECT_EQ(sets[1], std::make_pair(Count([&](const auto& r) { return Words(Column(r, "COMPANY")).count(nameWord) > 0; }),
+                                    "COMPANY NAME: " + nameWord));
+  ASSERT_EQ(sets[2].second.rfind("COUNTY: ", 0), 0u) << sets[2].second;
+  std::string county = sets[2].second.substr(8);
+  EXPECT_EQ(sets[2].first, Count([&](const auto& r) { return Column(r, "COUNTY") == county; }));
+  EXPECT_EQ(sets[3], std::make_pair(Count([&](const auto& r) { return Column(r, "IMPORT_EXPORT") == "IMPORT"; }),
+                                    std::string("IMPORT/EXPORT: IMPORT")));
+  auto zipOf = [](const auto& r) { return std::stol(Column(r, "ZIP")); };
+  EXPECT_EQ(sets[4], std::make_pair(Count([&](const auto& r) { return zipOf(r) >= zip && zipOf(r) <= 99999; }),
+                                    "ZIP CODE: " + std::to_string(zip) + "-99999"));
+  // The note words, taken apart independently: letters, digits and the
+  // apostrophe make up a word.
+  auto noteCount = [&](const std::string& word, bool prefix) {
+    long n = 0;
+    for (const auto& [r, text] : notes) {
+      bool hit = false;
+      std::string w;
+      for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '\'') {
+          w += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          continue;
+        }
+        if (w == word || (prefix && w.rfind(word, 0) == 0)) hit = true;
+        w.clear();
+      }
+      if (hit) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(sets[5], std::make_pair(noteCount("STEEL", false), std::string("USER NAME: STEEL")));
+  EXPECT_EQ(sets[6], std::make_pair(noteCount("STEEL", true), std::string("USER NAME: STEEL?")));
+  EXPECT_EQ(sets[7], std::make_pair(Count([&](const auto& r) { return HasWord(r, product); }), "PRODUCTS: " + product));
+}
+
+// The product words of the index, ascending.
+std::vector<std::string> ProductWords(const tools::CsvTable& csv) {
+  std::set<std::string> all;
+  for (const auto& row : csv.rows)
+    for (const auto& w : Words(row.fields[static_cast<size_t>(csv.Column("PRODUCTS"))])) all.insert(w);
+  return {all.begin(), all.end()};
+}
+
+TEST_F(SearchProgram, APrefixWordListsThePresentWordsThatBeginWithIt) {
+  auto words = ProductWords(*csv_);
+  // A prefix of two letters with a few words behind it.
+  std::map<std::string, std::vector<std::string>> byPrefix;
+  for (const auto& w : words)
+    if (w.size() > 3) byPrefix[w.substr(0, 3)].push_back(w);
+  std::string prefix;
+  for (const auto& [p, list] : byPrefix)
+    if (list.size() >= 2 && list.size() <= 8 && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+          return w.rfind(p, 0) != 0 || w.size() > 3;
+        })) {
+      prefix = p;
+      break;
+    }
+  ASSERT_FALSE(prefix.empty());
+  testing::Run run = Program(kToFieldMenu + Field(3) + prefix + "?<Enter><Dump list>");
+  std::string dump = run.screen("list").Dump();
+  size_t at = 0;
+  for (const auto& w : byPrefix[prefix]) {
+    size_t found = dump.find(w, at);
+    ASSERT_NE(found, std::string::npos) << w << "\n" << dump;
+    at = found + w.size();
+  }
+  EXPECT_TRUE(SetLines(run.screen("list")).empty()) << "nothing is searched before a pick";
+}
+
+TEST_F(SearchProgram, AMissingWordListsFivePresentWordsBeforeItsPlace) {
+  auto words = ProductWords(*csv_);
+  ASSERT_GT(words.size(), 20u);
+  // A word between the tenth and the eleventh index words of the products.
+  std::string missing = words[10] + "A";
+  ASSERT_TRUE(missing < words[11] || missing > words[10]);
+  size_t place = static_cast<size_t>(std::lower_bound(words.begin(), words.end(), missing) - words.begin());
+  testing::Run run = Program(kToFieldMenu + Field(3) + missing + "<Enter><Dump list><Enter>");
+  Screen list = run.screen("list");
+  std::string dump = list.Dump();
+  size_t at = 0;
+  for (size_t i = place - 5; i < place + 3; ++i) {
+    size_t found = dump.find(words[i], at);
+    ASSERT_NE(found, std::string::npos) << words[i] << "\n" << dump;
+    at = found + words[i].size();
+  }
+  EXPECT_EQ(dump.find(words[place - 6] + " "), std::string::npos) << dump;
+  // ENTER searches the highlighted word: the first after the place.
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 1u) << run.last().Dump();
+  EXPECT_EQ(sets[1].second, "PRODUCTS: " + words[place]);
+  EXPECT_EQ(sets[1].first, Count([&](const auto& r) { return HasWord(r, words[place]); }));
+}
+
+TEST_F(SearchProgram, ATruncatedTermEntryFileEndsInTheErrorReportOnceAWordIsLookedUp) {
+  testing::Run run = Program(kToFieldMenu + Field(3) + CommonWords()[0] + "<Enter>", [](const fs::path& drive) {
+    for (const auto& e : fs::directory_iterator(drive)) {
+      std::string name = e.path().filename().string();
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".TEN") fs::resize_file(e.path(), 6);
+    }
+  });
+  EXPECT_EQ(run.status, 1);
+  std::string dump = run.last().Dump();
+  EXPECT_NE(dump.find("ERROR # 110  AT LINE  320"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("REFER TO THE ERROR SECTION OF THE MANUAL FOR POSSIBLE SOLUTIONS"), std::string::npos) << dump;
+}
+
+
+TEST_F(SearchProgram, CommasSeparateWordsAndASecondAndIsAWordOfItsOwn) {
+  auto words = CommonWords();
+  const std::string& a = words[0];
+  const std::string& b = words[1];
+  const std::string& c = words[2];
+  const auto index = ProductWords(*csv_);
+  ASSERT_FALSE(std::binary_search(index.begin(), index.end(), std::string("AND")));
+  // A AND B AND C looks up A, B, AND and C: AND is no word of the products,
+  // so the entry is unavailable under its name and makes no set.
+  testing::Run run = Program(kToFieldMenu + Field(3) + a + "," + b + "<Enter><F3>" + Field(3) + a + " AND " + b +
+                             " AND " + c + "<Enter><Dump again>");
+  std::string again = run.screen("again").Dump();
+  EXPECT_NE(again.find("AND Unavailable"), std::string::npos) << again;
+  auto sets = SetLines(run.screen("again"));
+  ASSERT_EQ(sets.size(), 1u) << again;
+  EXPECT_EQ(sets[1], std::make_pair(Count([&](const auto& r) { return HasWord(r, a) && HasWord(r, b); }),
+                                    "PRODUCTS: " + a + "," + b));
+}
+
+TEST_F(SearchProgram, DisplaySetFoundShowsNoneFoundAndKeepsTheEmptySet) {
+  // Options row 3, "Post Search:", one step to DISPLAY SET FOUND.
+  std::string keys = "<Enter><Idle 2><Enter><Enter><F2><Home><Down><Down><Enter><F3>";
+  keys += Field(6) + "999990<Enter><Enter><Dump none>x";
+  testing::Run run = Program(keys);
+  std::string none = run.screen("none").Dump();
+  EXPECT_NE(none.find("NONE FOUND"), std::string::npos) << none;
+  EXPECT_NE(none.find(" PRESS ANY KEY TO CONTINUE "), std::string::npos) << none;
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 1u) << run.last().Dump();
+  EXPECT_EQ(sets[1], std::make_pair(0L, std::string("ZIP CODE: 999990+")));
+}
+
+
+TEST_F(SearchProgram, TwoMarkedValuesWith249SetsInSetsOnlyAreRefused) {
+  // A set list file of 249 sets of one hit each, loaded from the Sets menu.
+  auto plant = [](const fs::path& drive) {
+    std::ofstream list(drive / "MANY.STL", std::ios::binary);
+    list << "!@#DIRDAT 249 \r\n 249 \r\n 11 \r\n";
+    for (int k = 1; k <= 249; ++k) list << " 1 \r\n\"ONE " << k << "\"\r\n " << k + 1 << " \r\n";
+    for (int k = 1; k <= 249; ++k) list << " 1 \r\n";
+  };
+  std::string keys = "<Enter><Idle 2><Enter><Enter><F5><Home>";
+  for (int i = 1; i < 10; ++i) keys += "<Down>";
+  keys += "<Enter>Y<Enter>MANY<Enter><Enter><Dump loaded>";
+  // Options row 2, "Group Search:", one step to SETS ONLY.
+  keys += "<F2><Home><Down><Enter><F3>" + Field(1) + "<F9><Down><F9><Enter><Dump limit>x<Dump after>";
+  testing::Run run = Program(keys, plant);
+  std::string loaded = run.screen("loaded").Dump();
+  ASSERT_NE(loaded.find("║ 249      1   ONE 249"), std::string::npos) << loaded;
+  std::string limit = run.screen("limit").Dump();
+  EXPECT_NE(limit.find("of sets allowed (250)."), std::string::npos) << limit;
+  EXPECT_EQ(names_.size(), 249u);
+  std::string after = run.screen("after").Dump();
+  EXPECT_NE(after.find("(Page 25 of 25)"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -102,6 +102,49 @@ TEST_F(SearchRunTest, FullHitListCutsTheSetAndMarksIt) {
   EXPECT_EQ(hitsUsed, hitCapacity);
 }
 
+// The room left against the hits of one value, with and without a search
+// set: a result that fills the room exactly counts as cut short, as one
+// that is cut to it.
+TEST_F(SearchRunTest, TheRoomLeftDecidesTheCutShortMark) {
+  Records list = EvenRecords(40000);  // 20000 numbers, two chunks
+  list.insert(list.begin() + 16000, list[15999]);
+  auto section = Section({list});
+  struct Case {
+    int stored;  // hits stored before the search besides the search set
+    bool inSet;  // a search set of 1 .. 20000 (10000 of the value's hits)
+    int size;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {0, false, 20000, false},    {11999, false, 20000, false}, {12000, false, 20000, true},
+      {12001, false, 19999, true}, {1999, true, 10000, false},   {2000, true, 10000, true},
+      {2001, true, 9999, true},    {11000, true, 1000, true},
+  };
+  for (const auto& c : cases) {
+    testing::FreshStore();
+    int sets = 0;
+    if (c.inSet) {
+      Records first(20000);
+      std::iota(first.begin(), first.end(), 1);
+      testing::AddStoredSet(first);
+      searchSetNumber = ++sets;
+    }
+    if (c.stored > 0) {
+      testing::AddStoredSet(Records(static_cast<size_t>(c.stored), 1));
+      ++sets;
+    }
+    SearchOutcome out = RunSearch(Request(section, {{1, "EVEN", 0}}));
+    ASSERT_EQ(setCount, sets + 1) << c.stored;
+    EXPECT_EQ(SetSizeOf(sets + 1), c.size) << c.stored << " " << c.inSet;
+    EXPECT_EQ(out.cutShort, c.cut) << c.stored << " " << c.inSet;
+    Records got = SetRecords(sets + 1);
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()) && std::adjacent_find(got.begin(), got.end()) == got.end());
+    if (!got.empty()) {
+      EXPECT_EQ(got.front(), 2);
+    }
+  }
+}
+
 TEST_F(SearchRunTest, EscapeUndoesTheWholeRun) {
   auto section = Section({{1}, {2}, {3}, {4}});
   testing::AddStoredSet({9}, "KEPT");
