@@ -142,7 +142,7 @@ TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const Wor
   if (left) return {};
   std::vector<SearchItem> items;
   for (int item : ChosenItems())
-    items.push_back({wordEntries[static_cast<size_t>(item - 1)], TrimmedRight(WordLine(item - 1)),
+    items.push_back({wordEntries[static_cast<size_t>(item - 1)], WordLine(item - 1),
                      itemMarks.size() > static_cast<size_t>(item) ? itemMarks[static_cast<size_t>(item)] : 0});
   int key = 0;
   if (!CheckRunLimits(static_cast<int>(items.size()), key)) {
