@@ -2,6 +2,7 @@
 // block reads and the output devices.
 #include "platform/files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,16 +127,18 @@ fs::path ResolveDosName(std::string_view name) {
   }
   if (part.empty()) Raise(kErrBadFileName);
   parts.push_back(part);
-  fs::path path = *dir;
+  // The parts kept so far; ".." drops the last one and never goes above the
+  // drive's own directory, however that directory was spelt.
+  std::vector<fs::path> kept{*dir};
   for (const auto& p : parts) {
-    if (p == "." ) continue;
+    if (p == ".") continue;
     if (p == "..") {
-      // Never above the drive's own directory.
-      if (path != *dir) path = path.parent_path();
+      if (kept.size() > 1) kept.pop_back();
       continue;
     }
-    path = MatchPart(path, p);
+    kept.push_back(MatchPart(kept.back(), p));
   }
+  fs::path path = kept.back();
   return path;
 }
 
@@ -351,8 +354,16 @@ void Device::EndJob() {
   if (setting[0] == '|') {
     std::FILE* pipe = ::popen(setting.c_str() + 1, "w");
     if (!pipe) Raise(kErrDeviceFault);
+    // A command that ends without reading the whole printout must not end the
+    // program: the write fails instead (the command itself started with the
+    // usual handling of a broken pipe).
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous);
     size_t wrote = std::fwrite(job.data(), 1, job.size(), pipe);
     int status = ::pclose(pipe);
+    sigaction(SIGPIPE, &previous, nullptr);
     if (wrote != job.size() || status != 0) Raise(kErrDeviceFault);
   } else {
     std::FILE* f = std::fopen(setting.c_str(), "ab");

@@ -1,0 +1,209 @@
+// DOS names over the drive map, and the printer port in each of its settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace seeker {
+namespace {
+
+// A scratch directory of its own, removed afterwards; drives and printer are
+// put back as the program starts with them.
+class PlatformFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("seeker-platform-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    savedPrinter_ = PrinterSetting();
+  }
+  void TearDown() override {
+    ResetDrives();
+    SetPrinter(savedPrinter_);
+    fs::remove_all(root_);
+  }
+  static void Touch(const fs::path& p, const std::string& text = "x") {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static int ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Failure& e) {
+      return e.error;
+    }
+    return 0;
+  }
+  fs::path root_;
+  std::string savedPrinter_;
+};
+
+TEST_F(PlatformFiles, DosNamesResolveInsideTheirDrive) {
+  fs::path a = root_ / "floppy";
+  fs::path c = root_ / "hard";
+  Touch(a / "MYSETS.STL");
+  Touch(c / "data" / "Sets.stl");
+  Touch(c / "TOP.TXT");
+  SetDrive('A', a);
+  SetDrive('c', c);  // letters of either case
+  struct Case { const char* name; fs::path want; };
+  const Case cases[] = {
+      {"A:MYSETS.STL", a / "MYSETS.STL"},
+      {"a:mysets.stl", a / "MYSETS.STL"},
+      {"A:\\MYSETS.STL", a / "MYSETS.STL"},
+      {"C:\\DATA\\SETS.STL", c / "data" / "Sets.stl"},
+      {"c:data\\sets.STL", c / "data" / "Sets.stl"},
+      {"C:/DATA/SETS.STL", c / "data" / "Sets.stl"},
+      {"TOP.TXT", c / "TOP.TXT"},  // no drive: C:
+      {"C:\\DATA\\..\\TOP.TXT", c / "TOP.TXT"},
+      {"C:.\\TOP.TXT", c / "TOP.TXT"},
+      // ".." never leads above the drive's directory.
+      {"C:..\\TOP.TXT", c / "TOP.TXT"},
+      {"C:\\..\\..\\..\\TOP.TXT", c / "TOP.TXT"},
+      {"C:\\DATA\\..\\..\\..\\TOP.TXT", c / "TOP.TXT"},
+      {"A:..\\hard\\TOP.TXT", a / "hard" / "TOP.TXT"},
+      // A name that does not exist yet keeps its spelling.
+      {"C:\\DATA\\NEW.CSV", c / "data" / "NEW.CSV"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ResolveDosName(k.name), k.want) << k.name;
+}
+
+TEST_F(PlatformFiles, DotDotStaysInsideADriveGivenWithATrailingSeparator) {
+  fs::path c = root_ / "hard";
+  Touch(c / "data" / "SETS.STL");
+  Touch(root_ / "OUTSIDE.TXT");
+  for (const std::string& spelling : {c.string() + "/", c.string() + "//", c.string() + "/./"}) {
+    SetDrive('C', spelling);
+    for (const char* name : {"C:\\DATA\\..\\..\\OUTSIDE.TXT", "C:..\\OUTSIDE.TXT", "C:\\DATA\\..\\..\\..\\OUTSIDE.TXT"}) {
+      fs::path got = ResolveDosName(name).lexically_normal();
+      EXPECT_EQ(got, (c / "OUTSIDE.TXT").lexically_normal()) << spelling << " " << name;
+      EXPECT_FALSE(FileExists(name)) << spelling << " " << name;
+    }
+  }
+}
+
+TEST_F(PlatformFiles, AnUnmappedDriveIsEmpty) {
+  ResetDrives();
+  EXPECT_FALSE(DriveDirectory('Q'));
+  EXPECT_FALSE(FileExists("Q:DIRDAT.WJP"));
+  EXPECT_EQ(ErrorOf([] { TextInput in("Q:DIRDAT.WJP"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { TextInput in("q:\\DIRDAT.WJP"); }), kErrFileNotFound);
+  EXPECT_EQ(ReadBlock("Q:DIRDAT.WJP", 0, nullptr, 0), 0u);
+}
+
+TEST_F(PlatformFiles, OpeningFailuresCarryTheirNumbers) {
+  SetDrive('C', root_);
+  Touch(root_ / "THERE.TXT");
+  EXPECT_EQ(ErrorOf([] { TextInput in("C:MISSING.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { TextInput in("C:\\NODIR\\MISSING.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { TextOutput out("C:\\NODIR\\NEW.TXT", TextOutput::Mode::Create); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { DeleteFile("C:MISSING.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { DeleteFile("c:there.txt"); }), 0);
+  EXPECT_FALSE(fs::exists(root_ / "THERE.TXT"));
+}
+
+TEST_F(PlatformFiles, TextLinesEndWithCarriageReturnAndLineFeed) {
+  SetDrive('C', root_);
+  {
+    TextOutput out("C:LINES.TXT", TextOutput::Mode::Create);
+    out.WriteLine("ONE");
+    out.WriteLine("TWO");
+    out.Commit();
+  }
+  EXPECT_EQ(Slurp(root_ / "LINES.TXT"), "ONE\r\nTWO\r\n");
+  TextInput in("C:lines.txt");
+  std::string line;
+  ASSERT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(line, "ONE");
+  ASSERT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(line, "TWO");
+  EXPECT_FALSE(in.ReadLine(line));
+}
+
+TEST_F(PlatformFiles, ScreenAndPrinterOpenLikeFiles) {
+  SetPrinter("");
+  struct Case { const char* name; int error; };
+  for (const Case k : {Case{"SCRN:", 0}, Case{"scrn:", 0}, Case{"LPT1:", kErrDeviceUnavailable},
+                       Case{"lpt1:", kErrDeviceUnavailable}, Case{"COM9:", kErrBadFileName}}) {
+    EXPECT_EQ(ErrorOf([&] { Device d(k.name); }), k.error) << k.name;
+  }
+}
+
+// One printout: a Device opened, written and its job ended.
+void Print(const std::string& text) {
+  Device lpt("LPT1:");
+  lpt.Write(text);
+  lpt.EndJob();
+}
+
+TEST_F(PlatformFiles, APrinterFileGetsEveryPrintoutAppended) {
+  fs::path file = root_ / "printer.out";
+  Touch(file, "EARLIER\r\n");
+  SetPrinter(file.string());
+  Print("FIRST\r\n\f\r\n");
+  Print("SECOND\r\n\f\r\n");
+  EXPECT_EQ(Slurp(file), "EARLIER\r\nFIRST\r\n\f\r\nSECOND\r\n\f\r\n");
+}
+
+TEST_F(PlatformFiles, APrinterCommandGetsEachPrintout) {
+  fs::path file = root_ / "piped.out";
+  fs::path count = root_ / "jobs.out";
+  SetPrinter("|cat >> '" + file.string() + "'; echo job >> '" + count.string() + "'");
+  Print("FIRST\r\n");
+  Print("SECOND\r\n");
+  EXPECT_EQ(Slurp(file), "FIRST\r\nSECOND\r\n");
+  EXPECT_EQ(Slurp(count), "job\njob\n");  // the command ran once a printout
+}
+
+TEST_F(PlatformFiles, AFailingPrinterGivesADeviceFault) {
+  const std::string big(256 * 1024, 'x');  // more than a pipe holds
+  struct Case { std::string setting; std::string text; int error; };
+  const Case cases[] = {
+      {"|exit 3", "PAGE\r\n", kErrDeviceFault},
+      {"|false", "PAGE\r\n", kErrDeviceFault},
+      {"|true", big, kErrDeviceFault},  // ends without reading the printout
+      {"|cat > /dev/null", big, 0},
+      {"|/no/such/printer/command", "PAGE\r\n", kErrDeviceFault},
+      {(root_ / "no-such-dir" / "printer.out").string(), "PAGE\r\n", kErrDeviceTimeout},
+  };
+  for (const auto& k : cases) {
+    SetPrinter(k.setting);
+    EXPECT_EQ(ErrorOf([&] { Print(k.text); }), k.error) << k.setting;
+  }
+}
+
+TEST_F(PlatformFiles, WithoutAPrinterOpeningThePortGivesDeviceUnavailable) {
+  SetPrinter("");
+  EXPECT_EQ(PrinterSetting(), "");
+  EXPECT_EQ(ErrorOf([] { Device d("LPT1:"); }), kErrDeviceUnavailable);
+}
+
+TEST(ErrnoMapping, OperatingSystemFailuresTakeTheProgramsNumbers) {
+  struct Case { int err; int number; };
+  for (const Case k : {Case{ENOENT, 53}, Case{ENOSPC, 61}, Case{EDQUOT, 61}, Case{ENXIO, 68}, Case{ENODEV, 68},
+                       Case{EIO, 71}, Case{EACCES, 75}, Case{EPERM, 75}, Case{EMFILE, 75}, Case{ENFILE, 75},
+                       Case{ENOTDIR, 76}, Case{ENOMEM, 7}}) {
+    EXPECT_EQ(MapErrno(k.err), k.number) << k.err;
+  }
+}
+
+}  // namespace
+}  // namespace seeker
