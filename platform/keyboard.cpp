@@ -18,6 +18,11 @@ Key Keyboard::Wait() {
   }
 }
 
+void Keyboard::Flush() {
+  buffer_.clear();
+  if (System().backend) System().backend->DiscardTyped();
+}
+
 void Keyboard::Push(Key k) {
   if (buffer_.size() < kBufferSize) buffer_.push_back(k);
 }

@@ -35,6 +35,9 @@ class Backend {
   virtual bool HasColours() const = 0;
   // Sounds the bell (a refused key or answer).
   virtual void Beep() {}
+  // Throws away keys the user has already typed that have not yet reached
+  // the type-ahead buffer (emptying the buffer empties them too).
+  virtual void DiscardTyped() {}
   // The program ends: restore the display. `onErrorScreen` asks to keep the
   // error screen's text readable after the end.
   virtual void Finish(bool onErrorScreen) = 0;
@@ -49,8 +52,8 @@ class Keyboard {
   Key Read(ReadKind kind);
   // Blocks until a key arrives (a waiting read).
   Key Wait();
-  // Discards every key in the buffer.
-  void Flush() { buffer_.clear(); }
+  // Discards every key typed so far: the buffer and what the backend holds.
+  void Flush();
   // A key typed by the user (the backend's side of the buffer).
   void Push(Key k);
   size_t pending() const { return buffer_.size(); }

@@ -269,6 +269,21 @@ class TerminalBackend final : public Backend {
     }
   }
 
+  void DiscardTyped() override {
+    if (finished_) return;
+    set_term(screen_);
+    wtimeout(stdscr, 0);
+    auto more = [] { return wgetch(stdscr); };
+    std::vector<InputEvent> events;
+    for (int code = wgetch(stdscr); code != ERR; code = wgetch(stdscr)) {
+      events.clear();
+      DecodeInput(code, more, events);
+      for (const auto& e : events) {
+        if (e.kind == InputEvent::kResize) OnResize();
+      }
+    }
+  }
+
   uint32_t Ticks() override {
     double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     return static_cast<uint32_t>(static_cast<uint64_t>(seconds * kTicksPerSecond));

@@ -95,6 +95,16 @@ class PtyTerminal {
     return keys;
   }
 
+  // Types the bytes and returns once all of them wait at the terminal's side.
+  void TypeAndLetArrive(const std::string& bytes) {
+    Type(bytes);
+    int waiting = 0;
+    for (int i = 0; i < 10000 && waiting < static_cast<int>(bytes.size()); ++i) {
+      if (ioctl(slave_, FIONREAD, &waiting) != 0) break;
+      if (waiting < static_cast<int>(bytes.size())) usleep(1000);
+    }
+  }
+
   void Resize(int cols, int rows) {
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(cols);
@@ -296,6 +306,47 @@ TEST(TerminalStyle, EveryColourAttributeHasItsOwnPair) {
     ASSERT_LE(s.pair, 128);
     EXPECT_EQ(seen[s.pair]++, 0) << "pair " << s.pair << " used twice";
   }
+}
+
+TEST(TerminalKeyboard, EmptyingTheBufferDropsKeysStillAtTheTerminal) {
+  // Keys typed while the program is busy (during loading, say) are in the
+  // buffer on a PC; here they may still wait at the terminal, and emptying
+  // the buffer must drop them as well.
+  const char* typedAhead[] = {"abc", "\r\r\r", "\033[21~", "\033OP\033[A", "\033c", "\xc3\xa9x"};
+  PtyTerminal pty("xterm-256color");
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  for (const char* bytes : typedAhead) {
+    pty.TypeAndLetArrive(bytes);
+    pty.backend->DiscardTyped();
+    EXPECT_TRUE(pty.KeysFor("", 0).empty()) << Printable(bytes);
+  }
+}
+
+// A backend that counts how often the keys it holds are thrown away.
+class CountingBackend : public Backend {
+ public:
+  explicit CountingBackend(int* discards) : discards_(discards) {}
+  void Fetch(ReadKind, Keyboard&) override {}
+  void Present() override {}
+  uint32_t Ticks() override { return 0; }
+  bool HasColours() const override { return true; }
+  void DiscardTyped() override { ++*discards_; }
+  void Finish(bool) override {}
+
+ private:
+  int* discards_;
+};
+
+TEST(TerminalKeyboard, FlushEmptiesTheBufferAndTheBackend) {
+  int discards = 0;
+  InstallBackend(std::make_unique<CountingBackend>(&discards));
+  Keyboard& kb = System().keyboard;
+  kb.Push(Key::Character('a'));
+  kb.Push(Key::Character(kEnter));
+  kb.Flush();
+  EXPECT_EQ(kb.pending(), 0u);
+  EXPECT_EQ(discards, 1);
+  InstallBackend(nullptr);
 }
 
 TEST(TerminalScreen, OnlyChangedCellsAreRedrawn) {
