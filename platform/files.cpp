@@ -352,7 +352,13 @@ void Device::EndJob() {
   job.swap(job_);
   if (setting.empty()) Raise(kErrDeviceUnavailable);
   if (setting[0] == '|') {
-    std::FILE* pipe = ::popen(setting.c_str() + 1, "w");
+    // What the command says (an lp command names its request) must not land
+    // on the program's screen: it goes nowhere when it would reach a terminal.
+    std::string command;
+    if (::isatty(STDOUT_FILENO)) command += "exec 1>/dev/null\n";
+    if (::isatty(STDERR_FILENO)) command += "exec 2>/dev/null\n";
+    command += setting.substr(1);
+    std::FILE* pipe = ::popen(command.c_str(), "w");
     if (!pipe) Raise(kErrDeviceFault);
     // A command that ends without reading the whole printout must not end the
     // program: the write fails instead (the command itself started with the

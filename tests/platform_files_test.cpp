@@ -1,5 +1,6 @@
 // DOS names over the drive map, and the printer port in each of its settings.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -171,6 +172,38 @@ TEST_F(PlatformFiles, APrinterCommandGetsEachPrintout) {
   Print("SECOND\r\n");
   EXPECT_EQ(Slurp(file), "FIRST\r\nSECOND\r\n");
   EXPECT_EQ(Slurp(count), "job\njob\n");  // the command ran once a printout
+}
+
+TEST_F(PlatformFiles, APrinterCommandSaysNothingOnTheScreen) {
+  // The program's screen is the terminal on standard output and error.
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  dup2(slave, STDERR_FILENO);
+  fs::path file = root_ / "piped.out";
+  SetPrinter("|echo request id is lp-1; echo lp: warning >&2; cat > '" + file.string() + "'");
+  int error = ErrorOf([] { Print("PAGE\r\n"); });
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
+  close(savedOut);
+  close(savedErr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Slurp(file), "PAGE\r\n");
+  // Everything the terminal got, up to a marker written behind it.
+  ASSERT_EQ(write(slave, "<end>", 5), 5);
+  std::string shown;
+  char buf[256];
+  while (shown.find("<end>") == std::string::npos) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(shown, "<end>");
+  close(slave);
+  close(master);
 }
 
 TEST_F(PlatformFiles, AFailingPrinterGivesADeviceFault) {
