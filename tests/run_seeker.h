@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch.h"
+
 namespace seeker::testing {
 
 // Columns c to c + n - 1 (from 1) of a UTF-8 screen line, one character a column.
@@ -79,6 +81,7 @@ inline Run RunSeeker(const std::string& name, const std::string& script,
   run.dir = std::filesystem::temp_directory_path() / ("seeker-test-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(run.dir);
   std::filesystem::create_directories(run.dir);
+  RemoveAtExit(run.dir);
   {
     std::ofstream(run.dir / "script.keys", std::ios::binary) << script;
   }

@@ -20,6 +20,8 @@
 #include "search/searchstore.h"
 #include "search/termlookup.h"
 
+#include "tests/scratch.h"
+
 namespace seeker::testing {
 
 using Records = std::vector<Record>;
@@ -28,6 +30,7 @@ inline std::filesystem::path ScratchDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("seeker-search-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   SetDrive('S', dir);
   return dir;
 }
