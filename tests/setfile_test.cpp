@@ -18,6 +18,8 @@
 #include "sets/setfile.h"
 #include "sets/setnames.h"
 
+#include "tests/scratch.h"
+
 namespace seeker {
 namespace {
 
@@ -271,29 +273,12 @@ TEST_F(SetFileTest, TheSavePollsAfterEachSetAndEachRecord) {
   EXPECT_EQ(polls, 3 + 7);
 }
 
-// Runs `work` without the right to write into `dir`: as an ordinary user
-// when the tests run with full rights.
-template <typename Work>
-bool WithoutWriteRights(const fs::path& dir, Work work) {
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  bool dropped = false;
-  if (::geteuid() == 0) {
-    if (::seteuid(65534) != 0) return false;
-    dropped = true;
-  }
-  bool blocked = ::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0;
-  if (blocked) work();
-  if (dropped && ::seteuid(0) != 0) std::abort();
-  return blocked;
-}
-
 TEST_F(SetFileTest, ASaveIntoAReadOnlyDirectoryRaisesAndKeepsTheEarlierFile) {
   MakeThreeSets();
   WriteFile("MYSETS.STL", "EARLIER SET LIST");
   const SetList list = CurrentSetList();
   int error = 0;
-  bool ran = WithoutWriteRights(dir_, [&] {
+  bool ran = testing::WithoutWriteRights(dir_, [&] {
     try {
       WriteSetListFile("T:MYSETS.STL", "DIRDAT", list);
     } catch (const Failure& f) {

@@ -10,6 +10,8 @@
 #include "sets/setlistdialogs.h"
 #include "tests/setsmenu_fixture.h"
 
+#include "tests/scratch.h"
+
 namespace seeker::testing {
 namespace {
 
@@ -124,23 +126,6 @@ TEST_F(SetListFilesTest, AFunctionKeyDuringASaveCancelsItAndSwitches) {
   RunSetsMenu(Save() + "MYSETS<Enter><Busy><F3><Enter>");
   EXPECT_TRUE(FilesIn(DriveC()).empty());
   EXPECT_EQ(currentMenu, MENU_FIELD);
-}
-
-// Runs `work` without the right to write into `dir`: as an ordinary user
-// when the tests run with full rights.
-template <typename Work>
-bool WithoutWriteRights(const fs::path& dir, Work work) {
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  bool dropped = false;
-  if (::geteuid() == 0) {
-    if (::seteuid(65534) != 0) return false;
-    dropped = true;
-  }
-  const bool blocked = ::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) != 0;
-  if (blocked) work();
-  if (dropped && ::seteuid(0) != 0) std::abort();
-  return blocked;
 }
 
 TEST_F(SetListFilesTest, ASaveThatMayNotWriteEndsOnTheDiskErrorScreenAndKeepsTheEarlierFile) {

@@ -76,14 +76,7 @@ class SetsMenuTest : public ::testing::Test {
     dictionary.menuGeometryCount = 6;
     dictionary.titleLine = "SEEKER TEST DIRECTORY";
     dictionary.helpTopicStart = {1, 1, 10, 20, 30, 40, 50, 60, 70};
-    for (int m = 1; m <= 6; ++m) {
-      MenuGeometry g = dictionary.menuGeometry[static_cast<size_t>(m)];
-      MenuState& s = menuStates[static_cast<size_t>(m)];
-      s.topRow = g.topRow;
-      s.tabColumn = g.tabColumn;
-      s.tabAttached = g.tabAttached;
-      s.tabWidth = g.tabWidth;
-    }
+    LoadMenuGeometry();
   }
 
   // Appends a set of the given records (ascending) with its name.

@@ -72,14 +72,7 @@ class UiTest : public ::testing::Test {
     dictionary.listWidth = {20, 30, 30, 30, 30};
     dictionary.listTypeAhead = {0, -1, -1, -1, -1};
     dictionary.helpTopicStart = {1, 1, 10, 20, 30, 40, 50, 60, 70};
-    for (int m = 1; m <= 6; ++m) {
-      MenuGeometry g = dictionary.menuGeometry[static_cast<size_t>(m)];
-      MenuState& s = menuStates[static_cast<size_t>(m)];
-      s.topRow = g.topRow;
-      s.tabColumn = g.tabColumn;
-      s.tabAttached = g.tabAttached;
-      s.tabWidth = g.tabWidth;
-    }
+    LoadMenuGeometry();
   }
 
   // Keys for the next waiting reads; when they run out the run ends.
