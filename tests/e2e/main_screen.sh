@@ -11,82 +11,16 @@ set -u
 seeker=${1:?usage: main_screen.sh <seeker binary> <build dir>}
 build=${2:?usage: main_screen.sh <seeker binary> <build dir>}
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
-case "$seeker" in /*) ;; *) seeker="$PWD/$seeker" ;; esac
+source "$(dirname "$0")/tmux_session.bash"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
-if [ ! -x "$seeker" ]; then
-  echo "FAIL: no seeker binary at $seeker"
-  exit 1
-fi
 sample="$build/sample"
-if [ ! -f "$sample/DIRDAT.WJP" ]; then
-  echo "FAIL: no sample database in $sample (build the sample_database target)"
-  exit 1
-fi
-
-# Characters are compared as Unicode, and tmux shows UTF-8 only in a UTF-8 locale.
-export LC_ALL=C.UTF-8
-unset TMUX
-socket="seeker-e2e-$$-$RANDOM"
-scratch=$(mktemp -d)
-conf="$scratch/tmux.conf"
-cat >"$conf" <<'CONF'
-set -g default-terminal "tmux-256color"
-set -g escape-time 0
-set -g status off
-CONF
-cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- last screen ----"
-  tmux -L "$socket" capture-pane -p -t e2e 2>/dev/null
-  echo "---------------------"
-  exit 1
-}
-
-# The program starts from a shell in an empty scratch directory (drive C:),
-# so that the shell's terminal modes can be checked after it ends and
-# nothing is written into the source tree.
-tmux -L "$socket" -f "$conf" new-session -d -s e2e -x 80 -y 25 \
-  "cd '$scratch' && PS1='e2e\$ ' exec bash --norc --noprofile -i" || fail "cannot start tmux"
-
-capture() { tmux -L "$socket" capture-pane -p -t e2e "$@"; }
-row() { capture | sed -n "${1}p"; }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; }
-
-# Waits until the given row contains the text (up to 5 seconds).
-wait_for() {
-  local r=$1 text=$2 i
-  for i in $(seq 1 100); do
-    if row "$r" | grep -qF -- "$text"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits until the text shows anywhere on the screen (up to 5 seconds).
-wait_screen() {
-  local i
-  for i in $(seq 1 100); do
-    if capture | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+[ -f "$sample/DIRDAT.WJP" ] || fail "no sample database in $sample (build the sample_database target)"
 
 # Line n (from 1) of the sample's help file: 70-character records.
 help_line() { dd if="$sample/DIRDAT.232" bs=70 skip=$(($1 - 1)) count=1 2>/dev/null; }
 
-wait_for 1 'e2e$' || fail "the shell did not start"
-keys "run_seeker() { '$seeker' --drive 'D=$sample'; echo \"exit status \$?\"; }; run_seeker" Enter
+start_shell --drive "D=$sample"
+keys run_seeker Enter
 
 # The first screen and the two title screens.
 wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
@@ -143,23 +77,9 @@ wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the 
 line12=$(row 12)
 [ "${line12:20:1}" = "╔" ] || fail "the exit question's frame does not start at row 12, column 21"
 keys Y
-ended=0
-for i in $(seq 1 100); do
-  if capture -S - | grep -q '^exit status'; then ended=1; break; fi
-  sleep 0.05
-done
-[ "$ended" = 1 ] || fail "Y did not end the program"
+wait_for_prompt || fail "Y did not end the program"
 capture -S - | grep -q '^exit status 0$' || fail "the program did not end with status 0"
-[ "$(tmux -L "$socket" display -p -t e2e '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on after the end"
-
-keys "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)'" Enter
-for i in $(seq 1 100); do
-  if capture | grep -qx -- '-\?icanon'; then break; fi
-  sleep 0.05
-done
-modes=$(capture)
-echo "$modes" | grep -qx 'icanon' || fail "the terminal is not back in canonical mode"
-echo "$modes" | grep -qx 'echo' || fail "the terminal does not echo again"
+check_terminal_restored "after the end"
 
 echo "PASS: title screens, main screen, help paging, options, exit question and terminal restore"
 exit 0
