@@ -18,8 +18,10 @@ int setCount = 0;
 int outputDevice = 1;
 bool printerAvailable = true;
 std::string titleText = "CALDEN VANTORIUM";
-// Characters 5 to 24 and 26 to 52 are used as whole phrases by the viewer and printouts.
-std::string dataNotice = "(C) OHIO INDUSTRIAL DATA, INC. - MANUFACTURERS DIRECTORY";
+// Characters 5 to 24 (the publisher) and 26 to 52 (the directory) are used as
+// whole phrases by the viewer and printouts; the bundled database's schema
+// carries the same text.
+std::string dataNotice = "(C) CALDEN VANTORIUM LTD OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
 
 const std::string kFrameRun(78, static_cast<char>(kFrameHorizontal));
 const std::string kBlankRun(78, ' ');

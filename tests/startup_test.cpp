@@ -93,3 +93,15 @@ TEST(AdapterTest, EquipmentByteDecidesSchemeAndSegment) {
 
 }  // namespace
 }  // namespace seeker
+
+namespace seeker {
+namespace {
+
+TEST(DataNotice, ItsTwoPhrasesStandWhole) {
+  EXPECT_EQ(dataNotice.substr(4, 20), "CALDEN VANTORIUM LTD");
+  EXPECT_EQ(dataNotice[24], ' ');
+  EXPECT_EQ(dataNotice.substr(25, 27), "OHIO MANUFACTURERS REGISTER");
+}
+
+}  // namespace
+}  // namespace seeker
