@@ -7,6 +7,7 @@
 #include "frame/globals.h"
 #include "frame/mainloop.h"
 #include "options/optionsscreen.h"
+#include "output/dispatch.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
@@ -99,6 +100,7 @@ void StartUp() {
   InstallOptions();
   InstallSetsMenu();
   InstallSearch();
+  InstallOutput();
   // 9. The layout area and the per-set tables.
   LayOutWorkAreas();
   // 10. The title screens.

@@ -262,6 +262,8 @@ int GroupItemSets(int first, int last, const std::string& fieldName, bool cutSho
   return key;
 }
 
+bool showSetFound = false;
+
 void FinishSearch(bool escaped, int stopKey) {
   if (escaped) {
     currentMenu = MENU_SEARCH;
@@ -276,9 +278,12 @@ void FinishSearch(bool escaped, int stopKey) {
   }
   switch (settings.postSearch()) {
     case kPostDisplay: {
-      // The display of the set found comes with the viewer; until then the
-      // set list is shown.
-      int key = SetSizeOf(setCount) > 0 ? 0 : searchNoneFound();
+      if (SetSizeOf(setCount) > 0) {
+        showSetFound = true;
+        currentMenu = MENU_OUTPUT;
+        break;
+      }
+      int key = searchNoneFound();
       currentMenu = (key != 0 && key != kEscape) ? key : MENU_SETS;
       break;
     }

@@ -73,6 +73,10 @@ void GroupAfterRun(SearchOutcome& outcome, const std::string& fieldName, int las
 // the screen of the function key that stopped the search).
 void FinishSearch(bool escaped, int stopKey);
 
+// Set by a search whose "Post Search:" choice shows the set found: the
+// output screen then puts out the last set, on the screen, and clears it.
+extern bool showSetFound;
+
 // Set-name texts of the search.
 inline constexpr std::string_view kInSetOpen = " (in #";
 inline constexpr std::string_view kCancelledMemory = " cancelled - insufficient memory";

@@ -33,13 +33,16 @@ void FollowKey(int key) {
   if (key != 0 && key != 27) currentMenu = key;
 }
 
-// The output commands belong to the output run; until it is part of the
-// program they are refused with the bell and leave the menu as it is.
-void SoundBell() { Beep(); }
+// Without an output side the output items are refused with the bell and
+// leave the menu as it is.
+void SoundBell(int) { Beep(); }
 
 int screenBeforeSets = MENU_FIELD;
 
 }  // namespace
+
+SetsMenuOutput setsMenuOutput{SoundBell};
+void ResetSetsMenuOutput() { setsMenuOutput = SetsMenuOutput{SoundBell}; }
 
 // ---- The menu ----
 
@@ -70,9 +73,9 @@ void SetsMenu() {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
     case kItemCombineSets: CombineSetsCommand(); break;
-    case kItemDisplaySet:
-    case kItemPrintSet:
-    case kItemExportData: SoundBell(); break;
+    case kItemDisplaySet: setsMenuOutput.start(kDeviceScreen); break;
+    case kItemPrintSet: setsMenuOutput.start(kDevicePrinter); break;
+    case kItemExportData: setsMenuOutput.start(kDeviceDisk); break;
     case kItemRemoveEmptySets: RemoveEmptySetsCommand(); break;
     case kItemDeleteSet: DeleteSetCommand(); break;
     case kItemDeleteAllSets: DeleteAllSetsCommand(); break;

@@ -31,6 +31,15 @@ void SetsMenu();
 // Registers the Sets menu with the main loop.
 void InstallSetsMenu();
 
+// What the output items start ("Display a Set", "Print a Set", "Export
+// Data"), with the device 1 screen, 2 printer or 3 disk. The output side
+// puts its dialog in at start-up; until then an item sounds the bell.
+struct SetsMenuOutput {
+  void (*start)(int device);
+};
+extern SetsMenuOutput setsMenuOutput;
+void ResetSetsMenuOutput();
+
 // The screen Escape in the Sets menu goes back to: the screen before it, or
 // the field menu when that was the display or the Sets menu itself.
 int SetsMenuEscapeTarget(int screenBefore);

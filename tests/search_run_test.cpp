@@ -229,7 +229,7 @@ TEST_F(SearchRunTest, FinishingMovesAsPostSearchSays) {
     int menu;
   };
   const std::vector<Case> cases = {{kPostFields, true, MENU_FIELD}, {kPostSearch, true, MENU_SEARCH},
-                                   {kPostSets, true, MENU_SETS},    {kPostDisplay, true, MENU_SETS},
+                                   {kPostSets, true, MENU_SETS},    {kPostDisplay, true, MENU_OUTPUT},
                                    {kPostDisplay, false, MENU_SETS}};
   for (const auto& c : cases) {
     testing::FreshStore();
@@ -242,6 +242,8 @@ TEST_F(SearchRunTest, FinishingMovesAsPostSearchSays) {
     FinishSearch(false, 0);
     EXPECT_EQ(currentMenu, c.menu) << c.choice;
     EXPECT_EQ(boxes, c.choice == kPostDisplay && !c.hits ? 1 : 0) << c.choice;
+    EXPECT_EQ(showSetFound, c.choice == kPostDisplay && c.hits) << c.choice;
+    showSetFound = false;
     EXPECT_EQ(setListPage, 1);
     EXPECT_EQ(lastSetCreated, c.hits ? 12 : 11);
   }

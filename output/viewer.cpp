@@ -1,0 +1,494 @@
+// The output run and its viewer: the run's screen, the record loop, the
+// paced wait with the speed keys, the key table, the action menu, the jump
+// dialog and the note editor reached from the display.
+#include "output/viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "frame/globals.h"
+#include "frame/mainloop.h"
+#include "options/settings.h"
+#include "output/order.h"
+#include "search/noteeditor.h"
+#include "search/searchstore.h"
+#include "sets/setnames.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace seeker {
+
+const std::vector<std::string> kActionMenuItems = {
+    "Add User Input to Current Record (press Alt-U during display)",
+    "Print Current Record             (press Alt-P during display)",
+    "Re-sort Current Set              (press Alt-R during display)",
+    "Jump To a Specific Record        (press Alt-J during display)",
+};
+
+namespace {
+
+const std::vector<std::string> kLabelNotesRefused = {
+    "Adding information is not available in", "Mailing Label display format.", "Please change to",
+    "Target Market Card or Complete Company Profile", "format and try again."};
+const std::vector<std::string> kPrinterUnavailable = {
+    "Your system is not configured to allow you to print out data.", "You have access to all other features."};
+const std::vector<std::string> kPrintingLater = {"Printing and export come in a later version."};
+const std::string kJumpQuestion = "Jump to what record number?";
+constexpr int kJumpEntry = 5;
+constexpr int kOutputHelpTopic = 6;
+
+std::string ScreenControlLine() {
+  return std::string(" 0-9=Speed     ") + static_cast<char>(27) + " " + static_cast<char>(26) +
+         "=Change Records      " + static_cast<char>(24) + " " + static_cast<char>(25) +
+         "=Scroll Record      ENTER=Action Menu ";
+}
+const std::string kPrintControlLine =
+    "    0 to Pause         Escape or Function Key to Cancel          9 to Resume    ";
+
+int Len(const std::string& s) { return static_cast<int>(s.size()); }
+
+std::string Framed(uint8_t left, const std::string& middle, uint8_t right) {
+  return static_cast<char>(left) + middle + static_cast<char>(right);
+}
+
+}  // namespace
+
+double DelayTicks(char speed, bool labels) {
+  const int seconds = 57 - static_cast<unsigned char>(speed);
+  return seconds * (labels ? 2 : 1) * kTicksPerSecond;
+}
+
+long AnswerRecordNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  double value = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double scale = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  if (negative) value = -value;
+  if (value > 32000) return -1;
+  return static_cast<long>(std::floor(value + 0.5));
+}
+
+// ---- Keys ----
+
+ViewerStep ViewerKey(ViewerState& s, Key key) {
+  ViewerStep step;
+  if (key.none()) return step;
+  auto change = [&](int position) {
+    s.position = position;
+    step.action = ViewerAction::ChangeRecord;
+  };
+  if (!key.isExtended()) {
+    const uint8_t c = key.ch();
+    if (c >= '1' && c <= '9') {
+      s.speed = static_cast<char>(c);
+      s.ticksWaited = 0;
+    } else if (c == '0') {
+      s.speed = '0';
+    } else if (key.is(kEscape)) {
+      step.action = ViewerAction::Leave;
+    } else if (key.is(kEnter) && s.screen) {
+      step.action = ViewerAction::ActionMenu;
+    }
+    return step;
+  }
+  const int scan = key.scan();
+  if (scan == kScanF1) {
+    step.action = ViewerAction::Help;
+    return step;
+  }
+  if (scan == kScanF10) {
+    step.action = ViewerAction::Exit;
+    return step;
+  }
+  const int f = key.functionNumber();
+  if (f >= 2 && f <= 5) {
+    step.action = ViewerAction::Leave;
+    step.menu = KeyMenu(f);
+    return step;
+  }
+  if (!s.screen) return step;
+  const int last = s.count - 1;
+  switch (scan) {
+    case kScanUp:
+      if (s.topLine > 1) {
+        --s.topLine;
+        step.action = ViewerAction::ScrollDown;
+      }
+      break;
+    case kScanDown:
+      if (s.lastLine > s.topLine) {
+        ++s.topLine;
+        step.action = ViewerAction::ScrollUp;
+      }
+      break;
+    case kScanPgDn:
+      if (s.lastLine - kWindowRows >= s.topLine) {
+        s.topLine += 15;
+        step.action = ViewerAction::RedrawWindow;
+      }
+      break;
+    case kScanPgUp:
+      s.topLine = std::max(1, s.topLine - 15);
+      step.action = ViewerAction::RedrawWindow;
+      break;
+    case kScanHome:
+      s.topLine = 1;
+      step.action = ViewerAction::RedrawWindow;
+      break;
+    case kScanEnd:
+      s.topLine = std::max(1, s.lastLine - 16);
+      step.action = ViewerAction::RedrawWindow;
+      break;
+    case kScanRight:
+    case kScanCtrlPgDn:
+      if (s.position < last) change(s.position);
+      break;
+    case kScanLeft:
+    case kScanCtrlPgUp:
+      change(s.position - 2 * s.across);
+      break;
+    case kScanCtrlLeft:
+    case kScanCtrlHome:
+      change(-1);
+      break;
+    case kScanCtrlRight:
+    case kScanCtrlEnd:
+      change(last - 1);
+      break;
+    case kScanAltU: step.action = ViewerAction::AddNotes; break;
+    case kScanAltP: step.action = ViewerAction::Print; break;
+    case kScanAltR:
+      s.resort = true;
+      change(last - 1);
+      break;
+    case kScanAltJ: step.action = ViewerAction::Jump; break;
+    default: break;
+  }
+  return step;
+}
+
+// ---- Drawing ----
+
+std::string RecordHeader(const ViewerState& s) {
+  std::string header = " RECORD #" + Digits(s.rowFirst + 1) + " OF " + Digits(s.count) + " ";
+  if (!s.screen) return header;
+  const std::string lines = "LINE" + NumberText(s.topLine) + " of" + NumberText(s.lastLine);
+  if (Len(header) + Len(lines) < 76) header.append(static_cast<size_t>(76 - Len(header) - Len(lines)), ' ');
+  return header + lines;
+}
+
+void DrawRunFrame(const OutputRun& run) {
+  SetColours(palette.normalFg, palette.normalBg);
+  ClearScreen();
+  DrawMainFrame(true);
+  std::string title = "Set " + Digits(run.set) + ": " + ReadSetName(run.set);
+  if (Len(title) > 78) title.resize(78);
+  WriteText(title, 3, 1 + HalfUp(80 - Len(title)), AttrNormal());
+  const uint8_t attr = AttrNormal();
+  WriteText(Framed(kFrameTopLeft, kFrameRun, kFrameTopRight), 4, 1, attr);
+  for (int r = 5; r <= 23; ++r) WriteText(Framed(kFrameVertical, kBlankRun, kFrameVertical), r, 1, attr);
+  WriteText(Framed(kFrameBottomLeft, kFrameRun, kFrameBottomRight), 24, 1, attr);
+  if (run.device == kDeviceScreen) {
+    WriteText(ScreenControlLine(), 25, 1, AttrHighlight());
+  } else if (run.device == kDevicePrinter) {
+    WriteText(kPrintControlLine, 25, 1, AttrHighlight());
+  }
+}
+
+void DrawRecord(const ViewerState& s, const LineBuffer& buffer, int firstRow, int lastRow) {
+  const uint8_t attr = AttrNormal();
+  std::string header = RecordHeader(s);
+  header.resize(78, ' ');
+  WriteText(header, 5, 2, attr);
+  if (!s.screen) return;
+  if (firstRow == 0 && lastRow == kWindowRows - 1) {
+    WriteText(kBlankRun, 6, 2, s.labels ? attr : AttrHeading());
+    if (!s.labels) WriteText(TrimmedRight(buffer.Row(0)), 6, 3, s.labels ? attr : AttrHeading());
+  }
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int line = s.topLine + row;
+    std::string text = line <= s.lastLine ? buffer.Row(line) : std::string();
+    text.resize(76, ' ');
+    WriteText(text, kWindowTop + row, 3, attr);
+  }
+}
+
+namespace {
+
+// Moves window rows by one: the rows keep their cells and one row is drawn.
+void ShiftWindow(bool down) {
+  const uint8_t* page = System().page.data();
+  constexpr int kRowBytes = 160;
+  std::vector<uint8_t> rows(static_cast<size_t>(kRowBytes * (kWindowRows - 1)));
+  const int from = down ? kWindowTop : kWindowTop + 1;
+  std::copy(page + (from - 1) * kRowBytes, page + (from - 1 + kWindowRows - 1) * kRowBytes, rows.begin());
+  const int to = down ? kWindowTop + 1 : kWindowTop;
+  for (int r = 0; r < kWindowRows - 1; ++r) PutCells(rows.data() + r * kRowBytes, to + r, 1, 80);
+}
+
+// The run itself: the records, the wait and the actions of the keys.
+class Run {
+ public:
+  explicit Run(const OutputRun& run) : run_(run) {
+    state_.count = SetSizeOf(run.set);
+    state_.screen = run.device == kDeviceScreen;
+    state_.labels = run.format == kMailingLabel;
+    state_.across = state_.labels ? std::max(1, run.labelsAcross) : 1;
+    state_.speed = state_.screen ? '5' : '9';
+    width_ = LineWidthOf(run.format, run.formatting.spacesBetweenLabels);
+    buffer_ = RunLineBuffer(width_, state_.across);
+  }
+
+  RunOutcome Go() {
+    const int keptTopic = helpTopic;
+    helpTopic = kOutputHelpTopic;
+    DrawRunFrame(run_);
+    FlushKeyboard();
+    state_.position = run_.startOffset;
+    RunOutcome outcome = Records();
+    helpTopic = keptTopic;
+    // Leaving: the screen is cleared for the screen the loop goes on with.
+    SetColours(palette.normalFg, palette.normalBg);
+    ClearScreen();
+    outcome.resort = state_.resort && outcome.menu == 0;
+    if (outcome.menu == 0) outcome.menu = run_.returnMenu;
+    return outcome;
+  }
+
+ private:
+  uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
+
+  // Steps 1 to 6: the record (or row of labels) at the current position.
+  void LayOut() {
+    if (state_.position < 0) state_.position = 0;
+    state_.rowFirst = state_.position;
+    FormatRequest request;
+    request.format = run_.format;
+    request.mode = FormatMode::Layout;
+    int last = -1;
+    for (int column = 0; column < state_.across; ++column) {
+      if (column > 0) {
+        if (state_.position + 1 >= state_.count) {
+          BlankLabelColumn(buffer_, column);
+          continue;
+        }
+        ++state_.position;
+      }
+      request.record = RecordAt(state_.position);
+      request.labelColumn = column;
+      current_ = FormatRecord(request, run_.formatting, buffer_);
+      last = state_.across > 1 ? FillLabelColumn(buffer_, column, current_.lastLine) : current_.lastLine;
+      if (column == 0) first_ = current_;
+    }
+    state_.lastLine = last;
+    state_.topLine = 1;
+    if (state_.screen) ClearWindow(5, 2, 23, 79, palette.normalBg);
+    DrawRecord(state_, buffer_);
+  }
+
+  // Polls once per clock tick until the record advances, changes or the
+  // run is left. Returns false when the run is left.
+  bool Wait(RunOutcome& outcome) {
+    for (;;) {
+      const Key key = WaitStep();
+      ++state_.ticksWaited;
+      const ViewerStep step = ViewerKey(state_, key);
+      switch (Perform(step, outcome)) {
+        case Next::Stay: break;
+        case Next::Change: state_.ticksWaited = 0; return true;
+        case Next::Leave: return false;
+      }
+      if (state_.speed == '0') state_.ticksWaited = 0;
+      if (DelayTicks(state_.speed, state_.labels) <= state_.ticksWaited) {
+        state_.ticksWaited = 0;
+        if (state_.position >= state_.count - 1) {
+          if (!state_.screen || state_.resort) return false;
+          state_.speed = '0';  // the end of the set: paused on the last record
+          continue;
+        }
+        return true;
+      }
+    }
+  }
+
+  // One wait step: until the tick counter moves or a key arrives.
+  static Key WaitStep() {
+    const uint32_t start = ReadTicks();
+    Key key;
+    for (;;) {
+      key = System().keyboard.Read(ReadKind::Waiting);
+      if (!key.none() || ReadTicks() != start) break;
+    }
+    SetNumLock(false);
+    return key;
+  }
+
+  RunOutcome Records() {
+    RunOutcome outcome;
+    for (;;) {
+      LayOut();
+      if (!Wait(outcome)) return outcome;
+      // Step 8: the next position (a changed record starts from its own).
+      if (state_.position < -1) state_.position = -1;
+      ++state_.position;
+      if (state_.position > state_.count - 1) state_.position = state_.count - 1;
+    }
+  }
+
+  enum class Next { Stay, Change, Leave };
+
+  Next Leave(RunOutcome& outcome, int menu) {
+    outcome.menu = menu;
+    return Next::Leave;
+  }
+
+  Next Perform(const ViewerStep& step, RunOutcome& outcome) {
+    switch (step.action) {
+      case ViewerAction::None: return Next::Stay;
+      case ViewerAction::ScrollDown:
+        ShiftWindow(true);
+        DrawRecord(state_, buffer_, 0, 0);
+        return Next::Stay;
+      case ViewerAction::ScrollUp:
+        ShiftWindow(false);
+        DrawRecord(state_, buffer_, kWindowRows - 1, kWindowRows - 1);
+        return Next::Stay;
+      case ViewerAction::RedrawWindow:
+        DrawRecord(state_, buffer_);
+        return Next::Stay;
+      case ViewerAction::ChangeRecord:
+        if (state_.screen) ClearWindow(5, 2, 23, 79, palette.normalBg);
+        if (state_.resort) return Leave(outcome, 0);
+        return Next::Change;
+      case ViewerAction::Leave: return Leave(outcome, step.menu);
+      case ViewerAction::Help: {
+        const int left = ShowHelp(kOutputHelpTopic);
+        if (left == 0) return Next::Stay;
+        const int f = Key::Extended(static_cast<uint8_t>(left)).functionNumber();
+        if (f == 10) {
+          ConfirmExit();
+          return Next::Stay;
+        }
+        if (f >= 2 && f <= 9) return Leave(outcome, KeyMenu(f));
+        return Next::Stay;
+      }
+      case ViewerAction::Exit: ConfirmExit(); return Next::Stay;
+      case ViewerAction::ActionMenu: return ActionMenu(outcome);
+      case ViewerAction::AddNotes: return AddNotes(outcome);
+      case ViewerAction::Print: return Print(outcome);
+      case ViewerAction::Jump: return Jump(outcome);
+    }
+    return Next::Stay;
+  }
+
+  Next ActionMenu(RunOutcome& outcome) {
+    PlaceDialog(MENU_DIALOG, kActionMenuItems, 0, 0);
+    SetMenuItems(kActionMenuItems);
+    MenuState& slot = menuStates[MENU_DIALOG];
+    slot.itemCount = slot.visibleRows = static_cast<int>(kActionMenuItems.size());
+    slot.width = 0;
+    selection[MENU_DIALOG] = 1;
+    MenuRun pick;
+    pick.menu = MENU_DIALOG;
+    pick.typeAhead = 0;
+    pick.frameShown = 1;
+    pick.viewerFrame = 1;
+    PushScreen();
+    RunMenu(pick);
+    PopScreen();
+    if (pick.escaped == -1) return Next::Stay;
+    if (pick.menu != MENU_DIALOG) return Leave(outcome, pick.menu);
+    const std::array<int, 4> altKeys = {kScanAltU, kScanAltP, kScanAltR, kScanAltJ};
+    const int item = selection[MENU_DIALOG];
+    if (item < 1 || item > 4) return Next::Stay;
+    return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(altKeys[static_cast<size_t>(item - 1)]))),
+                   outcome);
+  }
+
+  // A box that waits for a key; a function key leaves the run.
+  Next Notice(const std::vector<std::string>& lines, RunOutcome& outcome, bool stayOnOutputKey = false) {
+    const int result = MessageBoxAnyKey(lines);
+    if (result == 0 || result == kEscape) return Next::Stay;
+    if (stayOnOutputKey && result == MENU_OUTPUT) return Next::Stay;
+    return Leave(outcome, result);
+  }
+
+  Next AddNotes(RunOutcome& outcome) {
+    if (state_.labels) return Notice(kLabelNotesRefused, outcome);
+    const uint32_t record = RecordAt(state_.position);
+    const int menuBefore = currentMenu;
+    EditRecordNotes(record);
+    if (currentMenu != menuBefore) {
+      const int menu = currentMenu;
+      currentMenu = menuBefore;
+      return Leave(outcome, menu);
+    }
+    // The notes as they are now in the note files: a first note stored
+    // before Escape left the second is shown as well.
+    const RecordNotes notes = formatSources.recordNotes(record);
+    state_.lastLine = AppendNoteLines(buffer_, run_.format, notes, current_.note1, current_.note2, state_.lastLine);
+    state_.topLine = std::max(1, state_.lastLine - 16);
+    DrawRecord(state_, buffer_);
+    return Next::Stay;
+  }
+
+  Next Print(RunOutcome& outcome) {
+    if (!printerAvailable) return Notice(kPrinterUnavailable, outcome, true);
+    return Notice(kPrintingLater, outcome, true);
+  }
+
+  Next Jump(RunOutcome& outcome) {
+    for (;;) {
+      std::vector<std::string> lines = {kJumpQuestion};
+      int escaped = 0;
+      const int menuBefore = currentMenu;
+      const std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, kJumpEntry, 0, 0);
+      if (escaped == -1) return Next::Stay;
+      if (currentMenu != menuBefore) {
+        const int menu = currentMenu;
+        currentMenu = menuBefore;
+        return Leave(outcome, menu);
+      }
+      const long n = AnswerRecordNumber(answer);
+      if (n >= 1 && n <= state_.count) {
+        state_.position = static_cast<int>(n) - 2;
+        if (state_.screen) ClearWindow(5, 2, 23, 79, palette.normalBg);
+        return Next::Change;
+      }
+    }
+  }
+
+  OutputRun run_;
+  ViewerState state_;
+  int width_ = kProfileLineWidth;
+  LineBuffer buffer_;
+  FormattedRecord current_;
+  FormattedRecord first_;
+};
+
+}  // namespace
+
+RunOutcome RunOutput(const OutputRun& run) { return Run(run).Go(); }
+
+}  // namespace seeker
