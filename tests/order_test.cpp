@@ -66,6 +66,8 @@ struct AskCase {
   OrderAnswer answer;
 };
 
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
+
 class OrderQuestion : public OrderTest, public ::testing::WithParamInterface<AskCase> {};
 
 TEST_P(OrderQuestion, ListsTheSixOrdersBelowTheCentre) {
@@ -159,6 +161,8 @@ std::vector<SortCase> SortCases() {
   return cases;
 }
 
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class OrderSort : public OrderTest, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(OrderSort, BuildsTheOrderList) {
@@ -206,6 +210,8 @@ struct UnsortedCase {
   int count;
   int order;
 };
+
+void PrintTo(const UnsortedCase& c, std::ostream* os) { *os << c.name; }
 
 class OrderUnsorted : public OrderTest, public ::testing::WithParamInterface<UnsortedCase> {};
 
