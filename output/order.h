@@ -52,7 +52,8 @@ int OrderListEntry(int j);
 // through the order list.
 RecordNumber RecordAtOutput(int set, int j, bool sorted);
 
-// Key-file block reads made since the start, for tests: the block numbers.
+// The key-file block reads of the last SortSet, for tests: how many, and the
+// block numbers of the first eight (a sort reads at most five).
 struct SortReadLog {
   int reads = 0;
   int blocks[8] = {};

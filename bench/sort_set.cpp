@@ -1,0 +1,237 @@
+// Sorting a 16000-company set of the 65535-company sample by each output
+// order through its key file, against sqlite3 ordering the same rows by an
+// indexed column. Before timing, every order is checked to put the
+// companies' own values (name, employees, primary SIC, city, county) in the
+// same sequence as sqlite3 does; the time ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "options/settings.h"
+#include "output/order.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "sets/hitstore.h"
+#include "tools/builder.h"
+#include "tools/csv.h"
+#include "tools/sample.h"
+#include "tools/schema.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace seeker;
+
+constexpr long kCompanies = 65535;
+
+// The sqlite3 column of each order 2 to 6, and whether it runs downwards.
+struct Peer {
+  const char* column;
+  bool descending;
+};
+const std::map<int, Peer> kPeers = {{kOrderCompanyAlpha, {"name", false}},
+                                    {kOrderEmployees, {"employees", true}},
+                                    {kOrderPrimarySic, {"sic", false}},
+                                    {kOrderCity, {"city", false}},
+                                    {kOrderCounty, {"county", false}}};
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "sqlite error";
+    sqlite3_free(error);
+    throw std::runtime_error(message + " in " + sql);
+  }
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string FirstCode(const std::string& codes) {
+  size_t start = codes.find_first_not_of(" ;,");
+  if (start == std::string::npos) return "";
+  return codes.substr(start, codes.find_first_of(" ;,", start) - start);
+}
+
+struct Fixture {
+  fs::path dir = fs::temp_directory_path() / ("bench_sort_" + std::to_string(::getpid()));
+  sqlite3* db = nullptr;
+  int set = 0;
+  // The value each order sorts by, per record (index r - 1): a text, or the
+  // number of employees.
+  std::map<int, std::vector<std::variant<std::string, long>>> values;
+
+  Fixture() {
+    fs::remove_all(dir);
+    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
+    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
+    SetDrive('C', dir / "db");
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
+    LoadDatabase();
+    ResetHitStore();
+    setTable.Allocate(dictionary.largestValueList);
+    BuildSettings();
+
+    // The set: 16000 companies spread evenly over the whole database.
+    for (int i = 0; i < kMostSortable; ++i)
+      SetHitAt(i + 1, static_cast<RecordNumber>(1 + static_cast<long>(i) * kCompanies / kMostSortable));
+    set = AppendSet(kMostSortable);
+
+    std::map<int, size_t> rowOfLine;
+    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
+    auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
+    sqlite3_open(":memory:", &db);
+    Exec(db, "CREATE TABLE companies(name TEXT, employees INTEGER, sic TEXT, city TEXT, county TEXT)");
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, name, employees, sic, city, county) VALUES(?,?,?,?,?,?)", -1,
+                       &insert, nullptr);
+    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
+      const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
+      const std::string& division = row[col("DIVISION")];
+      const std::string name = Upper(row[col("COMPANY")] + (division.empty() ? "" : " - " + division));
+      const std::string& staff = row[col("EMPLOYEES")];
+      const long employees = staff.empty() ? 0 : std::stol(staff);
+      const std::string sic = FirstCode(row[col("SIC_CODES")]);
+      const std::string city = Upper(row[col("CITY")]);
+      const std::string county = Upper(row[col("COUNTY")]);
+      values[kOrderCompanyAlpha].emplace_back(name);
+      values[kOrderEmployees].emplace_back(employees);
+      values[kOrderPrimarySic].emplace_back(sic);
+      values[kOrderCity].emplace_back(city);
+      values[kOrderCounty].emplace_back(county);
+      sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
+      sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(insert, 3, employees);
+      sqlite3_bind_text(insert, 4, sic.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, city.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 6, county.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    for (const auto& [order, peer] : kPeers)
+      Exec(db, std::string("CREATE INDEX by_") + peer.column + " ON companies(" + peer.column + ")");
+    Exec(db, "CREATE TABLE chosen(r INTEGER PRIMARY KEY)");
+    sqlite3_stmt* choose = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO chosen VALUES(?)", -1, &choose, nullptr);
+    for (int j = 0; j < kMostSortable; ++j) {
+      sqlite3_bind_int(choose, 1, RecordAtOutput(set, j, false));
+      sqlite3_step(choose);
+      sqlite3_reset(choose);
+    }
+    sqlite3_finalize(choose);
+    Exec(db, "COMMIT");
+    Exec(db, "ANALYZE");
+  }
+  ~Fixture() {
+    sqlite3_close(db);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+std::string PeerQuery(int order) {
+  const Peer& peer = kPeers.at(order);
+  return std::string("SELECT c.rowid FROM chosen JOIN companies c ON c.rowid = chosen.r ORDER BY c.") + peer.column +
+         (peer.descending ? " DESC" : "");
+}
+
+std::vector<int> PeerOrder(sqlite3_stmt* stmt) {
+  std::vector<int> out;
+  out.reserve(kMostSortable);
+  while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(sqlite3_column_int(stmt, 0));
+  sqlite3_reset(stmt);
+  return out;
+}
+
+void BM_SortSet(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const int set = Data().set;
+  for (auto _ : state) benchmark::DoNotOptimize(SortSet(set, order));
+  state.SetItemsProcessed(state.iterations() * kMostSortable);
+}
+
+void BM_SqliteOrderBy(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(Data().db, PeerQuery(order).c_str(), -1, &stmt, nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(PeerOrder(stmt));
+  sqlite3_finalize(stmt);
+  state.SetItemsProcessed(state.iterations() * kMostSortable);
+}
+
+BENCHMARK(BM_SortSet)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteOrderBy)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
+
+// Both sides must put the companies' values in the same sequence (equal
+// values may come in either order).
+bool SameSequence(int order) {
+  Fixture& f = Data();
+  if (SortSet(f.set, order) != order) {
+    std::fprintf(stderr, "order %d: the set was not sorted\n", order);
+    return false;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(f.db, PeerQuery(order).c_str(), -1, &stmt, nullptr);
+  const std::vector<int> peer = PeerOrder(stmt);
+  sqlite3_finalize(stmt);
+  const auto& value = f.values.at(order);
+  for (int j = 0; j < kMostSortable; ++j) {
+    const int ours = RecordAtOutput(f.set, j, true);
+    const int theirs = peer.at(static_cast<size_t>(j));
+    if (value[static_cast<size_t>(ours - 1)] != value[static_cast<size_t>(theirs - 1)]) {
+      std::fprintf(stderr, "order %d: output position %d holds record %d, sqlite3 has record %d there\n", order, j,
+                   ours, theirs);
+      return false;
+    }
+  }
+  return true;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool same = true;
+  for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) same = SameSequence(order) && same;
+  if (!same) return 1;
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nseeker / sqlite3 time ratios:\n");
+  const char* names[] = {"", "", "Company Alpha", "Number of Employees", "Primary SIC", "City", "County"};
+  for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) {
+    const std::string n = "/" + std::to_string(order);
+    auto s = reporter.times.find("BM_SortSet" + n), q = reporter.times.find("BM_SqliteOrderBy" + n);
+    if (s != reporter.times.end() && q != reporter.times.end() && q->second > 0)
+      std::printf("  %-22s %.2fx\n", names[order], s->second / q->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
