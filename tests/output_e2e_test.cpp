@@ -1,0 +1,263 @@
+// Output in the real program: F6 and the Sets menu's display dialog with
+// their refusals and questions, the viewer's pacing, record keys, jumps,
+// notes and leaving, on a small database built once.
+#ifdef SEEKER_BUILDER
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/run_seeker.h"
+
+namespace seeker::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first screen and the two title screens; the field menu is then open.
+const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
+
+std::string Repeat(const std::string& key, int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += key;
+  return keys;
+}
+// Item n of the open list (the field menu, the Sets menu, ...).
+std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
+// A company name search from the field menu; the Sets menu follows. In the
+// database of the tests KOSS names one company, STEEL three and TOOL eight.
+std::string Company(const std::string& word) { return Item(2) + word + "<Enter>"; }
+// The Sets menu's "Display a Set" for set k.
+std::string DisplaySet(int k) { return Item(4) + std::to_string(k) + "<Enter>"; }
+
+class OutputProgram : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    database_ = fs::temp_directory_path() / ("seeker-output-db-" + std::to_string(::getpid()));
+    fs::remove_all(database_);
+    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
+                            " > /dev/null 2>&1";
+    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+  }
+  static void TearDownTestSuite() { fs::remove_all(database_); }
+
+  void SetUp() override {
+    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+  }
+
+  // Runs the keys on a fresh copy of the database as drive C:.
+  testing::Run Program(const std::string& keys) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const fs::path drive = fs::temp_directory_path() / ("seeker-output-c-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(drive);
+    fs::copy(database_, drive);
+    RemoveAtExit(drive);
+    testing::Run run = RunSeeker("output-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    return run;
+  }
+
+  // The record header's left part: " RECORD #n OF m".
+  static std::string Header(const Screen& s) {
+    std::string h = s.At(5, 2, 30);
+    return h.substr(0, h.find("  "));
+  }
+  static bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
+
+  static inline fs::path database_;
+  static inline bool built_ = false;
+};
+
+TEST_F(OutputProgram, F6WithoutAnOutputSetIsRefusedAndReturnsToItsMenu) {
+  const testing::Run run = Program(kStart + "<F6><Dump box>x<Dump back>");
+  const Screen box = run.screen("box");
+  EXPECT_TRUE(Shows(box, "You need to select an OUTPUT SET")) << box.Dump();
+  EXPECT_TRUE(Shows(box, "before you can ouput with the F6 key."));
+  EXPECT_TRUE(Shows(box, "PRESS ANY KEY TO CONTINUE"));
+  const Screen back = run.screen("back");
+  EXPECT_FALSE(Shows(back, "OUTPUT SET\n"));
+  EXPECT_TRUE(Shows(back, "COMPANY NAME")) << back.Dump();  // the field menu again
+}
+
+TEST_F(OutputProgram, F6RefusesADeletedOutputSetAndAFunctionKeyLeavesForItsMenu) {
+  // Set 1 is chosen as the output set and then deleted.
+  const testing::Run run = Program(kStart + Company("KOSS") + Item(1) + "1<Enter>" + Item(8) + "1<Enter>" +
+                          "<F6><Dump box><F2><Dump options>");
+  EXPECT_TRUE(Shows(run.screen("box"), "You need to select an OUTPUT SET")) << run.screen("box").Dump();
+  EXPECT_TRUE(Shows(run.screen("options"), "Post Search:")) << run.screen("options").Dump();
+}
+
+TEST_F(OutputProgram, F6ShowsTheOutputSetAndEscapeReturnsToTheMenuItCameFrom) {
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F6><Dump first><Right><Dump second><Esc><Dump sets>");
+  const Screen first = run.screen("first");
+  EXPECT_EQ(Header(first), " RECORD #1 OF 8") << first.Dump();
+  EXPECT_EQ(first.At(3, 1, 80).find("Set 1: COMPANY NAME: TOOL"), 28u);  // centred in 80 columns
+  EXPECT_EQ(first.At(1, 1, 80).find("SAMPLE DATA") != std::string::npos, true);  // the data notice
+  EXPECT_EQ(Header(run.screen("second")), " RECORD #2 OF 8");
+  EXPECT_TRUE(Shows(run.screen("sets"), "Change Output Set")) << run.screen("sets").Dump();
+}
+
+TEST_F(OutputProgram, RecordKeysMoveThroughTheSetAndStopAtItsEnds) {
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F6><Left><Dump left><Ctrl-End><Dump last><Right><Dump right>" +
+                          "<Left><Dump back><Ctrl-Home><Dump home><Ctrl-PgDn><Dump next><Ctrl-PgUp><Dump prev>");
+  EXPECT_EQ(Header(run.screen("left")), " RECORD #1 OF 8");
+  EXPECT_EQ(Header(run.screen("last")), " RECORD #8 OF 8");
+  EXPECT_EQ(Header(run.screen("right")), " RECORD #8 OF 8");
+  EXPECT_EQ(Header(run.screen("back")), " RECORD #7 OF 8");
+  EXPECT_EQ(Header(run.screen("home")), " RECORD #1 OF 8");
+  EXPECT_EQ(Header(run.screen("next")), " RECORD #2 OF 8");
+  EXPECT_EQ(Header(run.screen("prev")), " RECORD #1 OF 8");
+}
+
+TEST_F(OutputProgram, SpeedNineRunsThroughTheSetAndStaysPausedOnTheLast) {
+  // "9" advances at once, then every tick; the end of the set pauses.
+  const testing::Run run = Program(kStart + Company("STEEL") + "<F6>9<Dump two><Idle 1><Dump three><Idle 200><Dump later>");
+  EXPECT_EQ(Header(run.screen("two")), " RECORD #2 OF 3");
+  EXPECT_EQ(Header(run.screen("three")), " RECORD #3 OF 3");
+  EXPECT_EQ(Header(run.screen("later")), " RECORD #3 OF 3");
+}
+
+TEST_F(OutputProgram, PauseAndTheFourSecondsOfSpeedFiveCountedFromTheKey) {
+  // Speed 5 waits 4 seconds, 72.8 ticks: the 73rd tick after the "5" moves on.
+  const testing::Run run = Program(kStart + Company("TOOL") +
+                          "<F6>0<Idle 300><Dump paused>5<Idle 72><Dump waiting><Idle 1><Dump moved>");
+  EXPECT_EQ(Header(run.screen("paused")), " RECORD #1 OF 8");
+  EXPECT_EQ(Header(run.screen("waiting")), " RECORD #1 OF 8");
+  EXPECT_EQ(Header(run.screen("moved")), " RECORD #2 OF 8");
+}
+
+TEST_F(OutputProgram, AOneRecordSetStaysOnItsRecord) {
+  const testing::Run run = Program(kStart + Company("KOSS") + "<F6><Idle 200><Dump after><Right><Dump right>");
+  EXPECT_EQ(Header(run.screen("after")), " RECORD #1 OF 1");
+  EXPECT_EQ(Header(run.screen("right")), " RECORD #1 OF 1");
+}
+
+TEST_F(OutputProgram, JumpsOutsideTheSetAreAskedAgain) {
+  const testing::Run run = Program(kStart + Company("TOOL") +
+                          "<F6><Alt-J><Dump ask>0<Enter><Dump zero>9<Enter><Dump nine>8<Enter><Dump eight>" +
+                          "<Alt-J>3<Enter><Dump three><Alt-J><Esc><Dump kept>");
+  EXPECT_TRUE(Shows(run.screen("ask"), "Jump to what record number?"));
+  EXPECT_TRUE(Shows(run.screen("zero"), "Jump to what record number?"));
+  EXPECT_TRUE(Shows(run.screen("nine"), "Jump to what record number?"));
+  EXPECT_EQ(Header(run.screen("eight")), " RECORD #8 OF 8") << run.screen("eight").Dump();
+  EXPECT_FALSE(Shows(run.screen("eight"), "Jump to what record number?"));
+  EXPECT_EQ(Header(run.screen("three")), " RECORD #3 OF 8");
+  EXPECT_EQ(Header(run.screen("kept")), " RECORD #3 OF 8");
+  EXPECT_FALSE(Shows(run.screen("kept"), "Jump to what record number?"));
+}
+
+TEST_F(OutputProgram, TheActionMenuActsAsItsAltKeys) {
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F6><Enter><Dump menu><Esc><Dump closed>" +
+                          "<Enter><End><Enter><Dump jump>5<Enter><Dump five>");
+  const Screen menu = run.screen("menu");
+  EXPECT_TRUE(Shows(menu, "Add User Input to Current Record (press Alt-U during display)")) << menu.Dump();
+  EXPECT_TRUE(Shows(menu, "Jump To a Specific Record        (press Alt-J during display)"));
+  EXPECT_FALSE(Shows(run.screen("closed"), "Alt-U"));
+  EXPECT_TRUE(Shows(run.screen("jump"), "Jump to what record number?"));
+  EXPECT_EQ(Header(run.screen("five")), " RECORD #5 OF 8");
+}
+
+TEST_F(OutputProgram, DisplayASetAsksTheQuestionsAndEscapeBacksUpThroughThem) {
+  // Set 2 of 8 records: set, order, format; Escape from the format goes to
+  // the order, from the order to the set, from the set to the Sets menu.
+  const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + Item(4) + "<Dump set>" +
+                          "0<Enter>9<Enter><Dump refused>2<Enter><Dump order><Enter><Dump format><Esc><Dump order2>" +
+                          "<Esc><Dump set2><Esc><Dump sets>" + DisplaySet(1) + "<Dump format1>");
+  EXPECT_TRUE(Shows(run.screen("set"), "Enter the number")) << run.screen("set").Dump();
+  EXPECT_TRUE(Shows(run.screen("set"), "of the set to be"));
+  EXPECT_TRUE(Shows(run.screen("refused"), "Enter the number"));
+  EXPECT_TRUE(Shows(run.screen("order"), "Display by Zip Code")) << run.screen("order").Dump();
+  EXPECT_TRUE(Shows(run.screen("order"), "Display by Number of Employees"));
+  EXPECT_TRUE(Shows(run.screen("format"), "Complete Company Profile")) << run.screen("format").Dump();
+  EXPECT_TRUE(Shows(run.screen("order2"), "Display by Zip Code"));
+  EXPECT_TRUE(Shows(run.screen("set2"), "Enter the number"));
+  const Screen sets = run.screen("sets");
+  EXPECT_TRUE(Shows(sets, "Change Output Set"));
+  EXPECT_FALSE(Shows(sets, "Enter the number"));
+  // A set of one record skips the order question.
+  EXPECT_TRUE(Shows(run.screen("format1"), "Target Market Card")) << run.screen("format1").Dump();
+  EXPECT_FALSE(Shows(run.screen("format1"), "Display by"));
+}
+
+TEST_F(OutputProgram, DisplayASetMakesTheSetTheChosenAndTheLastDisplayedOutputSet) {
+  // Set 1 displayed from the Sets menu; the options then show set 1 under
+  // the "SELECTED SET" and "LAST SET DISPLAYED" choices, which F6 follows.
+  const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + DisplaySet(1) + Item(3) +
+                          "<Dump run><Esc><F6><Dump f6>");
+  EXPECT_EQ(Header(run.screen("run")), " RECORD #1 OF 1") << run.screen("run").Dump();
+  // The output set option is still "LAST SET CREATED": F6 shows set 2.
+  EXPECT_EQ(Header(run.screen("f6")), " RECORD #1 OF 8");
+  EXPECT_TRUE(Shows(run.screen("run"), "OUTPUT SET=2") == false);
+}
+
+TEST_F(OutputProgram, ReSortAsksForTheOrderAgainForTheSameSet) {
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F6><Alt-R><Dump order><End><Enter><Dump format>" + Item(3) +
+                          "<Dump run><Esc><Dump back>");
+  EXPECT_TRUE(Shows(run.screen("order"), "Display by Zip Code")) << run.screen("order").Dump();
+  EXPECT_TRUE(Shows(run.screen("format"), "Complete Company Profile"));
+  EXPECT_EQ(Header(run.screen("run")), " RECORD #1 OF 8");
+  // The run was started from the Sets menu: Escape goes back there.
+  EXPECT_TRUE(Shows(run.screen("back"), "Change Output Set")) << run.screen("back").Dump();
+}
+
+TEST_F(OutputProgram, PrintAndExportItemsAreRefusedWithTheBell) {
+  const testing::Run run = Program(kStart + Company("TOOL") + Item(5) + "<Dump print>" + Item(6) + "<Dump export>");
+  for (const char* name : {"print", "export"}) {
+    const Screen s = run.screen(name);
+    EXPECT_TRUE(Shows(s, "Change Output Set")) << name;
+    EXPECT_FALSE(Shows(s, "Enter the number")) << name;
+  }
+}
+
+TEST_F(OutputProgram, F6ToThePrinterOrToDiskSaysItComesLater) {
+  // "Output Device:" is row 7 of the options; Enter steps it to "Printer".
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F2>" + Item(7) + "<F6><Dump printer>x<Dump back>");
+  const Screen printer = run.screen("printer");
+  const bool refused = Shows(printer, "Your system is not configured to allow you to print out data.");
+  const bool later = Shows(printer, "Printing and export come in a later version.");
+  EXPECT_TRUE(refused || later) << printer.Dump();
+  EXPECT_TRUE(Shows(run.screen("back"), "Output Device:")) << run.screen("back").Dump();
+}
+
+TEST_F(OutputProgram, DisplaySetFoundShowsTheNewSetWhateverTheDevice) {
+  // "Post Search:" stepped to DISPLAY SET FOUND, "Output Device:" to Printer.
+  const testing::Run run = Program(kStart + "<F2>" + Item(3) + Item(7) + "<F3>" + Company("STEEL") + "<Dump run><Esc><Dump back>");
+  EXPECT_EQ(Header(run.screen("run")), " RECORD #1 OF 3") << run.screen("run").Dump();
+}
+
+TEST_F(OutputProgram, AltUUnderLabelsIsRefused) {
+  const testing::Run run = Program(kStart + Company("KOSS") + DisplaySet(1) + Item(1) + Item(1) + "<Alt-U><Dump refused>" +
+                          "x<Dump back>");
+  const Screen s = run.screen("refused");
+  EXPECT_TRUE(Shows(s, "Adding information is not available in")) << s.Dump();
+  EXPECT_TRUE(Shows(s, "Target Market Card or Complete Company Profile"));
+  EXPECT_TRUE(Shows(s, "format and try again."));
+  EXPECT_EQ(Header(run.screen("back")), " RECORD #1 OF 1");
+}
+
+TEST_F(OutputProgram, TwoLabelsAcrossShowTheRowsFirstRecord) {
+  // "Labels Across:" (row 2 of the label options) stepped to 2, then "Begin Display".
+  const testing::Run run = Program(kStart + Company("TOOL") + DisplaySet(1) + "<Enter>" + Item(1) + Item(2) + Item(1) +
+                          "<Dump row1><Right><Dump row2><Ctrl-End><Dump last>");
+  EXPECT_EQ(Header(run.screen("row1")), " RECORD #1 OF 8") << run.screen("row1").Dump();
+  EXPECT_EQ(Header(run.screen("row2")), " RECORD #3 OF 8");
+  EXPECT_EQ(Header(run.screen("last")), " RECORD #8 OF 8");
+}
+
+TEST_F(OutputProgram, ANoteAddedWithAltUShowsOnTheRecordAndIsKept) {
+  const testing::Run run = Program(kStart + Company("KOSS") + "<F6><Alt-U><Dump editor>Call Tuesday<Enter>Samples sent<Enter>" +
+                          "<Dump shown><Esc><F3>" + Item(18) + "TUESDAY<Enter><Dump found>");
+  EXPECT_TRUE(Shows(run.screen("editor"), "INPUT \"NAME\" FIELD ENTRY (30 CHAR MAX)")) << run.screen("editor").Dump();
+  const Screen shown = run.screen("shown");
+  EXPECT_TRUE(Shows(shown, "Call Tuesday")) << shown.Dump();
+  EXPECT_TRUE(Shows(shown, "Samples sent"));
+  EXPECT_TRUE(Shows(run.screen("found"), "USER NAME: TUESDAY")) << run.screen("found").Dump();
+}
+
+}  // namespace
+}  // namespace seeker::testing
+
+#endif  // SEEKER_BUILDER

@@ -1,0 +1,180 @@
+// The viewer's keys as a table of states and keys, without a screen; the
+// pacing of the speed keys; the answers of the jump dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/dictionary.h"
+#include "frame/globals.h"
+#include "output/viewer.h"
+#include "platform/keys.h"
+
+namespace seeker {
+namespace {
+
+Key Ext(int scan) { return Key::Extended(static_cast<uint8_t>(scan)); }
+Key Ch(char c) { return Key::Character(static_cast<uint8_t>(c)); }
+
+ViewerState Viewing(int count, int position, int top, int last) {
+  ViewerState s;
+  s.count = count;
+  s.position = s.rowFirst = position;
+  s.topLine = top;
+  s.lastLine = last;
+  return s;
+}
+
+struct KeyCase {
+  const char* what;
+  ViewerState before;
+  Key key;
+  ViewerAction action;
+  int position;  // after the key
+  int topLine;
+};
+
+TEST(ViewerKeys, ScrollAndRecordKeysOnTheScreen) {
+  const std::vector<KeyCase> cases = {
+      {"Up at the top does nothing", Viewing(10, 3, 1, 30), Ext(kScanUp), ViewerAction::None, 3, 1},
+      {"Up below the top", Viewing(10, 3, 4, 30), Ext(kScanUp), ViewerAction::ScrollDown, 3, 3},
+      {"Down while lines follow", Viewing(10, 3, 1, 30), Ext(kScanDown), ViewerAction::ScrollUp, 3, 2},
+      {"Down on the last line", Viewing(10, 3, 30, 30), Ext(kScanDown), ViewerAction::None, 3, 30},
+      {"PgDn with a page to go", Viewing(10, 3, 1, 18), Ext(kScanPgDn), ViewerAction::RedrawWindow, 3, 16},
+      {"PgDn on a short record", Viewing(10, 3, 1, 17), Ext(kScanPgDn), ViewerAction::None, 3, 1},
+      {"PgUp stops at line 1", Viewing(10, 3, 9, 40), Ext(kScanPgUp), ViewerAction::RedrawWindow, 3, 1},
+      {"PgUp by 15", Viewing(10, 3, 20, 40), Ext(kScanPgUp), ViewerAction::RedrawWindow, 3, 5},
+      {"Home", Viewing(10, 3, 20, 40), Ext(kScanHome), ViewerAction::RedrawWindow, 3, 1},
+      {"End shows the last 17 lines", Viewing(10, 3, 1, 40), Ext(kScanEnd), ViewerAction::RedrawWindow, 3, 24},
+      {"End on a short record", Viewing(10, 3, 1, 12), Ext(kScanEnd), ViewerAction::RedrawWindow, 3, 1},
+      // A changed record is reached by the loop's one step on from the position.
+      {"Right before the last", Viewing(10, 3, 5, 40), Ext(kScanRight), ViewerAction::ChangeRecord, 3, 5},
+      {"Ctrl-PgDn as Right", Viewing(10, 3, 5, 40), Ext(kScanCtrlPgDn), ViewerAction::ChangeRecord, 3, 5},
+      {"Right on the last", Viewing(10, 9, 5, 40), Ext(kScanRight), ViewerAction::None, 9, 5},
+      {"Left", Viewing(10, 3, 5, 40), Ext(kScanLeft), ViewerAction::ChangeRecord, 1, 5},
+      {"Left on the first", Viewing(10, 0, 5, 40), Ext(kScanLeft), ViewerAction::ChangeRecord, -2, 5},
+      {"Ctrl-Home to the first", Viewing(10, 6, 1, 40), Ext(kScanCtrlHome), ViewerAction::ChangeRecord, -1, 1},
+      {"Ctrl-Left to the first", Viewing(10, 6, 1, 40), Ext(kScanCtrlLeft), ViewerAction::ChangeRecord, -1, 1},
+      {"Ctrl-End to the last", Viewing(10, 2, 1, 40), Ext(kScanCtrlEnd), ViewerAction::ChangeRecord, 8, 1},
+      {"Ctrl-Right to the last", Viewing(10, 2, 1, 40), Ext(kScanCtrlRight), ViewerAction::ChangeRecord, 8, 1},
+      {"Enter opens the action menu", Viewing(10, 2, 1, 40), Ch('\r'), ViewerAction::ActionMenu, 2, 1},
+      {"Alt-U", Viewing(10, 2, 1, 40), Ext(kScanAltU), ViewerAction::AddNotes, 2, 1},
+      {"Alt-P", Viewing(10, 2, 1, 40), Ext(kScanAltP), ViewerAction::Print, 2, 1},
+      {"Alt-J", Viewing(10, 2, 1, 40), Ext(kScanAltJ), ViewerAction::Jump, 2, 1},
+      {"Escape", Viewing(10, 2, 1, 40), Ch(27), ViewerAction::Leave, 2, 1},
+      {"F1", Viewing(10, 2, 1, 40), Ext(kScanF1), ViewerAction::Help, 2, 1},
+      {"F10", Viewing(10, 2, 1, 40), Ext(kScanF10), ViewerAction::Exit, 2, 1},
+      {"F6 is not a viewer key", Viewing(10, 2, 1, 40), Ext(kScanF6), ViewerAction::None, 2, 1},
+      {"F8 neither", Viewing(10, 2, 1, 40), Ext(kScanF8), ViewerAction::None, 2, 1},
+      {"a letter neither", Viewing(10, 2, 1, 40), Ch('x'), ViewerAction::None, 2, 1},
+  };
+  for (const KeyCase& c : cases) {
+    ViewerState s = c.before;
+    const ViewerStep step = ViewerKey(s, c.key);
+    EXPECT_EQ(step.action, c.action) << c.what;
+    EXPECT_EQ(s.position, c.position) << c.what;
+    EXPECT_EQ(s.topLine, c.topLine) << c.what;
+  }
+}
+
+TEST(ViewerKeys, LabelRowsMoveByTheLabelsAcross) {
+  // Two across: the position is the row's second label, so Left goes back
+  // to the row before and Right to the row after.
+  ViewerState s = Viewing(9, 3, 1, 5);
+  s.rowFirst = 2;
+  s.across = 2;
+  s.labels = true;
+  EXPECT_EQ(ViewerKey(s, Ext(kScanLeft)).action, ViewerAction::ChangeRecord);
+  EXPECT_EQ(s.position + 1, 0);  // the loop's step on gives the row of labels 1 and 2
+  s.position = 3;
+  EXPECT_EQ(ViewerKey(s, Ext(kScanRight)).action, ViewerAction::ChangeRecord);
+  EXPECT_EQ(s.position + 1, 4);
+}
+
+TEST(ViewerKeys, FunctionKeysLeaveForTheirMenus) {
+  dictionary.keyMenu = {0, MENU_HELP, MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS, MENU_OUTPUT, 0, 0, 0, 0};
+  const std::vector<int> menus = {MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS};
+  for (int f = 2; f <= 5; ++f) {
+    ViewerState s = Viewing(10, 2, 1, 40);
+    const ViewerStep step = ViewerKey(s, Ext(kScanF1 + f - 1));
+    EXPECT_EQ(step.action, ViewerAction::Leave) << f;
+    EXPECT_EQ(step.menu, menus[static_cast<size_t>(f - 2)]) << f;
+  }
+}
+
+TEST(ViewerKeys, AltRAsksForAnotherOrderAndEndsTheSet) {
+  ViewerState s = Viewing(10, 2, 1, 40);
+  EXPECT_EQ(ViewerKey(s, Ext(kScanAltR)).action, ViewerAction::ChangeRecord);
+  EXPECT_TRUE(s.resort);
+  EXPECT_EQ(s.position + 1, 9);
+}
+
+TEST(ViewerKeys, PrintingAndExportsIgnoreTheViewerKeys) {
+  for (Key key : {Ext(kScanUp), Ext(kScanDown), Ext(kScanRight), Ext(kScanLeft), Ext(kScanAltU), Ext(kScanAltJ),
+                  Ext(kScanEnd), Ch('\r')}) {
+    ViewerState s = Viewing(10, 2, 3, 40);
+    s.screen = false;
+    EXPECT_EQ(ViewerKey(s, key).action, ViewerAction::None);
+    EXPECT_EQ(s.position, 2);
+    EXPECT_EQ(s.topLine, 3);
+  }
+  ViewerState s = Viewing(10, 2, 3, 40);
+  s.screen = false;
+  EXPECT_EQ(ViewerKey(s, Ch(27)).action, ViewerAction::Leave);
+  ViewerKey(s, Ch('0'));
+  EXPECT_EQ(s.speed, '0');
+}
+
+TEST(ViewerPacing, DigitsSetTheSpeedAndRestartTheWait) {
+  ViewerState s = Viewing(10, 2, 1, 40);
+  s.ticksWaited = 40;
+  ViewerKey(s, Ch('7'));
+  EXPECT_EQ(s.speed, '7');
+  EXPECT_EQ(s.ticksWaited, 0);
+  s.ticksWaited = 12;
+  ViewerKey(s, Ch('0'));  // a pause keeps the count; the loop clears it every step
+  EXPECT_EQ(s.speed, '0');
+}
+
+TEST(ViewerPacing, DelayOfEachSpeed) {
+  struct Case {
+    char speed;
+    bool labels;
+    double seconds;
+  };
+  for (const Case& c : std::vector<Case>{{'9', false, 0}, {'9', true, 0}, {'5', false, 4}, {'5', true, 8},
+                                         {'1', false, 8}, {'1', true, 16}}) {
+    EXPECT_DOUBLE_EQ(DelayTicks(c.speed, c.labels), c.seconds * 18.2) << c.speed << c.labels;
+  }
+}
+
+TEST(ViewerHeader, RecordAndLineNumbers) {
+  ViewerState s = Viewing(381, 1, 3, 20);
+  const std::string header = RecordHeader(s);
+  EXPECT_EQ(header.size(), 76u);
+  EXPECT_EQ(header.substr(0, 17), " RECORD #2 OF 381");
+  EXPECT_EQ(header.substr(76 - 12), "LINE 3 of 20");
+  s.screen = false;
+  EXPECT_EQ(RecordHeader(s), " RECORD #2 OF 381 ");
+}
+
+TEST(ViewerJump, AnswersReadAsRecordNumbers) {
+  struct Case {
+    const char* text;
+    long number;
+  };
+  for (const Case& c : std::vector<Case>{{"", 0},
+                                         {"X", 0},
+                                         {"12", 12},
+                                         {"2.5", 3},
+                                         {"2.4", 2},
+                                         {"7X", 7},
+                                         {"32000", 32000},
+                                         {"32001", -1},
+                                         {"99999", -1}}) {
+    EXPECT_EQ(AnswerRecordNumber(c.text), c.number) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace seeker
