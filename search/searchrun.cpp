@@ -7,6 +7,7 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
+#include "frame/mainscreen.h"
 #include "options/settings.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
@@ -17,7 +18,6 @@ namespace seeker {
 namespace {
 
 constexpr size_t kNameKeep = 60;
-constexpr int kSetsPerPage = 10;
 
 // A set number as a set name writes it, with its leading blank.
 std::string BlankNumber(int n) { return " " + std::to_string(n); }
@@ -269,7 +269,7 @@ void FinishSearch(bool escaped, int stopKey) {
   }
   lastSetCreated = HighestSetWithHits();
   UpdateSetNumbers();
-  setListPage = setCount > 0 ? (setCount - 1) / kSetsPerPage : 0;
+  setListPage = SetPageOf(setCount);
   if (stopKey != 0) {
     currentMenu = stopKey;
     return;

@@ -9,6 +9,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keys.h"
 #include "search/notes.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
 #include "options/settings.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
@@ -45,8 +45,6 @@ int MergeIntoHitList(int a, int aCount, int b, int bCount, int out, Combination 
 const std::string& OperatorWord(Combination op) { return kOperatorWords.at(static_cast<size_t>(op) - 1); }
 
 bool IsLiveSet(int k) { return k >= 1 && k <= setCount && setTable.size(k) > 0; }
-
-int SetPageOf(int k) { return k <= 0 ? 0 : (k - 1) / setsPerPage; }
 
 std::string CombineAutomaticName(const std::vector<int>& operands, Combination op) {
   std::string name = "COMBINE:";

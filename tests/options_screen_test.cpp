@@ -9,7 +9,8 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "options/optionsscreen.h"
 #include "options/settings.h"
 #include "output/labeloptions.h"
@@ -35,7 +36,7 @@ class OptionsScreenTest : public ::testing::Test {
     System().keyboard.Flush();
     menuStates = {};
     menuRun = MenuRun{};
-    mainScreenSources = MainScreenSources{};
+    ResetMainScreenSources();
     windowTitle.clear();
     SetMenuItems({});
     dictionary = Dictionary{};

@@ -270,6 +270,7 @@ TEST_F(SearchDatabaseTest, NotesAreStoredAndSearched) {
 }  // namespace seeker
 
 #include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "platform/keyscript.h"
 #include "search/searchscreens.h"
 #include "sets/setnames.h"

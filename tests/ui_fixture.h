@@ -14,6 +14,8 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -37,7 +39,7 @@ inline void ResetScreenState() {
   System().keyboard.Flush();
   menuStates = {};
   menuRun = MenuRun{};
-  mainScreenSources = MainScreenSources{};
+  ResetMainScreenSources();
   windowTitle.clear();
   typedPrefix.clear();
   selectedItems.clear();

@@ -7,7 +7,8 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "platform/failure.h"
 #include "ui/menus.h"
 #include "ui/screen.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "database/dictionary.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
 #include "platform/keyboard.h"
 #include "sets/workmem.h"
 #include "ui/dialogs.h"
