@@ -68,6 +68,8 @@ void RegisterScreen(int menu, ScreenHandler handler) {
   if (menu >= 0 && menu < kMenuSlots) screens[static_cast<size_t>(menu)] = handler;
 }
 
+void ResetScreens() { screens.fill(nullptr); }
+
 void MainLoopStep() {
   switch (currentMenu) {
     case MENU_SEARCH:

@@ -22,5 +22,7 @@ void MainLoopStep();
 // A screen of another subsystem, run by the main loop for its menu.
 using ScreenHandler = void (*)();
 void RegisterScreen(int menu, ScreenHandler handler);
+// No screen registered for any menu.
+void ResetScreens();
 
 }  // namespace seeker

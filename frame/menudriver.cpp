@@ -18,6 +18,8 @@ namespace seeker {
 
 MenuRun menuRun;
 
+void ResetMenuDriver() { menuRun = MenuRun{}; }
+
 namespace {
 
 MenuState& State(int menu) { return menuStates[static_cast<size_t>(menu)]; }

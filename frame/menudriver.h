@@ -31,6 +31,8 @@ struct MenuRun {
 
 // The request record of the main screens.
 extern MenuRun menuRun;
+// menuRun back to its start values.
+void ResetMenuDriver();
 
 // Shows the window of run.menu and runs the key loop until a key ends it.
 void RunMenu(MenuRun& run);

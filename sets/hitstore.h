@@ -82,6 +82,12 @@ extern SetTable setTable;
 // every size 0. Records in the hit list are not touched.
 void ResetHitStore();
 
+// The one writer of setCount and hitsUsed: the store holds sets 1 to `count`
+// in hit positions 1 to `used`, and the next set starts after them
+// (start(count + 1) = used + 1). Before the set table is allocated only the
+// two counts are kept.
+void SetStoreExtent(int count, int used);
+
 // Makes the `written` records at the free positions after the used count
 // set number setCount + 1: start(k + 1) = start(k) + written, size(k) =
 // written, the used count and the set count follow. `written` is cut to the

@@ -81,7 +81,7 @@ CombineOutcome CombineSets(const std::vector<int>& operands, Combination op) {
 
   if (full || usedBefore + resultCount >= hitCapacity) {
     outcome.cancelled = true;
-    hitsUsed = usedBefore;
+    SetStoreExtent(setCount, usedBefore);
     outcome.setNumber = AppendSet(0);
     cutShort = false;
     outcome.name = outcome.name.substr(0, kCancelledNameKeep) + std::string(kCancelledSuffix);
@@ -126,7 +126,7 @@ void RemoveEmptySets() {
       WriteSetName(j, ReadSetName(j + 1));
     }
     setTable.SetSize(setCount, 0);
-    --setCount;
+    SetStoreExtent(setCount - 1, hitsUsed);
     for (int* reference : SetReferences()) {
       if (*reference > k) --*reference;
     }

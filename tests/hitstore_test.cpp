@@ -445,8 +445,7 @@ TEST_F(SetTableTest, AppendingAndRemovingKeepTheTableConsistent) {
 }
 
 TEST_F(SetTableTest, AppendIsCutToTheFreeCapacityAndStopsAtTheTableEnd) {
-  hitsUsed = 31990;
-  setTable.SetStart(1, 31991);  // as if earlier sets held the hits
+  SetStoreExtent(0, 31990);  // as if earlier sets held the hits
   EXPECT_EQ(AppendSet(50), 1);
   EXPECT_EQ(setTable.size(1), 10);
   EXPECT_EQ(hitsUsed, 32000);

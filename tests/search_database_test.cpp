@@ -287,8 +287,8 @@ class SearchScreenTest : public SearchDatabaseTest {
   void SetUp() override {
     SearchDatabaseTest::SetUp();
     ResetScreenStack();
-    menuStates = {};
-    menuRun = MenuRun{};
+    ResetMenus();
+    ResetMenuDriver();
     selection = {};
     LoadMenuGeometry();
     InstallSearch();

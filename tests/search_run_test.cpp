@@ -213,8 +213,7 @@ TEST_F(SearchRunTest, LimitsBeforeARun) {
     searchHitLimitMessage = [](int) { return shown = -1, 0; };
     shown = 0;
     groupMode = c.mode;
-    setCount = c.sets;
-    hitsUsed = c.hits;
+    SetStoreExtent(c.sets, c.hits);
     int key = 0;
     EXPECT_EQ(CheckRunLimits(c.selected, key), c.runs) << c.sets << " sets, " << c.selected << " items";
     EXPECT_EQ(shown, c.limitShown) << c.sets << " sets, " << c.selected << " items";

@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "sets/hitstore.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -37,16 +38,12 @@ inline void ResetScreenState() {
   ClearScreen();
   System().bios.keyboardFlags = 0;
   System().keyboard.Flush();
-  menuStates = {};
-  menuRun = MenuRun{};
+  ResetHitStore();
+  ResetMenus();
+  ResetMenuDriver();
   ResetMainScreenSources();
-  windowTitle.clear();
-  typedPrefix.clear();
-  selectedItems.clear();
-  selectedLast = -1;
-  SetMenuItems({});
-  msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
-  for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+  ResetMessageBoxOptions();
+  ResetScreens();
 }
 
 class UiTest : public ::testing::Test {

@@ -24,6 +24,8 @@ int msgBright = 0;
 int msgRowOffset = 0;
 int msgColOffset = 0;
 
+void ResetMessageBoxOptions() { msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0; }
+
 void (*searchBannerHook)() = nullptr;
 void (*outcomeClosedHook)() = nullptr;
 

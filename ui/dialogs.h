@@ -30,6 +30,8 @@ extern int msgEmphasis;   // number of the emphasised line; 0 = the last line
 extern int msgBright;     // 8: every line bright and none emphasised
 extern int msgRowOffset;  // rows to move the box down from its centred place
 extern int msgColOffset;  // columns to move the box right
+// All five back to 0, as after a box.
+void ResetMessageBoxOptions();
 
 // Dialog texts.
 inline constexpr std::string_view kAnyKeyPrompt = " PRESS ANY KEY TO CONTINUE ";

@@ -61,6 +61,15 @@ std::string MenuItemText(int item, int menu, int textMode) {
   return menuItems[static_cast<size_t>(item)];
 }
 
+void ResetMenus() {
+  menuStates = {};
+  windowTitle.clear();
+  typedPrefix.clear();
+  selectedItems.clear();
+  selectedLast = -1;
+  SetMenuItems({});
+}
+
 // ---- Sizing and framing ----
 
 void SizeMenu(int& width, int menu, int count, int textMode) {
