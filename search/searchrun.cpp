@@ -34,15 +34,15 @@ bool CheckRunLimits(int selected, int& key) {
   bool tooMany = setCount >= maxSets || (groupMode == GroupMode::SetsOnly && n + setCount >= maxSets) ||
                  (groupMode == GroupMode::SetsWithGroup && n + setCount >= maxSets - 1);
   if (tooMany) {
-    key = searchSetLimitMessage(maxSets, false);
+    key = searchHooks.setLimitMessage(maxSets, false);
     return false;
   }
   if (hitsUsed >= hitCapacity) {
-    key = searchHitLimitMessage(hitCapacity);
+    key = searchHooks.hitLimitMessage(hitCapacity);
     return false;
   }
   if (groupMode == GroupMode::GroupOnly && n + setCount >= GroupLimit()) {
-    key = searchSetLimitMessage(GroupLimit(), true);
+    key = searchHooks.setLimitMessage(GroupLimit(), true);
     return false;
   }
   return true;
@@ -60,7 +60,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   int usedBefore = hitsUsed;
   out.firstSet = setCount + 1;
   cutShort = false;
-  searchBanner(std::string(kSearchingBanner));
+  searchHooks.banner(std::string(kSearchingBanner));
 
   PostingsSection fieldSection = request.section ? *request.section : PostingsSection::OfField(request.field);
   PostingsSection& section = request.section ? *request.section : fieldSection;
@@ -82,7 +82,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
     // A prefix word of many matches may outgrow the set table: the item sets
     // made so far are united into one to make room.
     if (request.wordOfEntry && !SetTableHasRoom() && setCount > out.firstSet) UniteSets(out.firstSet, setCount);
-    if (several && request.oneWordEntry) searchProgress(i, item.mark, item.text);
+    if (several && request.oneWordEntry) searchHooks.progress(i, item.mark, item.text);
 
     ItemRead read = ReadItemPostings(section, ranges[static_cast<size_t>(i)], limited ? &searchSet : nullptr,
                                      hitsUsed + 1, FreeRoom());
@@ -100,7 +100,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
     bool last = i + 1 == count;
     if (request.oneWordEntry && !last && setCount >= StopLimit()) {
       out.limitStop = true;
-      searchBeep();
+      searchHooks.beep();
     }
     if (read.cutShort || read.stopKey != 0) {
       name = "*" + name;
@@ -159,7 +159,7 @@ void EmptyGroupSet(int groupSet) {
 std::string AskGroupName(const std::string& prepared, int& key) {
   bool groupOnly = groupMode == GroupMode::GroupOnly;
   for (;;) {
-    NameAnswer answer = searchNamePrompt();
+    NameAnswer answer = searchHooks.namePrompt();
     if (answer.escaped == -1) return prepared;
     if (answer.key != 0) {
       key = answer.key;
@@ -219,7 +219,7 @@ int GroupItemSets(int first, int last, const std::string& fieldName, bool cutSho
   std::string prepared = groupOnly ? std::string(kGroupedSets) + " " + fieldName
                                    : std::string(kGroupedSets) + BlankNumber(first) + " to" + BlankNumber(last) +
                                          " (OR)";
-  searchBanner(std::string(kCombiningBanner));
+  searchHooks.banner(std::string(kCombiningBanner));
 
   bool cancel = false;
   int groupSet = groupOnly ? first : last + 1;
@@ -278,7 +278,7 @@ void FinishSearch(bool escaped, int stopKey) {
     case kPostDisplay: {
       // The display of the set found comes with the viewer; until then the
       // set list is shown.
-      int key = SetSizeOf(setCount) > 0 ? 0 : searchNoneFound();
+      int key = SetSizeOf(setCount) > 0 ? 0 : searchHooks.noneFound();
       currentMenu = (key != 0 && key != kEscape) ? key : MENU_SETS;
       break;
     }

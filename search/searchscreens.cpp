@@ -175,13 +175,13 @@ TermEntryOutcome NoteEntry(int field, const std::string& typed) {
 
 void InstallSearch() {
   RegisterScreen(MENU_SEARCH, SearchScreen);
-  searchPoll = PollKeys;
-  searchBanner = Banner;
-  searchSetLimitMessage = ShowSetLimitMessage;
-  searchHitLimitMessage = ShowHitLimitMessage;
-  searchProgress = ProgressLine;
-  searchNamePrompt = AskSetName;
-  searchNoneFound = NoneFound;
+  searchHooks.poll = PollKeys;
+  searchHooks.banner = Banner;
+  searchHooks.setLimitMessage = ShowSetLimitMessage;
+  searchHooks.hitLimitMessage = ShowHitLimitMessage;
+  searchHooks.progress = ProgressLine;
+  searchHooks.namePrompt = AskSetName;
+  searchHooks.noneFound = NoneFound;
   wordListLine = WordLine;
 }
 
