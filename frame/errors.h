@@ -13,15 +13,6 @@
 
 namespace seeker {
 
-// Location codes that the handlers decide by, beyond those of the loading
-// sequence (database/dictionary_reader.h).
-constexpr int kLocLayout = 100;
-// Where a screen of the main loop fails when its step names no place of its
-// own: every failure after start-up lies at 200 or above.
-constexpr int kLocMainLoop = 200;
-constexpr int kLocPrintHeader = 208;
-constexpr int kLocPrintPage = 7600;
-
 // How the failing code goes on after HandleMainError or HandleProcedureError.
 // Ending the program never returns: EndProgram throws ProgramEnd.
 enum class ErrorOutcome {

@@ -175,13 +175,14 @@ TermEntryOutcome NoteEntry(int field, const std::string& typed) {
 
 void InstallSearch() {
   RegisterScreen(MENU_SEARCH, SearchScreen);
-  searchHooks.poll = PollKeys;
-  searchHooks.banner = Banner;
-  searchHooks.setLimitMessage = ShowSetLimitMessage;
-  searchHooks.hitLimitMessage = ShowHitLimitMessage;
-  searchHooks.progress = ProgressLine;
-  searchHooks.namePrompt = AskSetName;
-  searchHooks.noneFound = NoneFound;
+  searchHooks = {.poll = PollKeys,
+                 .beep = searchHooks.beep,
+                 .setLimitMessage = ShowSetLimitMessage,
+                 .hitLimitMessage = ShowHitLimitMessage,
+                 .progress = ProgressLine,
+                 .noneFound = NoneFound,
+                 .banner = Banner,
+                 .namePrompt = AskSetName};
   wordListLine = WordLine;
 }
 

@@ -363,28 +363,10 @@ void ReadBlock(FarPointer destination, uint16_t& byteCount, uint16_t offsetLow, 
 // ---- The layout area ----
 
 LayoutAreas DivideLayoutArea(const LayoutSizes& sizes) {
-  LayoutAreas areas;
-  int next = 0;  // the next free paragraph
-  auto take = [&](long bytes) {
-    uint32_t offset = static_cast<uint32_t>(next) * 16;
-    next += AreaParagraphs(bytes);
-    return offset;
-  };
-  areas.screenSave = take(kScreenSaveBytes);
-  areas.noteBitmaps = take(2L * format::NoteBitmapBytes(sizes.records));
-  for (const TermIndexSizes& index : sizes.termIndexes) {
-    TermIndexAreas a;
-    a.entryCache = take(index.entryCacheBytes);
-    a.blockBuffer = take(index.blockBufferBytes);
-    areas.termIndexes.push_back(a);
-  }
-  areas.positionBlock = take(sizes.positionBlockBytes);
-  areas.recordWindow = take(sizes.recordWindowBytes);
-  areas.lineArea = take(kLineAreaBytes);
-  areas.paragraphs = next;
-  if (next > kLayoutParagraphs) {
-    currentLocation = kLayoutLocation;
-    Raise(kLayoutTooLarge);
+  LayoutAreas areas = format::PlaceLayoutAreas(sizes);
+  if (areas.paragraphs > format::kLayoutParagraphs) {
+    currentLocation = kLocLayout;
+    Raise(kErrLayoutTooLarge);
   }
   return areas;
 }

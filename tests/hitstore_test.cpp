@@ -343,9 +343,9 @@ TEST_F(BlockFileTest, NoteBitmapsAreReadIntoTheirAreaAndAShortFileLeavesZeros) {
 }
 
 TEST(LayoutAreaTest, AreasFollowEachOtherOnParagraphs) {
-  EXPECT_EQ(AreaParagraphs(20000), 1251);
-  EXPECT_EQ(AreaParagraphs(12), 1);
-  EXPECT_EQ(AreaParagraphs(13), 2);
+  EXPECT_EQ(format::LayoutParagraphs(20000), 1251);
+  EXPECT_EQ(format::LayoutParagraphs(12), 1);
+  EXPECT_EQ(format::LayoutParagraphs(13), 2);
   LayoutSizes sizes;
   sizes.records = 15000;  // bitmaps 2 x 1876 = 3752 bytes: 235 paragraphs
   sizes.termIndexes = {{100, 576}, {13, 64}};
