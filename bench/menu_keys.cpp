@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "platform/keyboard.h"
 #include "ui/menus.h"
 #include "ui/screen.h"

@@ -4,25 +4,23 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "database/termindex.h"
-#include "sets/workmem.h"
 
 namespace seeker {
 
-LayoutSizes DatabaseLayoutSizes() {
-  LayoutSizes sizes;
+format::LayoutSizes DatabaseLayoutSizes() {
+  format::LayoutSizes sizes;
   sizes.records = dictionary.recordCount;
   for (int k = 1; k <= dictionary.termIndexCount; ++k)
-    sizes.termIndexes.push_back(TermIndexSizes{dictionary.entryCacheBytes, dictionary.blockBufferBytes});
+    sizes.termIndexes.push_back(format::TermIndexSizes{dictionary.entryCacheBytes, dictionary.blockBufferBytes});
   sizes.positionBlockBytes = dictionary.positionBlockSize;
   sizes.recordWindowBytes = dictionary.windowSize;
   return sizes;
 }
 
-void UseLayoutArea(const LayoutAreas& areas) {
-  uint8_t* base = Work().layoutArea.data();
+void UseLayoutArea(uint8_t* base, const format::LayoutAreas& areas) {
   Records().Attach(base + areas.positionBlock, base + areas.recordWindow);
   for (int k = 1; k <= dictionary.termIndexCount && k <= static_cast<int>(areas.termIndexes.size()); ++k) {
-    const TermIndexAreas& a = areas.termIndexes[static_cast<size_t>(k - 1)];
+    const format::TermIndexAreas& a = areas.termIndexes[static_cast<size_t>(k - 1)];
     AttachTermBuffers(k, base + a.blockBuffer, base + a.entryCache);
   }
 }

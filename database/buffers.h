@@ -2,16 +2,18 @@
 // layout area, and pointing them at the areas it was divided into.
 #pragma once
 
-#include "sets/hitstore.h"
+#include <cstdint>
+
+#include "database/format.h"
 
 namespace seeker {
 
 // The areas the dictionary asks for: per term index an entry cache and a block
 // buffer, the position block (S, read with the 4 bytes after it) and the
 // record window (W).
-LayoutSizes DatabaseLayoutSizes();
+format::LayoutSizes DatabaseLayoutSizes();
 // Points the record store and every term index at their areas of the layout
-// area; the readers forget what they held.
-void UseLayoutArea(const LayoutAreas& areas);
+// area that starts at `base`; the readers forget what they held.
+void UseLayoutArea(uint8_t* base, const format::LayoutAreas& areas);
 
 }  // namespace seeker

@@ -211,6 +211,15 @@ Device* PrinterDevice();
 // Closes every file the program keeps open.
 void CloseAllFiles();
 
+// What the loader lends others of the files it closes. The default does
+// nothing; the set names put theirs in when they are given the set name file.
+struct LoaderHooks {
+  // Runs before CloseAllFiles closes the set name file.
+  void (*setNameFileClosing)();
+};
+extern LoaderHooks loaderHooks;
+void ResetLoaderHooks();
+
 // ---- Start-up ----
 // The loading sequence: drive search, dictionary, file checks, files kept
 // open. Returns with the dictionary filled, or ends the program through the

@@ -127,13 +127,76 @@ inline constexpr int kMaxMenus = 15;            // dictionary item 29
 inline constexpr int kOrderKeyFiles = 5;        // output orders 2 to 6
 inline constexpr int kFirstHandleCheckFiles = 15;  // files opened at once at start-up
 inline constexpr int kRecordLookBehind = 2000;  // a record window starts this far before its record
-inline constexpr int kLayoutAreaBytes = 65536;
-inline constexpr int kScreenSaveBytes = 5 * 4000;
-inline constexpr int kSharedLineBytes = 15200;
 inline constexpr int kPostingsPerSectionMax = 1 << 24;  // posting positions stay exact singles
 
-// Paragraphs of 16 bytes that a layout area of n bytes takes.
-inline int LayoutParagraphs(long n) { return static_cast<int>((n + 3) / 16 + 1); }
+// ---- The layout area ----
+// The program's first work buffer holds, one after the other in paragraphs of
+// 16 bytes: the screen saves, the two note bitmaps, per term index its entry
+// cache and block buffer, the record position block, the record window and
+// the shared line area. The builder refuses a database whose areas would not
+// fit; the loader divides the buffer with the same function.
+inline constexpr int kLayoutAreaBytes = 65536;
+inline constexpr int kLayoutParagraphs = kLayoutAreaBytes / 16;  // 4096
+inline constexpr int kScreenSaveBytes = 5 * 4000;
+inline constexpr int kSharedLineBytes = 15200;  // the larger of 200 x 76 and 200 x 75
+
+// Paragraphs taken by an area of n bytes: INT((n + 3) / 16) + 1.
+constexpr int LayoutParagraphs(long n) { return static_cast<int>((n + 3) / 16 + 1); }
+
+// The sizes of one term index's areas.
+struct TermIndexSizes {
+  int entryCacheBytes = 0;
+  int blockBufferBytes = 0;
+};
+
+// What the layout area must hold.
+struct LayoutSizes {
+  long records = 0;  // N, the records of the database
+  std::vector<TermIndexSizes> termIndexes;
+  int positionBlockBytes = 0;  // S
+  int recordWindowBytes = 0;   // W
+};
+
+struct TermIndexAreas {
+  uint32_t entryCache = 0;
+  uint32_t blockBuffer = 0;
+};
+
+// Byte offsets of every area in the layout area, in their order.
+struct LayoutAreas {
+  uint32_t screenSave = 0;
+  uint32_t noteBitmaps = 0;
+  std::vector<TermIndexAreas> termIndexes;  // index k at [k - 1]
+  uint32_t positionBlock = 0;
+  uint32_t recordWindow = 0;
+  uint32_t lineArea = 0;
+  int paragraphs = 0;  // paragraphs of 16 bytes taken by all areas
+};
+
+// Places every area after the one before it; `paragraphs` may come out above
+// kLayoutParagraphs, and then the areas do not fit.
+inline LayoutAreas PlaceLayoutAreas(const LayoutSizes& sizes) {
+  LayoutAreas areas;
+  int next = 0;  // the next free paragraph
+  auto take = [&](long bytes) {
+    uint32_t offset = static_cast<uint32_t>(next) * 16;
+    next += LayoutParagraphs(bytes);
+    return offset;
+  };
+  areas.screenSave = take(kScreenSaveBytes);
+  areas.noteBitmaps = take(2L * NoteBitmapBytes(sizes.records));
+  for (const TermIndexSizes& index : sizes.termIndexes) {
+    TermIndexAreas a;
+    a.entryCache = take(index.entryCacheBytes);
+    a.blockBuffer = take(index.blockBufferBytes);
+    areas.termIndexes.push_back(a);
+  }
+  areas.positionBlock = take(sizes.positionBlockBytes);
+  areas.recordWindow = take(sizes.recordWindowBytes);
+  areas.lineArea = take(kSharedLineBytes);
+  areas.paragraphs = next;
+  return areas;
+}
 
 // Start record of each postings section from the section sizes in bytes:
 // section 1 at record 0, each next one after its size divided by the record

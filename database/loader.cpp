@@ -4,11 +4,11 @@
 //
 // Title screens DIRDAT.3B1 and DIRDAT.3B2 hold 2000 bytes each: the
 // characters of an 80 x 25 text screen, row by row, without attributes.
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "database/dictionary.h"
-#include "sets/setnames.h"
 #include "database/dictionary_reader.h"
 #include "database/format.h"
 #include "database/records.h"
@@ -18,7 +18,6 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/limits.h"
-#include "sets/workmem.h"
 #include "ui/screen.h"
 
 namespace seeker {
@@ -123,7 +122,7 @@ void CheckAndOpenFiles() {
 
 // Shows one title screen; returns the key that closed it.
 Key ShowTitleScreen(int k) {
-  WorkBuffer& scratch = Work().hitList;
+  std::array<uint8_t, format::kTitleScreenBytes> scratch;
   std::memset(scratch.data(), ' ', format::kTitleScreenBytes);
   ReadBlock(AuxiliaryFileName(std::string(format::kTitleSuffix) + std::to_string(k)), 0, scratch.data(),
             format::kTitleScreenBytes);
@@ -146,6 +145,15 @@ Key ShowTitleScreen(int k) {
 }
 
 }  // namespace
+
+namespace {
+void Nothing() {}
+constexpr LoaderHooks kDefaultLoaderHooks = {Nothing};
+}  // namespace
+
+LoaderHooks loaderHooks = kDefaultLoaderHooks;
+
+void ResetLoaderHooks() { loaderHooks = kDefaultLoaderHooks; }
 
 void LoadDatabase() {
   searchDrive = 'C';
@@ -210,7 +218,7 @@ void CloseAllFiles() {
   OpenFiles& files = Files();
   files.kept.clear();
   files.help.reset();
-  CloseSetNameFile();  // the set names stop going to the file being closed
+  loaderHooks.setNameFileClosing();  // the set names stop going to the file being closed
   files.setNames.reset();
   files.screen.reset();
   files.printer.reset();

@@ -16,7 +16,24 @@ int hintShown = 0;
 bool printAborted = false;
 char searchDrive = 'C';
 std::string missingFileName;
-ErrorHooks errorHooks;
+namespace {
+
+Key PlainPrinterBox(const std::string& line1, const std::string& line2, const std::string& line3) {
+  ClearScreen();
+  for (const std::string* line : {&line1, &line2, &line3}) PrintText(*line, true);
+  return System().keyboard.Wait();
+}
+int MenuAsItIs() { return currentMenu; }
+void Nothing() {}
+int NoField() { return 0; }
+
+constexpr ErrorHooks kDefaultErrorHooks = {PlainPrinterBox, MenuAsItIs, Nothing, Nothing, NoField};
+
+}  // namespace
+
+ErrorHooks errorHooks = kDefaultErrorHooks;
+
+void ResetErrorHooks() { errorHooks = kDefaultErrorHooks; }
 
 namespace {
 
@@ -92,20 +109,13 @@ void ShowProcedureDiagnostics(int error, int location) {
   PrintNumber(freeHits, false);
   PrintNumber(65536, true);
   PrintText(kFieldText, false);
-  PrintNumber(errorHooks.currentField ? errorHooks.currentField() : 0, true);
+  PrintNumber(errorHooks.currentField(), true);
 }
 
-void CloseExportFile() {
-  if (errorHooks.closeExportFile) errorHooks.closeExportFile();
-}
+void CloseExportFile() { errorHooks.closeExportFile(); }
 
 // The printer problem box; without a dialog lent by the menus, a plain box.
-Key AskPrinterProblem() {
-  if (errorHooks.printerProblem) return errorHooks.printerProblem(kPrinterLines[0], kPrinterLines[1], kPrinterLines[2]);
-  ClearScreen();
-  for (const char* line : kPrinterLines) PrintText(line, true);
-  return System().keyboard.Wait();
-}
+Key AskPrinterProblem() { return errorHooks.printerProblem(kPrinterLines[0], kPrinterLines[1], kPrinterLines[2]); }
 
 bool IsPrintStep(int location) { return location == kLocPrintHeader || location == kLocPrintPage; }
 
@@ -115,7 +125,7 @@ ErrorOutcome PrinterProblem(int location) {
   if (answer.is(kEscape) || answer.functionNumber() > 0) {
     printAborted = true;
     if (answer.functionNumber() > 0) currentMenu = KeyMenu(answer.functionNumber());
-    else if (errorHooks.previousMenu) currentMenu = errorHooks.previousMenu();
+    else currentMenu = errorHooks.previousMenu();
     return IsPrintStep(location) ? ErrorOutcome::AbandonStep : ErrorOutcome::MainLoop;
   }
   return IsPrintStep(location) ? ErrorOutcome::RepeatStep : ErrorOutcome::MainLoop;
@@ -189,7 +199,7 @@ ErrorOutcome MainDecision(int error, int location) {
     return ErrorOutcome::RestartLoading;
   }
   currentMenu = MENU_FIELD;
-  if (errorHooks.clearMenuSkips) errorHooks.clearMenuSkips();
+  errorHooks.clearMenuSkips();
   altError = 0;
   return ErrorOutcome::MainLoop;
 }

@@ -13,15 +13,6 @@
 
 namespace seeker {
 
-// Location codes that the handlers decide by, beyond those of the loading
-// sequence (database/dictionary_reader.h).
-constexpr int kLocLayout = 100;
-// Where a screen of the main loop fails when its step names no place of its
-// own: every failure after start-up lies at 200 or above.
-constexpr int kLocMainLoop = 200;
-constexpr int kLocPrintHeader = 208;
-constexpr int kLocPrintPage = 7600;
-
 // How the failing code goes on after HandleMainError or HandleProcedureError.
 // Ending the program never returns: EndProgram throws ProgramEnd.
 enum class ErrorOutcome {
@@ -42,21 +33,25 @@ extern char searchDrive;    // drive letter of the dictionary search
 // prefix); the loader sets it before each open.
 extern std::string missingFileName;
 
-// What other parts of the program lend the handlers. Each may be left empty.
+// What other parts of the program lend the handlers. Each default works on
+// its own: a plain printer box, the menu left as it is, nothing to close or
+// clear, field 0. The main loop puts the menu driver's side in at start-up
+// (InstallMenuErrorHooks); ResetErrorHooks brings the defaults back.
 struct ErrorHooks {
   // Shows the printer problem box with the three lines and returns the key
   // that closed it.
-  std::function<Key(const std::string&, const std::string&, const std::string&)> printerProblem;
+  Key (*printerProblem)(const std::string& line1, const std::string& line2, const std::string& line3);
   // The menu that Escape from the printer box returns to (prevMenu).
-  std::function<int()> previousMenu;
+  int (*previousMenu)();
   // Closes the export file when one is open.
-  std::function<void()> closeExportFile;
+  void (*closeExportFile)();
   // Clears the window and frame skip flags of the menu request.
-  std::function<void()> clearMenuSkips;
+  void (*clearMenuSkips)();
   // The current field number, shown by the procedure diagnostics.
-  std::function<int()> currentField;
+  int (*currentField)();
 };
 extern ErrorHooks errorHooks;
+void ResetErrorHooks();
 
 ErrorOutcome HandleMainError(int error, int location);
 inline ErrorOutcome HandleMainError(const Failure& f) { return HandleMainError(f.error, f.location); }

@@ -13,8 +13,6 @@ int openWindow = -1;
 int setListPage = 0;
 int typeAheadMode = -1;
 std::array<int, kMenuSlots> selection = {};
-int hitsUsed = 0;
-int setCount = 0;
 int outputDevice = 1;
 bool printerAvailable = true;
 std::string titleText = "CALDEN VANTORIUM";
@@ -64,8 +62,6 @@ void ResetGlobals() {
   setListPage = 0;
   typeAheadMode = -1;
   selection.fill(1);
-  hitsUsed = 0;
-  setCount = 0;
   outputDevice = 1;
   printerAvailable = true;
   titleText = "CALDEN VANTORIUM";

@@ -56,22 +56,35 @@ uint8_t AttrHeading();
 uint8_t AttrSetLine();
 uint8_t AttrFlaggedSetLine();
 
-// Global state with its start values (set again by ResetGlobals).
+// Global state. Each line names its meaning and the file that owns it; the
+// values defined in frame/globals.cpp start again with ResetGlobals.
+// The menu the main loop runs next; frame/mainloop.cpp, and each screen sets it on leaving.
 extern int currentMenu;
+// The help topic F1 shows (-1 none yet); frame/mainloop.cpp, the screens set their own.
 extern int helpTopic;
+// The menu whose window is on screen, -1 for none; frame/menudriver.cpp.
 extern int openWindow;
+// The set list page on the panel, from 0; frame/menudriver.cpp, and the set commands after a change.
 extern int setListPage;
+// The type-ahead mode the dictionary gives the lists; frame/globals.cpp (start value only).
 extern int typeAheadMode;
+// The selected item of each menu, from 1; frame/menudriver.cpp with the screens of each menu.
 extern std::array<int, kMenuSlots> selection;
+// Hit list positions in use, 1 to hitsUsed; sets/hitstore.cpp (SetStoreExtent) alone writes it.
 extern int hitsUsed;
-constexpr int hitCapacity = 32000;
+constexpr int hitCapacity = 32000;  // positions in the hit list
+// Sets in the set list; sets/hitstore.cpp (SetStoreExtent) alone writes it.
 extern int setCount;
-constexpr int maxSets = 250;
-constexpr int textTableCapacity = 200;
-constexpr int maxSortable = 16000;
+constexpr int maxSets = 250;            // sets in the list at the most
+constexpr int textTableCapacity = 200;  // lines of the shared text table
+constexpr int maxSortable = 16000;      // records an output order sorts at the most
+// The "Output Device:" choice (1 screen, 2 printer, 3 disk); options/settings.cpp, from the settings.
 extern int outputDevice;
+// False once the printer failed and the user gave up on it; frame/errors.cpp.
 extern bool printerAvailable;
+// The title of the title screens; frame/globals.cpp (start value only).
 extern std::string titleText;
+// The bundled directory's notice on the viewer's first line; frame/globals.cpp (read only).
 extern std::string dataNotice;
 
 // Fixed character tables.
@@ -84,6 +97,7 @@ extern const std::string kBlankRun;   // 78 blanks
 extern const std::array<std::string, 3> kOperatorWords;  // "AND", "OR", "NOT"
 extern const std::string kEnterPrompt;  // " PRESS ENTER TO CONTINUE "
 
+// The start values of the state defined in frame/globals.cpp.
 void ResetGlobals();
 
 }  // namespace seeker

@@ -117,7 +117,7 @@ void LayOutWorkAreas() {
   try {
     currentLocation = kLocLayout;
     layoutAreas = DivideLayoutArea(DatabaseLayoutSizes());
-    UseLayoutArea(layoutAreas);
+    UseLayoutArea(Work().layoutArea.data(), layoutAreas);
     setTable.Allocate(dictionary.largestValueList);
     ResetHitStore();
     int bitmapFile = dictionary.firstNoteFile + 2;

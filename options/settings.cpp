@@ -4,7 +4,7 @@
 #include "options/settings.h"
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
 #include "platform/failure.h"
 
 namespace seeker {

@@ -6,6 +6,8 @@
 
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "output/format.h"
 #include "output/labeloptions.h"

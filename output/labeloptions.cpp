@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "platform/keyboard.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"

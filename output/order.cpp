@@ -9,7 +9,7 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"

@@ -10,7 +10,8 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "output/order.h"
 #include "search/noteeditor.h"

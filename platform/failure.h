@@ -23,6 +23,17 @@ enum ErrorNumber : int {
   kErrDiskNotReady = 71,
   kErrAccess = 75,
   kErrPathNotFound = 76,
+  kErrLayoutTooLarge = 152,  // the layout area cannot hold the database's areas
+};
+
+// Location codes that the handlers decide by, beyond those of the loading
+// sequence (database/dictionary_reader.h).
+enum LocationCode : int {
+  kLocLayout = 100,       // dividing the layout area at start-up
+  kLocMainLoop = 200,     // a screen of the main loop whose step names no place of
+                          // its own: every failure after start-up lies at 200 or above
+  kLocPrintHeader = 208,  // printing a printout's header
+  kLocPrintPage = 7600,   // printing a printout's page
 };
 
 // The location code of the step now running; a raised failure carries it.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "search/notes.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"

@@ -197,7 +197,7 @@ NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldN
     if (link.text[static_cast<size_t>(k)] > 0)
       text = Trimmed(files.text[static_cast<size_t>(k)]->Get(link.text[static_cast<size_t>(k)]));
     if (NoteMatches(text, word.text, word.prefix)) SetHitAt(q + matches++, r);
-    int key = searchPoll();
+    int key = searchHooks.poll();
     if (key == kEscape) {
       RollBackSets(countBefore, usedBefore);
       out.escaped = true;
@@ -222,7 +222,7 @@ NoteSearchOutcome SearchNotes(NoteFiles& files, int k, const std::string& fieldN
   }
   if (out.cutShort || out.stopKey != 0) {
     name = "*" + name;
-    searchBeep();
+    searchHooks.beep();
   }
   NameSet(out.set, name);
   WriteSearchSetName(out.set);

@@ -109,7 +109,7 @@ ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const Se
     auto kept = static_cast<uint16_t>(k + written);
     UniqueCopy(HitPosition(position), HitPosition(position), kept);
     k = kept;
-    out.stopKey = searchPoll();
+    out.stopKey = searchHooks.poll();
   }
   // A read that fills the hit list counts as cut short.
   if (k >= room && total > 0) {

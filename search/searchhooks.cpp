@@ -25,27 +25,15 @@ NameAnswer NoName() {
 int NoBox() { return 0; }
 void NoBanner(const std::string&) {}
 
+const SearchHooks kDefaultSearchHooks = {NoKey, CountBeep, NoMessage, NoHitMessage, NoProgress, NoBox, NoBanner, NoName};
+
 }  // namespace
 
-int (*searchPoll)() = NoKey;
-void (*searchBeep)() = CountBeep;
-int (*searchSetLimitMessage)(int, bool) = NoMessage;
-int (*searchHitLimitMessage)(int) = NoHitMessage;
-void (*searchProgress)(int, int, const std::string&) = NoProgress;
-NameAnswer (*searchNamePrompt)() = NoName;
-void (*searchBanner)(const std::string&) = NoBanner;
-int (*searchNoneFound)() = NoBox;
+SearchHooks searchHooks = kDefaultSearchHooks;
 int searchBeeps = 0;
 
 void ResetSearchHooks() {
-  searchPoll = NoKey;
-  searchBeep = CountBeep;
-  searchSetLimitMessage = NoMessage;
-  searchHitLimitMessage = NoHitMessage;
-  searchProgress = NoProgress;
-  searchNamePrompt = NoName;
-  searchBanner = NoBanner;
-  searchNoneFound = NoBox;
+  searchHooks = kDefaultSearchHooks;
   searchBeeps = 0;
 }
 

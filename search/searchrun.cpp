@@ -7,6 +7,7 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
+#include "frame/mainscreen.h"
 #include "options/settings.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
@@ -17,7 +18,6 @@ namespace seeker {
 namespace {
 
 constexpr size_t kNameKeep = 60;
-constexpr int kSetsPerPage = 10;
 
 // A set number as a set name writes it, with its leading blank.
 std::string BlankNumber(int n) { return " " + std::to_string(n); }
@@ -34,15 +34,15 @@ bool CheckRunLimits(int selected, int& key) {
   bool tooMany = setCount >= maxSets || (groupMode == GroupMode::SetsOnly && n + setCount >= maxSets) ||
                  (groupMode == GroupMode::SetsWithGroup && n + setCount >= maxSets - 1);
   if (tooMany) {
-    key = searchSetLimitMessage(maxSets, false);
+    key = searchHooks.setLimitMessage(maxSets, false);
     return false;
   }
   if (hitsUsed >= hitCapacity) {
-    key = searchHitLimitMessage(hitCapacity);
+    key = searchHooks.hitLimitMessage(hitCapacity);
     return false;
   }
   if (groupMode == GroupMode::GroupOnly && n + setCount >= GroupLimit()) {
-    key = searchSetLimitMessage(GroupLimit(), true);
+    key = searchHooks.setLimitMessage(GroupLimit(), true);
     return false;
   }
   return true;
@@ -60,7 +60,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
   int usedBefore = hitsUsed;
   out.firstSet = setCount + 1;
   cutShort = false;
-  searchBanner(std::string(kSearchingBanner));
+  searchHooks.banner(std::string(kSearchingBanner));
 
   PostingsSection fieldSection = request.section ? *request.section : PostingsSection::OfField(request.field);
   PostingsSection& section = request.section ? *request.section : fieldSection;
@@ -82,7 +82,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
     // A prefix word of many matches may outgrow the set table: the item sets
     // made so far are united into one to make room.
     if (request.wordOfEntry && !SetTableHasRoom() && setCount > out.firstSet) UniteSets(out.firstSet, setCount);
-    if (several && request.oneWordEntry) searchProgress(i, item.mark, item.text);
+    if (several && request.oneWordEntry) searchHooks.progress(i, item.mark, item.text);
 
     ItemRead read = ReadItemPostings(section, ranges[static_cast<size_t>(i)], limited ? &searchSet : nullptr,
                                      hitsUsed + 1, FreeRoom());
@@ -100,7 +100,7 @@ SearchOutcome RunSearch(const SearchRequest& request) {
     bool last = i + 1 == count;
     if (request.oneWordEntry && !last && setCount >= StopLimit()) {
       out.limitStop = true;
-      searchBeep();
+      searchHooks.beep();
     }
     if (read.cutShort || read.stopKey != 0) {
       name = "*" + name;
@@ -159,7 +159,7 @@ void EmptyGroupSet(int groupSet) {
 std::string AskGroupName(const std::string& prepared, int& key) {
   bool groupOnly = groupMode == GroupMode::GroupOnly;
   for (;;) {
-    NameAnswer answer = searchNamePrompt();
+    NameAnswer answer = searchHooks.namePrompt();
     if (answer.escaped == -1) return prepared;
     if (answer.key != 0) {
       key = answer.key;
@@ -219,7 +219,7 @@ int GroupItemSets(int first, int last, const std::string& fieldName, bool cutSho
   std::string prepared = groupOnly ? std::string(kGroupedSets) + " " + fieldName
                                    : std::string(kGroupedSets) + BlankNumber(first) + " to" + BlankNumber(last) +
                                          " (OR)";
-  searchBanner(std::string(kCombiningBanner));
+  searchHooks.banner(std::string(kCombiningBanner));
 
   bool cancel = false;
   int groupSet = groupOnly ? first : last + 1;
@@ -271,7 +271,7 @@ void FinishSearch(bool escaped, int stopKey) {
   }
   lastSetCreated = HighestSetWithHits();
   UpdateSetNumbers();
-  setListPage = setCount > 0 ? (setCount - 1) / kSetsPerPage : 0;
+  setListPage = SetPageOf(setCount);
   if (stopKey != 0) {
     currentMenu = stopKey;
     return;
@@ -283,7 +283,7 @@ void FinishSearch(bool escaped, int stopKey) {
         currentMenu = MENU_OUTPUT;
         break;
       }
-      int key = searchNoneFound();
+      int key = searchHooks.noneFound();
       currentMenu = (key != 0 && key != kEscape) ? key : MENU_SETS;
       break;
     }

@@ -9,6 +9,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keys.h"
 #include "search/notes.h"
@@ -174,13 +175,14 @@ TermEntryOutcome NoteEntry(int field, const std::string& typed) {
 
 void InstallSearch() {
   RegisterScreen(MENU_SEARCH, SearchScreen);
-  searchPoll = PollKeys;
-  searchBanner = Banner;
-  searchSetLimitMessage = ShowSetLimitMessage;
-  searchHitLimitMessage = ShowHitLimitMessage;
-  searchProgress = ProgressLine;
-  searchNamePrompt = AskSetName;
-  searchNoneFound = NoneFound;
+  searchHooks = {.poll = PollKeys,
+                 .beep = searchHooks.beep,
+                 .setLimitMessage = ShowSetLimitMessage,
+                 .hitLimitMessage = ShowHitLimitMessage,
+                 .progress = ProgressLine,
+                 .noneFound = NoneFound,
+                 .banner = Banner,
+                 .namePrompt = AskSetName};
   wordListLine = WordLine;
 }
 

@@ -73,17 +73,13 @@ void ReplaceSetsFrom(int k, int written) {
   int start = setTable.start(k);
   written = std::clamp(written, 0, hitCapacity - (start - 1));
   setTable.SetSize(k, written);
-  setTable.SetStart(k + 1, start + written);
-  hitsUsed = start - 1 + written;
-  setCount = k;
+  SetStoreExtent(k, start - 1 + written);
   PendingNames().erase(k);
 }
 
 void RollBackSets(int count, int used) {
   EnsureTable();
-  setCount = count;
-  hitsUsed = used;
-  setTable.SetStart(count + 1, used + 1);
+  SetStoreExtent(count, used);
   auto& pending = PendingNames();
   pending.erase(pending.upper_bound(count), pending.end());
 }

@@ -57,7 +57,7 @@ TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int 
   long prefixHits = 0;
   int stopKey = 0;
   int pollKey = 0;
-  StepPoll poll = [&pollKey] { return (pollKey = searchPoll()) != 0; };
+  StepPoll poll = [&pollKey] { return (pollKey = searchHooks.poll()) != 0; };
 
   for (const TermWord& word : line.words) {
     WordLookup lookup = LookUpWord(source, word.text, word.prefix, field, poll);
@@ -138,7 +138,7 @@ TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int 
   }
   if (cut || stopKey != 0) {
     name = "*" + name;
-    searchBeep();
+    searchHooks.beep();
   }
   NameSet(first, name);
   WriteSearchSetName(first);

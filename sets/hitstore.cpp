@@ -12,6 +12,8 @@
 
 namespace seeker {
 
+int hitsUsed = 0;
+int setCount = 0;
 bool cutShort = false;
 SetTable setTable;
 LayoutAreas layoutAreas;
@@ -109,10 +111,15 @@ size_t SetTable::Index(int k) const {
 }
 
 void ResetHitStore() {
-  setCount = 0;
-  hitsUsed = 0;
   cutShort = false;
   setTable.Clear();
+  SetStoreExtent(0, 0);
+}
+
+void SetStoreExtent(int count, int used) {
+  setCount = count;
+  hitsUsed = used;
+  if (count + 1 < setTable.entries()) setTable.SetStart(count + 1, used + 1);
 }
 
 int AppendSet(int written) {
@@ -120,10 +127,8 @@ int AppendSet(int written) {
   if (k > setTable.lastUsableSet()) return 0;
   written = std::clamp(written, 0, FreeCapacity());
   setTable.SetStart(k, hitsUsed + 1);
-  setTable.SetStart(k + 1, hitsUsed + 1 + written);
   setTable.SetSize(k, written);
-  hitsUsed = setTable.start(k + 1) - 1;
-  setCount = k;
+  SetStoreExtent(k, hitsUsed + written);
   return k;
 }
 
@@ -136,8 +141,8 @@ void RemoveSetRecords(int k) {
   int moving = hitsUsed - from + 1;
   if (moving > 0)
     FarCopy(HitPosition(from), HitPosition(to), static_cast<uint32_t>(moving) * 2);
-  for (int j = k + 1; j <= setCount + 1; ++j) setTable.SetStart(j, setTable.start(j) - removed);
-  hitsUsed -= removed;
+  for (int j = k + 1; j <= setCount; ++j) setTable.SetStart(j, setTable.start(j) - removed);
+  SetStoreExtent(setCount, hitsUsed - removed);
 }
 
 int LastSetWithHits() {
@@ -358,28 +363,10 @@ void ReadBlock(FarPointer destination, uint16_t& byteCount, uint16_t offsetLow, 
 // ---- The layout area ----
 
 LayoutAreas DivideLayoutArea(const LayoutSizes& sizes) {
-  LayoutAreas areas;
-  int next = 0;  // the next free paragraph
-  auto take = [&](long bytes) {
-    uint32_t offset = static_cast<uint32_t>(next) * 16;
-    next += AreaParagraphs(bytes);
-    return offset;
-  };
-  areas.screenSave = take(kScreenSaveBytes);
-  areas.noteBitmaps = take(2L * format::NoteBitmapBytes(sizes.records));
-  for (const TermIndexSizes& index : sizes.termIndexes) {
-    TermIndexAreas a;
-    a.entryCache = take(index.entryCacheBytes);
-    a.blockBuffer = take(index.blockBufferBytes);
-    areas.termIndexes.push_back(a);
-  }
-  areas.positionBlock = take(sizes.positionBlockBytes);
-  areas.recordWindow = take(sizes.recordWindowBytes);
-  areas.lineArea = take(kLineAreaBytes);
-  areas.paragraphs = next;
-  if (next > kLayoutParagraphs) {
-    currentLocation = kLayoutLocation;
-    Raise(kLayoutTooLarge);
+  LayoutAreas areas = format::PlaceLayoutAreas(sizes);
+  if (areas.paragraphs > format::kLayoutParagraphs) {
+    currentLocation = kLocLayout;
+    Raise(kErrLayoutTooLarge);
   }
   return areas;
 }

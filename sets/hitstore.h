@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/format.h"
 #include "sets/workmem.h"
 
 namespace seeker {
@@ -81,6 +82,12 @@ extern SetTable setTable;
 // The start-up state: no sets, no hits, not cut short, every start 1 and
 // every size 0. Records in the hit list are not touched.
 void ResetHitStore();
+
+// The one writer of setCount and hitsUsed: the store holds sets 1 to `count`
+// in hit positions 1 to `used`, and the next set starts after them
+// (start(count + 1) = used + 1). Before the set table is allocated only the
+// two counts are kept.
+void SetStoreExtent(int count, int used);
 
 // Makes the `written` records at the free positions after the used count
 // set number setCount + 1: start(k + 1) = start(k) + written, size(k) =
@@ -180,43 +187,11 @@ void ReadBlock(FarPointer destination, uint16_t& byteCount, uint16_t offsetLow, 
 
 // ---- The layout area ----
 
-// The sizes of one term index's areas.
-struct TermIndexSizes {
-  int entryCacheBytes = 0;
-  int blockBufferBytes = 0;
-};
-
-// What the layout area must hold.
-struct LayoutSizes {
-  long records = 0;  // N, the records of the database
-  std::vector<TermIndexSizes> termIndexes;
-  int positionBlockBytes = 0;  // S
-  int recordWindowBytes = 0;   // W
-};
-
-struct TermIndexAreas {
-  uint32_t entryCache = 0;
-  uint32_t blockBuffer = 0;
-};
-
-// Byte offsets of every area in the layout area, in their order.
-struct LayoutAreas {
-  uint32_t screenSave = 0;
-  uint32_t noteBitmaps = 0;
-  std::vector<TermIndexAreas> termIndexes;  // index k at [k - 1]
-  uint32_t positionBlock = 0;
-  uint32_t recordWindow = 0;
-  uint32_t lineArea = 0;
-  int paragraphs = 0;  // paragraphs of 16 bytes taken by all areas
-};
-
-constexpr int kLayoutParagraphs = kWorkBufferBytes / 16;  // 4096
-constexpr int kLineAreaBytes = 15200;  // the larger of 200 x 76 and 200 x 75
-constexpr int kLayoutTooLarge = 152;
-constexpr int kLayoutLocation = 100;
-
-// Paragraphs taken by an area of n bytes: INT((n + 3) / 16) + 1.
-constexpr int AreaParagraphs(long bytes) { return static_cast<int>((bytes + 3) / 16 + 1); }
+// The areas' sizes and places (database/format.h, shared with the builder).
+using format::LayoutAreas;
+using format::LayoutSizes;
+using format::TermIndexAreas;
+using format::TermIndexSizes;
 
 // Divides the layout area. Raises 152 at location 100 when the areas need
 // more than 4096 paragraphs.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
 #include "options/settings.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
@@ -46,8 +46,6 @@ const std::string& OperatorWord(Combination op) { return kOperatorWords.at(stati
 
 bool IsLiveSet(int k) { return k >= 1 && k <= setCount && setTable.size(k) > 0; }
 
-int SetPageOf(int k) { return k <= 0 ? 0 : (k - 1) / setsPerPage; }
-
 std::string CombineAutomaticName(const std::vector<int>& operands, Combination op) {
   std::string name = "COMBINE:";
   for (size_t i = 0; i < operands.size(); ++i) {
@@ -83,7 +81,7 @@ CombineOutcome CombineSets(const std::vector<int>& operands, Combination op) {
 
   if (full || usedBefore + resultCount >= hitCapacity) {
     outcome.cancelled = true;
-    hitsUsed = usedBefore;
+    SetStoreExtent(setCount, usedBefore);
     outcome.setNumber = AppendSet(0);
     cutShort = false;
     outcome.name = outcome.name.substr(0, kCancelledNameKeep) + std::string(kCancelledSuffix);
@@ -128,7 +126,7 @@ void RemoveEmptySets() {
       WriteSetName(j, ReadSetName(j + 1));
     }
     setTable.SetSize(setCount, 0);
-    --setCount;
+    SetStoreExtent(setCount - 1, hitsUsed);
     for (int* reference : SetReferences()) {
       if (*reference > k) --*reference;
     }

@@ -19,9 +19,6 @@ const std::string& OperatorWord(Combination op);
 // A set that may take part in a command: 1 <= k <= set count and size(k) > 0.
 bool IsLiveSet(int k);
 
-// The page of the set panel that shows set k (set 0 counts as page 0).
-int SetPageOf(int k);
-
 // "COMBINE:" and the operands in the order typed, each further one after a
 // blank and the operator word, numbers with their leading blank; a name of
 // more than 60 characters becomes its first 57 and "...".

@@ -73,8 +73,7 @@ SetList CurrentSetList() {
 
 void InstallSetList(const SetList& list) {
   setTable.Clear();
-  setCount = list.setCount();
-  hitsUsed = list.used();
+  SetStoreExtent(list.setCount(), list.used());
   for (int k = 1; k <= setCount; ++k) {
     setTable.SetSize(k, list.sizes[static_cast<size_t>(k - 1)]);
     setTable.SetStart(k + 1, list.nextStarts[static_cast<size_t>(k - 1)]);

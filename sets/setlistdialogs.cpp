@@ -5,7 +5,6 @@
 #include "database/dictionary.h"
 #include "frame/errors.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
 #include "options/settings.h"
 #include "platform/failure.h"
 #include "platform/files.h"

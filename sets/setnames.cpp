@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "database/dictionary.h"
 #include "database/format.h"
 
 namespace seeker {
@@ -58,6 +59,7 @@ void OpenSetNameFile(std::string_view dosName) {
 void UseSetNameFile(RandomFile& file) {
   OwnedFile().reset();
   NameFile() = &file;
+  loaderHooks.setNameFileClosing = CloseSetNameFile;
 }
 
 void CloseSetNameFile() {

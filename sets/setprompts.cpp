@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"

@@ -7,6 +7,8 @@
 
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keyboard.h"
 #include "sets/hitstore.h"

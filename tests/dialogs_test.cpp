@@ -31,9 +31,9 @@ TEST_F(DialogsTest, SearchingBannerStandsOnRows17To21AndBlinks) {
   int resets = 0;
   static int* counter;
   counter = &resets;
-  searchBannerHook = [] { ++*counter; };
+  dialogHooks.searchBanner = [] { ++*counter; };
   ShowBanner(kSearchingBanner, 7, true);
-  searchBannerHook = nullptr;
+  ResetDialogHooks();
   const MenuState& s = menuStates[MENU_DIALOG];
   EXPECT_EQ(page().ch(17, s.leftColumn - 1), kFrameTopLeft);
   EXPECT_EQ(page().ch(21, s.leftColumn - 1), kFrameBottomLeft);
@@ -207,11 +207,11 @@ TEST_F(DialogsTest, AnyKeyBoxWaitsAndRestores) {
 TEST_F(DialogsTest, ShowOutcomeWaitsForEnterAndClosesTheExport) {
   static int closed;
   closed = 0;
-  outcomeClosedHook = [] { ++closed; };
+  dialogHooks.outcomeClosed = [] { ++closed; };
   helpTopic = 5;
   Use("<Enter>");
   ShowOutcome("Set List save", "cancelled");
-  outcomeClosedHook = nullptr;
+  ResetDialogHooks();
   const MenuState& s = menuStates[MENU_DIALOG];
   EXPECT_NE(Row(s.topRow + 2).find("Your Set List save is cancelled"), std::string::npos);
   EXPECT_NE(Row(s.topRow + 3).find(" PRESS ENTER TO CONTINUE "), std::string::npos);

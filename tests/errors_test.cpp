@@ -18,7 +18,7 @@ class ErrorsTest : public ::testing::Test {
     altError = 0;
     hintShown = 0;
     printAborted = false;
-    errorHooks = ErrorHooks{};
+    ResetErrorHooks();
     LoadScheme(1);
   }
   std::shared_ptr<testing::KeyQueue> Keys(std::deque<Key> keys) { return testing::InstallCapture(std::move(keys)); }
@@ -27,9 +27,10 @@ class ErrorsTest : public ::testing::Test {
 TEST_F(ErrorsTest, AHintedErrorInTheMainLoopShowsTheDiskScreenAndReturnsToTheFieldMenu) {
   auto keys = Keys({Key::Character('x'), Key::Character(kEscape), Key::Character(kEnter)});
   currentMenu = MENU_SETS;
-  bool closed = false, skips = false;
-  errorHooks.closeExportFile = [&] { closed = true; };
-  errorHooks.clearMenuSkips = [&] { skips = true; };
+  static bool closed, skips;
+  closed = skips = false;
+  errorHooks.closeExportFile = [] { closed = true; };
+  errorHooks.clearMenuSkips = [] { skips = true; };
   EXPECT_EQ(HandleMainError(61, 250), ErrorOutcome::MainLoop);
   EXPECT_TRUE(keys->keys.empty());  // only Enter goes on
   EXPECT_EQ(testing::RowAt(4, 30, 27), "DISK RELATED ERROR! 61  250");
@@ -125,12 +126,15 @@ struct PrinterCase {
 class PrinterProblemTest : public ErrorsTest, public ::testing::WithParamInterface<PrinterCase> {};
 TEST_P(PrinterProblemTest, DecidesByTheAnswerAndTheStep) {
   auto keys = Keys({});
-  std::string first;
-  errorHooks.printerProblem = [&](const std::string& a, const std::string&, const std::string&) {
+  static std::string first;
+  static Key answer;
+  first.clear();
+  answer = GetParam().answer;
+  errorHooks.printerProblem = [](const std::string& a, const std::string&, const std::string&) {
     first = a;
-    return GetParam().answer;
+    return answer;
   };
-  errorHooks.previousMenu = [] { return MENU_OUTPUT; };
+  errorHooks.previousMenu = []() -> int { return MENU_OUTPUT; };
   currentMenu = MENU_SETS;
   EXPECT_EQ(HandleMainError(27, GetParam().location), GetParam().outcome);
   EXPECT_EQ(first, "PRINTER PROBLEM!");

@@ -29,7 +29,7 @@ class GroupSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::FreshStore();
-    searchNamePrompt = NextAnswer;
+    searchHooks.namePrompt = NextAnswer;
     answers.clear();
     prompts = 0;
     dir = testing::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -88,7 +88,7 @@ TEST_F(GroupSearchTest, TypedNamesAndEmptyAnswers) {
   };
   for (const auto& c : cases) {
     testing::FreshStore();
-    searchNamePrompt = NextAnswer;
+    searchHooks.namePrompt = NextAnswer;
     answers.assign(c.given.begin(), c.given.end());
     prompts = 0;
     groupMode = c.mode;
@@ -138,7 +138,7 @@ TEST_F(GroupSearchTest, ValuesWithoutHitsGroupIntoOneEmptySet) {
 TEST_F(GroupSearchTest, AFunctionKeyGroupsTheCompleteSetsOnly) {
   static int polls;
   polls = 0;
-  searchPoll = [] { return ++polls == 3 ? int{MENU_SETS} : 0; };
+  searchHooks.poll = [] { return ++polls == 3 ? int{MENU_SETS} : 0; };
   groupMode = GroupMode::GroupOnly;
   SearchOutcome out = Run({1, 2, 3, 4});
   EXPECT_EQ(out.stopKey, MENU_SETS);
@@ -235,7 +235,7 @@ TEST_F(GroupSearchTest, TheMarkExamplesInEveryMode) {
     int n = static_cast<int>(selected.size());
     for (GroupMode mode : {GroupMode::SetsOnly, GroupMode::SetsWithGroup, GroupMode::GroupOnly}) {
       testing::FreshStore();
-      searchNamePrompt = NextAnswer;
+      searchHooks.namePrompt = NextAnswer;
       groupMode = mode;
       SearchRequest r;
       r.field = 1;

@@ -343,9 +343,9 @@ TEST_F(BlockFileTest, NoteBitmapsAreReadIntoTheirAreaAndAShortFileLeavesZeros) {
 }
 
 TEST(LayoutAreaTest, AreasFollowEachOtherOnParagraphs) {
-  EXPECT_EQ(AreaParagraphs(20000), 1251);
-  EXPECT_EQ(AreaParagraphs(12), 1);
-  EXPECT_EQ(AreaParagraphs(13), 2);
+  EXPECT_EQ(format::LayoutParagraphs(20000), 1251);
+  EXPECT_EQ(format::LayoutParagraphs(12), 1);
+  EXPECT_EQ(format::LayoutParagraphs(13), 2);
   LayoutSizes sizes;
   sizes.records = 15000;  // bitmaps 2 x 1876 = 3752 bytes: 235 paragraphs
   sizes.termIndexes = {{100, 576}, {13, 64}};
@@ -445,8 +445,7 @@ TEST_F(SetTableTest, AppendingAndRemovingKeepTheTableConsistent) {
 }
 
 TEST_F(SetTableTest, AppendIsCutToTheFreeCapacityAndStopsAtTheTableEnd) {
-  hitsUsed = 31990;
-  setTable.SetStart(1, 31991);  // as if earlier sets held the hits
+  SetStoreExtent(0, 31990);  // as if earlier sets held the hits
   EXPECT_EQ(AppendSet(50), 1);
   EXPECT_EQ(setTable.size(1), 10);
   EXPECT_EQ(hitsUsed, 32000);

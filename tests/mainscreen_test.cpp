@@ -26,7 +26,7 @@ class MainScreenTest : public UiTest {
   void UseSets(int n) {
     panelSets.clear();
     for (int k = 1; k <= n; ++k) panelSets.push_back({k * 10L, "SET NAME " + std::to_string(k)});
-    setCount = n;
+    SetStoreExtent(n, hitsUsed);
   }
   // Runs the main loop on `keys` until they are used up.
   void RunLoop(const std::string& keys) {
@@ -58,7 +58,7 @@ TEST_F(MainScreenTest, SetLinesAlignNumbersAndCounts) {
 
 TEST_F(MainScreenTest, FlaggedSetsArePaddedInTheirOwnAttribute) {
   panelSets = {{5, "KEPT"}, {-7, "DELETED"}};
-  setCount = 2;
+  SetStoreExtent(2, hitsUsed);
   DrawMainFrame(false);
   DrawSetPage(0);
   EXPECT_EQ(At(11, 2, 15), "   1      5   K");
@@ -72,7 +72,7 @@ TEST_F(MainScreenTest, StatusLineKeepsTheWorkspaceColumn) {
   const Case cases[] = {{0, "   WORKSPACE REMAINING: 32000"}, {31995, "   WORKSPACE REMAINING:     5"}};
   mainScreenSources.searchSetNumber = [] { return 3; };
   for (const auto& c : cases) {
-    hitsUsed = c.used;
+    SetStoreExtent(setCount, c.used);
     DrawStatusLine();
     const std::string text = "SEARCH SET=3   OUTPUT SET=0" + c.tail;
     const int col = 41 - static_cast<int>(text.size()) / 2;

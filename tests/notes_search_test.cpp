@@ -87,7 +87,7 @@ TEST_F(NoteFilesTest, SearchWithinASearchSetNamesItWithABlank) {
 TEST_F(NoteFilesTest, EscapeDuringTheScanLeavesNoSet) {
   Store(3, 1, "steel");
   Store(4, 1, "steel");
-  searchPoll = [] { return 27; };
+  searchHooks.poll = [] { return 27; };
   NoteSearchOutcome out = SearchNotes(files, 1, "USER NAME", "STEEL");
   EXPECT_TRUE(out.escaped);
   EXPECT_EQ(setCount, 0);

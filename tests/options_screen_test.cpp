@@ -9,13 +9,15 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "options/optionsscreen.h"
 #include "options/settings.h"
 #include "output/labeloptions.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "sets/hitstore.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -27,17 +29,16 @@ class OptionsScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGlobals();
+    ResetHitStore();
     ResetScreenStack();
     palette.colourAdapter = 1;
     LoadScheme(1);
     SetColours(palette.normalFg, palette.normalBg);
     ClearScreen();
     System().keyboard.Flush();
-    menuStates = {};
-    menuRun = MenuRun{};
-    mainScreenSources = MainScreenSources{};
-    windowTitle.clear();
-    SetMenuItems({});
+    ResetMenus();
+    ResetMenuDriver();
+    ResetMainScreenSources();
     dictionary = Dictionary{};
     dictionary.keyMenu = {0, MENU_HELP, MENU_OPTIONS, MENU_FIELD, MENU_SEARCH, MENU_SETS, MENU_OUTPUT, 0, 0, 0, 0};
     dictionary.keyMenuCount = 6;

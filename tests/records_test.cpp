@@ -7,6 +7,7 @@
 #include "database/buffers.h"
 #include "database/records.h"
 #include "database/termindex.h"
+#include "sets/hitstore.h"
 #include "sets/workmem.h"
 #include "dictionary_fixture.h"
 #include "errors_backend.h"
@@ -204,7 +205,7 @@ TEST(LayoutAreaBuffers, TheReadersUseTheirAreasOfTheLayoutArea) {
   auto keys = testing::InstallCapture({});
   LoadDatabase();
   LayoutAreas areas = DivideLayoutArea(DatabaseLayoutSizes());
-  UseLayoutArea(areas);
+  UseLayoutArea(Work().layoutArea.data(), areas);
   EXPECT_EQ(ReadRecord(2), db.records[1]);
   const uint8_t* window = Work().layoutArea.data() + areas.recordWindow;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(window), db.records[0].size()), db.records[0]);

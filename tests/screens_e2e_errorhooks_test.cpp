@@ -21,14 +21,14 @@ class MenuErrorHooksTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    errorHooks = ErrorHooks{};
+    ResetErrorHooks();
     altError = 0;
     hintShown = 0;
     printAborted = false;
     InstallMenuErrorHooks();
   }
   void TearDown() override {
-    errorHooks = ErrorHooks{};
+    ResetErrorHooks();
     printAborted = false;
     UiTest::TearDown();
   }

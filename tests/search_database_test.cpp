@@ -270,6 +270,7 @@ TEST_F(SearchDatabaseTest, NotesAreStoredAndSearched) {
 }  // namespace seeker
 
 #include "frame/mainloop.h"
+#include "frame/menudriver.h"
 #include "platform/keyscript.h"
 #include "search/searchscreens.h"
 #include "sets/setnames.h"
@@ -286,8 +287,8 @@ class SearchScreenTest : public SearchDatabaseTest {
   void SetUp() override {
     SearchDatabaseTest::SetUp();
     ResetScreenStack();
-    menuStates = {};
-    menuRun = MenuRun{};
+    ResetMenus();
+    ResetMenuDriver();
     selection = {};
     LoadMenuGeometry();
     InstallSearch();

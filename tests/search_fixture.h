@@ -18,6 +18,7 @@
 #include "options/settings.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
+#include "sets/hitstore.h"
 #include "search/termlookup.h"
 
 #include "tests/scratch.h"

@@ -150,7 +150,7 @@ TEST_F(SearchRunTest, EscapeUndoesTheWholeRun) {
   testing::AddStoredSet({9}, "KEPT");
   static int polls;
   polls = 0;
-  searchPoll = [] { return ++polls == 3 ? 27 : 0; };
+  searchHooks.poll = [] { return ++polls == 3 ? 27 : 0; };
   SearchOutcome out = RunSearch(Request(section, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}}));
   EXPECT_TRUE(out.escaped);
   EXPECT_EQ(setCount, 1);
@@ -164,7 +164,7 @@ TEST_F(SearchRunTest, FunctionKeyKeepsTheSetsMadeSoFar) {
   auto section = Section({{1}, {2}, {3}, {4}});
   static int polls;
   polls = 0;
-  searchPoll = [] { return ++polls == 2 ? int{MENU_OPTIONS} : 0; };
+  searchHooks.poll = [] { return ++polls == 2 ? int{MENU_OPTIONS} : 0; };
   SearchOutcome out = RunSearch(Request(section, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}}));
   EXPECT_EQ(out.stopKey, MENU_OPTIONS);
   ASSERT_EQ(setCount, 2);
@@ -204,17 +204,16 @@ TEST_F(SearchRunTest, LimitsBeforeARun) {
       {GroupMode::SetsOnly, 1, 32000, 1, false, -1},
   };
   static int shown;
-  searchSetLimitMessage = [](int limit, bool) { return shown = limit, 0; };
-  searchHitLimitMessage = [](int) { return shown = -1, 0; };
+  searchHooks.setLimitMessage = [](int limit, bool) { return shown = limit, 0; };
+  searchHooks.hitLimitMessage = [](int) { return shown = -1, 0; };
   dictionary.largestValueList = 0;  // the group limit is then 250
   for (const auto& c : cases) {
     testing::FreshStore();
-    searchSetLimitMessage = [](int limit, bool) { return shown = limit, 0; };
-    searchHitLimitMessage = [](int) { return shown = -1, 0; };
+    searchHooks.setLimitMessage = [](int limit, bool) { return shown = limit, 0; };
+    searchHooks.hitLimitMessage = [](int) { return shown = -1, 0; };
     shown = 0;
     groupMode = c.mode;
-    setCount = c.sets;
-    hitsUsed = c.hits;
+    SetStoreExtent(c.sets, c.hits);
     int key = 0;
     EXPECT_EQ(CheckRunLimits(c.selected, key), c.runs) << c.sets << " sets, " << c.selected << " items";
     EXPECT_EQ(shown, c.limitShown) << c.sets << " sets, " << c.selected << " items";
@@ -235,7 +234,7 @@ TEST_F(SearchRunTest, FinishingMovesAsPostSearchSays) {
     testing::FreshStore();
     static int boxes;
     boxes = 0;
-    searchNoneFound = [] { return ++boxes, 0; };
+    searchHooks.noneFound = [] { return ++boxes, 0; };
     for (int k = 0; k < 11; ++k) testing::AddStoredSet({1});
     testing::AddStoredSet(c.hits ? Records{5} : Records{});
     settings.row(kRowPostSearch).current = c.choice;

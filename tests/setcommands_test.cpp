@@ -3,6 +3,8 @@
 // set references that follow them.
 #include "sets/setcommands.h"
 
+#include "frame/mainscreen.h"
+
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {

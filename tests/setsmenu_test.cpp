@@ -153,7 +153,7 @@ TEST_F(SetsMenuTest, CombineRefusesToStartAtEitherLimit) {
 }
 
 TEST_F(SetsMenuTest, TheSetLimitMessageHasAShortForm) {
-  setCount = 240;
+  SetStoreExtent(240, hitsUsed);
   const std::vector<std::string> expected = {"This operation will exceed the maximum number",
                                              "of sets allowed (250).",
                                              "You MUST take one of the following actions:",

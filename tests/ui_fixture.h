@@ -14,9 +14,12 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "sets/hitstore.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -35,16 +38,12 @@ inline void ResetScreenState() {
   ClearScreen();
   System().bios.keyboardFlags = 0;
   System().keyboard.Flush();
-  menuStates = {};
-  menuRun = MenuRun{};
-  mainScreenSources = MainScreenSources{};
-  windowTitle.clear();
-  typedPrefix.clear();
-  selectedItems.clear();
-  selectedLast = -1;
-  SetMenuItems({});
-  msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0;
-  for (int m = 0; m < kMenuSlots; ++m) RegisterScreen(m, nullptr);
+  ResetHitStore();
+  ResetMenus();
+  ResetMenuDriver();
+  ResetMainScreenSources();
+  ResetMessageBoxOptions();
+  ResetScreens();
 }
 
 class UiTest : public ::testing::Test {

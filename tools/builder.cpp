@@ -573,13 +573,13 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
                      " bytes; record positions are exact only up to 16777215");
 
   // The program's layout area must hold screens, bitmaps, caches, blocks and the window.
-  long paragraphs = format::LayoutParagraphs(format::kScreenSaveBytes) +
-                    format::LayoutParagraphs(2L * format::NoteBitmapBytes(n)) +
-                    format::LayoutParagraphs(s.positionBlock) + format::LayoutParagraphs(s.recordWindow) +
-                    format::LayoutParagraphs(format::kSharedLineBytes);
-  for (size_t k = 0; k < s.termIndexes.size(); ++k)
-    paragraphs += format::LayoutParagraphs(s.entryCache) + format::LayoutParagraphs(format::BlockBufferSize(s.termBlock));
-  if (paragraphs * 16 > format::kLayoutAreaBytes)
+  format::LayoutSizes layout;
+  layout.records = n;
+  layout.termIndexes.assign(s.termIndexes.size(), {s.entryCache, format::BlockBufferSize(s.termBlock)});
+  layout.positionBlockBytes = s.positionBlock;
+  layout.recordWindowBytes = s.recordWindow;
+  const long paragraphs = format::PlaceLayoutAreas(layout).paragraphs;
+  if (paragraphs > format::kLayoutParagraphs)
     throw BuildError("schema: with " + std::to_string(n) + " records the program's layout area would need " +
                      std::to_string(paragraphs * 16) + " bytes of 65536; lower sizes.recordWindow, entryCache, termBlock or positionBlock");
 

@@ -7,7 +7,8 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
+#include "frame/menudriver.h"
 #include "platform/failure.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -23,8 +24,16 @@ int msgBright = 0;
 int msgRowOffset = 0;
 int msgColOffset = 0;
 
-void (*searchBannerHook)() = nullptr;
-void (*outcomeClosedHook)() = nullptr;
+void ResetMessageBoxOptions() { msgBlink = msgEmphasis = msgBright = msgRowOffset = msgColOffset = 0; }
+
+namespace {
+void Nothing() {}
+constexpr DialogHooks kDefaultDialogHooks = {Nothing, Nothing};
+}  // namespace
+
+DialogHooks dialogHooks = kDefaultDialogHooks;
+
+void ResetDialogHooks() { dialogHooks = kDefaultDialogHooks; }
 
 std::vector<std::string> MessageLineList() {
   int n = std::clamp(messageCount, 0, kMaxMessageLines);
@@ -106,7 +115,7 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink) {
   msgRowOffset = rowOffset;
   if (blink) msgBlink = -1;
   MessageBox({std::string(text)});
-  if (text == kSearchingBanner && searchBannerHook) searchBannerHook();
+  if (text == kSearchingBanner) dialogHooks.searchBanner();
 }
 
 void ShowOutcome(std::string_view subject, std::string_view result) {
@@ -119,7 +128,7 @@ void ShowOutcome(std::string_view subject, std::string_view result) {
     WriteText(lines[0], slot.topRow + 2, CentredColumn(TextLength(lines[0])), AttrNormal());
     if (WaitForEnter(slot.topRow + 3, CentredColumn(25)) == EnterAnswer::Continue) break;
   }
-  if (outcomeClosedHook) outcomeClosedHook();
+  dialogHooks.outcomeClosed();
 }
 
 // ---- Text entry ----

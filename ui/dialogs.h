@@ -30,6 +30,8 @@ extern int msgEmphasis;   // number of the emphasised line; 0 = the last line
 extern int msgBright;     // 8: every line bright and none emphasised
 extern int msgRowOffset;  // rows to move the box down from its centred place
 extern int msgColOffset;  // columns to move the box right
+// All five back to 0, as after a box.
+void ResetMessageBoxOptions();
 
 // Dialog texts.
 inline constexpr std::string_view kAnyKeyPrompt = " PRESS ANY KEY TO CONTINUE ";
@@ -52,10 +54,16 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink);
 // "Your <subject> is <result>" with the Enter prompt under it.
 void ShowOutcome(std::string_view subject, std::string_view result);
 
-// Hooks others set: run after the SEARCHING banner (resets the search's
-// interrupt key) and after ShowOutcome (closes an open export file).
-extern void (*searchBannerHook)();
-extern void (*outcomeClosedHook)();
+// What others lend the dialogs; each default does nothing, and
+// ResetDialogHooks brings the defaults back.
+struct DialogHooks {
+  // Runs after the SEARCHING banner (resets the search's interrupt key).
+  void (*searchBanner)();
+  // Runs after ShowOutcome (closes an open export file).
+  void (*outcomeClosed)();
+};
+extern DialogHooks dialogHooks;
+void ResetDialogHooks();
 
 // ---- Text entry ----
 

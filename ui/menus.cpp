@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "database/dictionary.h"
-#include "frame/mainloop.h"
+#include "frame/mainscreen.h"
 #include "platform/keyboard.h"
 #include "sets/workmem.h"
 #include "ui/dialogs.h"
@@ -59,6 +59,15 @@ std::string MenuItemText(int item, int menu, int textMode) {
   }
   if (item < 1 || item >= static_cast<int>(menuItems.size())) return {};
   return menuItems[static_cast<size_t>(item)];
+}
+
+void ResetMenus() {
+  menuStates = {};
+  windowTitle.clear();
+  typedPrefix.clear();
+  selectedItems.clear();
+  selectedLast = -1;
+  SetMenuItems({});
 }
 
 // ---- Sizing and framing ----

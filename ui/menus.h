@@ -36,6 +36,9 @@ constexpr int maxListWidth = 75;
 extern std::vector<std::string> menuItems;
 // Puts `items` into menuItems 1 to n.
 void SetMenuItems(const std::vector<std::string>& items);
+// Back to the start: every menu's state, the window title, the typed prefix,
+// the items and the selection list empty.
+void ResetMenus();
 // One mark per item (0 none, 1 down, 2 up, 3 check), itemCount + 2 entries.
 extern std::vector<int> itemMarks;
 extern std::string windowTitle;
