@@ -136,6 +136,9 @@ void StartRun(OutputRun run, int order, int startedFrom) {
   UpdateSetNumbers();
   const RunOutcome outcome = RunOutput(run);
   currentMenu = outcome.menu;
+  // The screen the next one came from is the display (the Sets menu's
+  // Escape then goes to the field menu).
+  menuRun.prevMenu = MENU_OUTPUT;
   // Another order: the dialog again, from the order question, for the same set.
   if (outcome.resort) OutputDialog(run.device, run.set, startedFrom);
 }
