@@ -88,6 +88,7 @@ struct FormattedRecord {
   bool note1 = false;           // note 1 has a line
   bool note2 = false;
   RecordNotes notes;            // the notes as read (empty when not needed)
+  int itemCount = 0;            // the items laid out after the format's rules, or the export fields
   std::vector<std::string> items;  // position i at items[i]; export modes: field i of the choice
 };
 
