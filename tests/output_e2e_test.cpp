@@ -257,6 +257,129 @@ TEST_F(OutputProgram, ANoteAddedWithAltUShowsOnTheRecordAndIsKept) {
   EXPECT_TRUE(Shows(run.screen("found"), "USER NAME: TUESDAY")) << run.screen("found").Dump();
 }
 
+// ---- The three formats on screen, worked out from the layout rules ----
+
+// Two companies made to show the rules: ACME has a division, no street but
+// a second address line, no chief executive, two other executives and three
+// SIC codes; BOLT has a street and a second address line.
+class OutputScreens : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    database_ = fs::temp_directory_path() / ("seeker-output-screens-" + std::to_string(::getpid()));
+    fs::remove_all(database_);
+    const std::string csv = std::string(SEEKER_TEST_DATA) + "/output/companies.csv";
+    const std::string cmd = Quote(SEEKER_BUILDER) + " --data " + Quote(csv) + " --out " + Quote(database_.string()) +
+                            " > /dev/null 2>&1";
+    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+  }
+  static void TearDownTestSuite() { fs::remove_all(database_); }
+  void SetUp() override {
+    if (!built_) GTEST_SKIP() << "the database of two companies could not be built";
+  }
+
+  testing::Run Program(const std::string& keys) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const fs::path drive = fs::temp_directory_path() / ("seeker-output-s-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(drive);
+    fs::copy(database_, drive);
+    RemoveAtExit(drive);
+    testing::Run run = RunSeeker("screens-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+    EXPECT_EQ(run.status, 0) << run.stderrText;
+    return run;
+  }
+
+  // Rows 5 to 23 inside the frame (columns 2 to 79) against the expected
+  // lines: the record header, the heading bar and the window's record lines.
+  static void ExpectRecord(const Screen& s, const std::string& header, const std::string& heading,
+                           const std::vector<std::string>& lines) {
+    auto inside = [](std::string text) {
+      text.resize(78, ' ');
+      return text;
+    };
+    EXPECT_EQ(s.At(5, 2, 78), inside(header)) << s.Dump();
+    EXPECT_EQ(s.At(6, 2, 78), inside(" " + heading));
+    for (int r = 0; r < 17; ++r) {
+      const std::string want = r < static_cast<int>(lines.size()) ? " " + lines[static_cast<size_t>(r)] : "";
+      EXPECT_EQ(s.At(7 + r, 2, 78), inside(want)) << "window row " << r + 1;
+    }
+  }
+
+  static inline fs::path database_;
+  static inline bool built_ = false;
+};
+
+std::string Pad(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+
+// The company profile with its right-hand column from column 54, the
+// division as the second name line, "ADDRESS:" on the second address line,
+// "PERSONNEL:" on the first executive shown, one SIC code a line, and the
+// notes added with Alt-U at the end.
+TEST_F(OutputScreens, CompanyProfile) {
+  const testing::Run run = Program(kStart + Company("ACME") + "<F6><Dump before><Alt-U>Call Tuesday<Enter>" +
+                                   "Samples sent<Enter><Dump after>");
+  const std::vector<std::string> lines = {
+      Pad("DIVISION: PRESS DIV", 53) + "COUNTY: FRANKLIN",
+      Pad("ADDRESS:  P O BOX 12", 53) + "PHONE: 614 555-0100",
+      Pad("          AMLIN, OH  43002", 53) + "FAX: N/A",
+      Pad("ANNUAL SALES ($000): 1200", 53) + "ESTABLISHED: 1950",
+      Pad("IMPORT/EXPORT: EXPORT", 53) + "EMPLOYEES: 45",
+      "PERSONNEL: JO SMITH, PLANT MANAGER",
+      "           AL BAKER, SALES MANAGER",
+      "SIC CODES: 3462 IRON AND STEEL FORGINGS",
+      "           3463 NONFERROUS FORGINGS",
+      "           3499 FABRICATED METAL PRODUCTS, NOT ELSEWHERE CLASSIFIED",
+      "PRODUCTS: FORGINGS",
+  };
+  const Screen before = run.screen("before");
+  ExpectRecord(before, Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 11", "ACME FORGE CO", lines);
+  EXPECT_EQ(before.AttrAt(6, 2), 0x0E);  // the heading bar
+  EXPECT_EQ(before.AttrAt(7, 3), 0x17);
+  EXPECT_EQ(before.AttrAt(25, 1), 0x74);  // the control line
+  std::vector<std::string> noted = lines;
+  noted.push_back("NAME: Call Tuesday");
+  noted.push_back("DATA: Samples sent");
+  ExpectRecord(run.screen("after"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 13", "ACME FORGE CO", noted);
+}
+
+// The card: the telephone with the year beside it from column 39, the
+// employees with the sales from column 31, "ADDR:" and "EXECS:" moved to
+// the first line shown, the primary SIC code only, the notes at the bottom.
+TEST_F(OutputScreens, TargetMarketCard) {
+  const testing::Run run = Program(kStart + Company("ACME") + "<F6><Alt-U>Call Tuesday<Enter>Samples sent<Enter>" +
+                                   "<Esc>" + DisplaySet(1) + Item(2) + "<Dump card>");
+  ExpectRecord(run.screen("card"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 10", "ACME FORGE CO",
+               {"PRESS DIV", "ADDR:   P O BOX 12", "        AMLIN, OH  43002", Pad("PHONE:  614 555-0100", 38) + "EST: 1950",
+                Pad("EMPL: 45", 30) + "SALES $000: 1200", "EXECS:  JO SMITH, PLANT MANAGER",
+                "        AL BAKER, SALES MANAGER", "SIC:    3462 IRON AND STEEL FORGINGS", "NAME:   Call Tuesday",
+                "DATA:   Samples sent"});
+}
+
+// One label: the company first, the first executive of the priority order
+// (the chief executive is empty), the second address line in place of the
+// empty street, the heading bar blank in the normal attribute.
+TEST_F(OutputScreens, MailingLabel) {
+  const testing::Run run = Program(kStart + Company("ACME") + DisplaySet(1) + Item(1) + Item(1) + "<Dump label>");
+  const Screen label = run.screen("label");
+  ExpectRecord(label, Pad(" RECORD #1 OF 1", 64) + " LINE 1 of 4", "",
+               {"ACME FORGE CO - PRESS DIV", "JO SMITH, PLANT MANAGER", "P O BOX 12", "AMLIN, OH  43002"});
+  EXPECT_EQ(label.AttrAt(6, 3), 0x17);
+}
+
+// Two labels across with the area code as the variable label code,
+// right-aligned in the 30 columns of the label text; BOLT's street and
+// second address line share a line.
+TEST_F(OutputScreens, TwoMailingLabelsAcrossWithTheAreaCode) {
+  // Labels Across (row 2) to 2, Variable Label Code (row 4) stepped round to
+  // "Area Code", then Begin Display.
+  const testing::Run run = Program(kStart + Company("ACME OR BOLT") + DisplaySet(1) + "<Enter>" + Item(1) + Item(2) +
+                                   Item(4) + Item(1) + "<Dump labels>");
+  const std::string code = Pad(std::string(26, ' ') + "614", 34);
+  ExpectRecord(run.screen("labels"), Pad(" RECORD #1 OF 2", 64) + " LINE 1 of 5", "",
+               {code + code, Pad("ACME FORGE CO - PRESS DIV", 34) + "BOLT WORKS INC",
+                Pad("JO SMITH, PLANT MANAGER", 34) + "ANN LEE, PRESIDENT",
+                Pad("P O BOX 12", 34) + "12 MAIN ST, SUITE 4", Pad("AMLIN, OH  43002", 34) + "AMLIN, OH  43002"});
+}
+
 }  // namespace
 }  // namespace seeker::testing
 
