@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "database/dictionary.h"
+#include "database/format.h"
 #include "database/records.h"
 #include "sets/hitstore.h"
 #include "sets/workmem.h"
@@ -42,20 +44,26 @@ std::string Cut(std::string text, size_t width) {
   return text;
 }
 
-std::string Padded(std::string text, size_t width) {
+void CutTo(std::string& text, size_t width) {
   if (text.size() > width) text.resize(width);
-  text.append(width - text.size(), ' ');
-  return text;
+}
+
+// left, padded with blanks (or cut) to `width`, then right.
+void PadAndAppend(std::string& left, size_t width, std::string_view right) {
+  left.resize(width, ' ');
+  left.append(right);
+}
+
+// text + ", " + state + two blanks + zip: city, state and ZIP code on one line.
+void AppendStateAndZip(std::string& city, const std::string& zip) {
+  const std::string& state = dictionary.fixedItemText;
+  city.reserve(city.size() + 4 + state.size() + zip.size());
+  city.append(", ").append(state).append("  ").append(zip);
 }
 
 // The text with its first characters replaced by `head`.
 std::string WithHead(const std::string& text, std::string_view head) {
   return std::string(head) + text.substr(std::min(text.size(), head.size()));
-}
-
-void TrimBlanks(std::string& text) {
-  size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
 }
 
 // A text read as a number: leading blanks, a sign, then digits up to the
@@ -91,6 +99,8 @@ std::string_view NameAfter(std::string_view name) {
   return at == std::string_view::npos ? std::string_view() : name.substr(at + 3);
 }
 
+constexpr int kFirstMarker = format::kRecordFieldMarkerBase + 1;
+
 // What one record's formatting works on.
 struct Formatting {
   const FormatRequest& request;
@@ -98,8 +108,32 @@ struct Formatting {
   FormattedRecord& out;
   std::string record;
   bool notesRead = false;
+  bool indexed = false;
+  // Where each marker byte (127 to 255) first stands; records are shorter
+  // than 32768 bytes.
+  std::array<uint16_t, 256 - kFirstMarker> first{};
 
-  std::string_view Field(int n) const { return FieldText(record, n); }
+  // Field n, as the record store's field accessor gives it, from one pass
+  // over the record.
+  std::string_view Field(int n) {
+    const int opening = format::kRecordFieldMarkerBase + n;
+    if (n < 1 || opening > 255) return {};
+    if (!indexed) {
+      first.fill(kAbsent);
+      const size_t n = std::min<size_t>(record.size(), kAbsent);
+      for (size_t i = 0; i < n; ++i) {
+        auto b = static_cast<uint8_t>(record[i]);
+        if (b >= kFirstMarker && first[b - kFirstMarker] == kAbsent) first[b - kFirstMarker] = static_cast<uint16_t>(i);
+      }
+      indexed = true;
+    }
+    auto at = [&](int marker) { return first[static_cast<size_t>(marker - kFirstMarker)]; };
+    size_t from = at(opening) == kAbsent ? 0 : at(opening) + size_t{1};
+    size_t to = opening + 1 <= 255 && at(opening + 1) != kAbsent ? at(opening + 1) : record.size();
+    if (to < from) return {};
+    return std::string_view(record).substr(from, to - from);
+  }
+  static constexpr uint16_t kAbsent = 0xFFFF;
   // The notes, read the first time they are needed.
   const RecordNotes& Notes() {
     if (!notesRead) {
@@ -172,8 +206,12 @@ std::string LayoutItem(int code, int label, std::string text) {
   bool missing = code == 5 ? text.empty() || text == " "
                            : text.empty() && (code == 7 || code == 8 || code == 9 || code == 11 || code == 12 || code == 13);
   if (missing) text = "N/A";
-  if (!text.empty()) text.insert(0, LabelText(label));
-  return text;
+  const std::string& prefix = LabelText(label);
+  if (text.empty() || prefix.empty()) return text;
+  std::string out;
+  out.reserve(prefix.size() + text.size());
+  out.append(prefix).append(text);
+  return out;
 }
 
 // The variable label code of a label.
@@ -191,13 +229,12 @@ std::string VariableLabelCode(Formatting& work) {
 }
 
 int MailingLabelRules(std::vector<std::string>& it, Formatting& work) {
-  const std::string& state = dictionary.fixedItemText;
   const FormatSettings& o = work.options;
-  it[4] += ", " + state + "  " + it[6];
+  AppendStateAndZip(it[4], it[6]);
   it[1] = o.labelFormat == 3 ? std::string() : ChooseContact(work.record, work.Notes().text[1], o).text;
   std::string company = it[2];
-  if (it[2].size() > kTextWidth) it[2] = std::string(NameBefore(it[2]));
-  it[2] = Cut(it[2], kTextWidth);
+  if (it[2].size() > kTextWidth) it[2].resize(NameBefore(it[2]).size());
+  CutTo(it[2], kTextWidth);
   if (o.labelFormat == 1) std::swap(it[1], it[2]);
   std::string_view second = work.Field(2);
   if (!second.empty()) {
@@ -207,34 +244,35 @@ int MailingLabelRules(std::vector<std::string>& it, Formatting& work) {
       it[3] = std::string(second);
   }
   size_t comma = it[4].find(',');
-  if (comma != std::string::npos && comma + 1 > 20) it[4] = it[4].substr(0, 19) + it[4].substr(comma);
-  it[6] = it[4];
-  it[5] = it[3];
-  it[4] = it[2];
-  it[3] = it[1];
+  if (comma != std::string::npos && comma + 1 > 20) it[4].erase(19, comma - 19);
+  it[6] = std::move(it[4]);
+  it[5] = std::move(it[3]);
+  it[4] = std::move(it[2]);
+  it[3] = std::move(it[1]);
   // The heading line is never shown; a printed label keeps the company name
   // there, and a character 0 when the name is empty, so the body always
   // starts on line 1.
-  it[1] = o.screen || company.empty() ? std::string(1, '\0') : company;
+  if (o.screen || company.empty()) it[1].assign(1, '\0');
+  else it[1] = std::move(company);
   std::string code;
   if (!IsOff(o.fixedLabelCode)) code += o.fixedLabelCode + " ";
   std::string variable = VariableLabelCode(work);
   if (!variable.empty()) code += variable + " ";
   code = Cut(code, kTextWidth);
   it[2] = std::string(kTextWidth - code.size(), ' ') + code;
-  for (int i = 1; i <= kLabelLines; ++i) it[static_cast<size_t>(i)] = Cut(it[static_cast<size_t>(i)], kTextWidth);
+  for (int i = 1; i <= kLabelLines; ++i) CutTo(it[static_cast<size_t>(i)], kTextWidth);
   return kLabelLines;
 }
 
 int TargetMarketCardRules(std::vector<std::string>& it, int count) {
-  const std::string& state = dictionary.fixedItemText;
   if (!it[4].empty() && it[3].empty()) it[4] = WithHead(it[4], "ADDR:   ");
-  it[5] += ", " + state + "  " + it[6];
+  AppendStateAndZip(it[5], it[6]);
   it[6].clear();
-  it[7] = Padded(Cut(it[7], 37), 38) + it[8];
+  CutTo(it[7], 37);
+  PadAndAppend(it[7], 38, it[8]);
   it[8].clear();
-  it[10] = Cut(it[10], 17);
-  it[9] = Padded(it[9], 30) + it[10];
+  CutTo(it[10], 17);
+  PadAndAppend(it[9], 30, it[10]);
   it[10].clear();
   if (it[11].empty())
     for (size_t k = 12; k <= 16; ++k)
@@ -246,7 +284,6 @@ int TargetMarketCardRules(std::vector<std::string>& it, int count) {
 }
 
 int CompanyProfileRules(std::vector<std::string>& it, int count) {
-  const std::string& state = dictionary.fixedItemText;
   if (it[1].size() > 1) {
     size_t at = it[1].find(" - ", 1);
     if (at != std::string::npos) {
@@ -262,10 +299,10 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
         break;
       }
   if (!it[22].empty()) {
-    it[21] += "  " + it[22];
+    it[21].append("  ").append(it[22]);
     it[22].clear();
   }
-  it[5] += ", " + state + "  " + it[6];
+  AppendStateAndZip(it[5], it[6]);
   it[6].clear();
   for (size_t k = 24; k >= 16; --k) {
     it[k + 5] = std::move(it[k]);
@@ -295,7 +332,7 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
     while (left < firstRight && it[left].empty()) ++left;
     if (left >= firstRight) break;
     if (!it[k].empty()) {
-      it[left] = Padded(it[left], kRightColumn) + it[k];
+      PadAndAppend(it[left], kRightColumn, it[k]);
       it[k].clear();
     }
     ++left;
@@ -307,11 +344,14 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
 int LayOut(const std::vector<std::string>& items, int count, int format, int width, int cardNotes, LineBuffer& buffer,
            int column) {
   const size_t w = static_cast<size_t>(width);
+  const std::string& indent = LabelText(kContinuationLabel);
+  std::string continued;  // a profile line's rest behind the indent
   int last = -1;
   for (int i = 1; i <= count; ++i) {
-    std::string text = items[static_cast<size_t>(i)];
-    TrimBlanks(text);
-    if (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == '-')) text.pop_back();
+    std::string_view text = items[static_cast<size_t>(i)];
+    size_t end = text.find_last_not_of(' ');
+    text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    if (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == '-')) text.remove_suffix(1);
     bool full = false;
     while (text.size() > w) {
       size_t at = 0;
@@ -321,23 +361,27 @@ int LayOut(const std::vector<std::string>& items, int count, int format, int wid
           break;
         }
       if (at == 0) {
-        text.resize(w);
+        text = text.substr(0, w);
         break;
       }
       if (last >= kLineBufferLines - 2) {
-        text.resize(w);
+        text = text.substr(0, w);
         full = true;
         break;
       }
-      buffer.Put(++last, column, std::string_view(text).substr(0, at));
-      std::string rest = text.substr(at + 1);
+      buffer.Put(++last, column, text.substr(0, at));
+      std::string_view rest = text.substr(at + 1);
       if (format == kMailingLabel) {
-        text.clear();
+        text = {};
       } else if (format == kTargetMarketCard) {
         bool keepNotes = i == 17 && ((last >= 15 && cardNotes == 1) || (last >= 14 && cardNotes == 2));
-        text = keepNotes ? std::string() : std::move(rest);
+        text = keepNotes ? std::string_view() : rest;
       } else {
-        text = LabelText(kContinuationLabel) + rest;
+        std::string next;
+        next.reserve(indent.size() + rest.size());
+        next.append(indent).append(rest);
+        continued = std::move(next);
+        text = continued;
       }
     }
     if (!text.empty()) {
@@ -387,7 +431,12 @@ bool SlotFits(const LineBuffer& b, int line, int column, int width) {
 }  // namespace
 
 void LineBuffer::Put(int line, int column, std::string_view text) {
-  if (SlotFits(*this, line, column, width)) PutFixedText(bytes, line * across + column, width, text);
+  if (!SlotFits(*this, line, column, width)) return;
+  // The slot PutFixedText writes: the text cut to the width, blanks after it.
+  uint8_t* slot = bytes + static_cast<ptrdiff_t>(line * across + column) * width;
+  size_t n = std::min(text.size(), static_cast<size_t>(width));
+  std::memcpy(slot, text.data(), n);
+  std::memset(slot + n, ' ', static_cast<size_t>(width) - n);
 }
 
 std::string LineBuffer::Get(int line, int column) const {
@@ -425,10 +474,26 @@ FormattedRecord FormatRecord(const FormatRequest& request, const FormatSettings&
   int count = 0;
   if (layout) count = std::max(0, tpl.count());
   else if (request.exportCodes != nullptr) count = static_cast<int>(request.exportCodes->size());
-  out.items.assign(static_cast<size_t>(count) + 102, std::string());
+  // Room for the positions the format rules use beyond the item count (the
+  // profile's up to 29 and five more); SIC code lines may add more.
+  out.items.reserve(static_cast<size_t>(std::max(count, 29)) + 16);
+  out.items.resize(static_cast<size_t>(std::max(count, 29)) + 6);
   for (int i = 1; i <= count; ++i) {
     size_t at = static_cast<size_t>(i);
     int code = layout ? tpl.first[at] : (*request.exportCodes)[at - 1];
+    if (layout && code >= 1 && code <= 100 && code != 5 && code != 12 &&
+        EntryTypeOf(SearchFieldOf(code)) != kEntryCodedList) {
+      // A field shown as it is stored: its label text and the text in one go.
+      std::string_view value = work.Field(code);
+      if (value.empty() && (code == 7 || code == 8 || code == 9 || code == 11 || code == 13)) value = "N/A";
+      if (!value.empty()) {
+        const std::string& prefix = LabelText(at < tpl.second.size() ? tpl.second[at] : 0);
+        std::string& item = out.items[at];
+        item.reserve(prefix.size() + value.size());
+        item.append(prefix).append(value);
+      }
+      continue;
+    }
     std::string text = CodeText(code, work);
     if (layout) text = LayoutItem(code, at < tpl.second.size() ? tpl.second[at] : 0, std::move(text));
     out.items[at] = std::move(text);
