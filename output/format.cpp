@@ -332,6 +332,9 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
     while (left < firstRight && it[left].empty()) ++left;
     if (left >= firstRight) break;
     if (!it[k].empty()) {
+      // A long left-hand text keeps one blank before the right-hand value,
+      // so that the two never run together.
+      CutTo(it[left], kRightColumn - 1);
       PadAndAppend(it[left], kRightColumn, it[k]);
       it[k].clear();
     }

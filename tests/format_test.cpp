@@ -324,7 +324,7 @@ const LayoutCase kLayoutCases[] = {
       Pair("ANNUAL SALES ($000): 5000", "PHONE: 216-555-0100"),
       Pair("IMPORT/EXPORT: IMPORT AND EXPORT", "FAX: N/A"),
       "PERSONNEL: VANDERHOOVEN JONATHAN QUINCY, CHIEF EXECUTIVE OFFICER",
-      Pair("SIC CODES: 3452 BOLTS, NUTS, SCREWS, RIVETS AND WASHE", "EMPLOYEES: 45"),
+      Pair("SIC CODES: 3452 BOLTS, NUTS, SCREWS, RIVETS AND WASH", "EMPLOYEES: 45"),
       "           3451 SCREW MACHINE PRODUCTS",
       "           3469 METAL STAMPINGS",
       "           3312 STEEL WORKS",
@@ -674,7 +674,7 @@ TEST(FormatSample, EveryRecordFitsItsLinesAndKeepsItsWords) {
       }
       if (format == kCompanyProfile) {
         whole.push_back(field(7));
-        bool paired = false;  // a left-hand line beside a right-hand value is cut to 53
+        bool paired = false;  // a left-hand line beside a right-hand value is cut to 52
         for (int l = 0; l <= one.lastLine; ++l) {
           std::string line = a.Get(l, 0);
           if (line.rfind("PRODUCTS: ", 0) == 0)
