@@ -217,20 +217,27 @@ void DrawRunFrame(const OutputRun& run) {
   }
 }
 
+namespace {
+// A record line as the window shows it: at most the window's 76 columns.
+constexpr int kWindowWidth = 76;
+std::string WindowText(std::string text) {
+  if (static_cast<int>(text.size()) > kWindowWidth) text.resize(kWindowWidth);
+  return text;
+}
+}  // namespace
+
 void DrawRecord(const ViewerState& s, const LineBuffer& buffer, int firstRow, int lastRow) {
   const uint8_t attr = AttrNormal();
-  std::string header = RecordHeader(s);
-  header.resize(78, ' ');
-  WriteText(header, 5, 2, attr);
+  WriteText(RecordHeader(s), 5, 2, attr);
   if (!s.screen) return;
   if (firstRow == 0 && lastRow == kWindowRows - 1) {
+    // Labels keep the bar blank: their line 0 only holds the place.
     WriteText(kBlankRun, 6, 2, s.labels ? attr : AttrHeading());
-    if (!s.labels) WriteText(TrimmedRight(buffer.Row(0)), 6, 3, s.labels ? attr : AttrHeading());
+    if (!s.labels) WriteText(WindowText(buffer.Row(0)), 6, 3, AttrHeading());
   }
   for (int row = firstRow; row <= lastRow; ++row) {
     const int line = s.topLine + row;
-    std::string text = line <= s.lastLine ? buffer.Row(line) : std::string();
-    text.resize(76, ' ');
+    const std::string text = line <= s.lastLine ? WindowText(buffer.Row(line)) : std::string(kWindowWidth, ' ');
     WriteText(text, kWindowTop + row, 3, attr);
   }
 }
