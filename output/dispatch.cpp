@@ -55,32 +55,6 @@ struct Choice {
   int key = 0;  // the menu of a function key
 };
 
-// A menu of items in the dialog slot over the screen, highlight on the first.
-Choice AskMenu(const std::vector<std::string>& items, int rowOffset) {
-  PlaceDialog(MENU_DIALOG, items, rowOffset, 0);
-  SetMenuItems(items);
-  MenuState& slot = menuStates[MENU_DIALOG];
-  slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
-  slot.width = 0;
-  selection[MENU_DIALOG] = 1;
-  MenuRun pick;
-  pick.menu = MENU_DIALOG;
-  pick.typeAhead = 0;
-  pick.frameShown = 1;
-  PushScreen();
-  RunMenu(pick);
-  PopScreen();
-  Choice choice;
-  if (pick.escaped == -1) {
-    choice.escaped = true;
-  } else if (pick.menu != MENU_DIALOG) {
-    choice.key = pick.menu;
-  } else {
-    choice.value = selection[MENU_DIALOG];
-  }
-  return choice;
-}
-
 // The set number question: asked again with a beep until it names a set
 // with records.
 Choice AskOutputSet() {
@@ -203,7 +177,7 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kFormat: {
-        const Choice c = AskMenu(kOutputFormatItems, 0);
+        const ListChoice c = AskListChoice(kOutputFormatItems, 0);
         if (c.escaped) {
           if (orderAsked) {
             step = kOrder;
@@ -216,7 +190,7 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
           currentMenu = c.key;
           return;
         }
-        run.format = c.value;
+        run.format = c.item;
         step = run.format == kMailingLabel ? kLabels : kGo;
         break;
       }

@@ -46,31 +46,11 @@ OrderAnswer AskOrder(std::string_view verb) {
   for (int o = 1; o <= kOrderCount; ++o)
     items.push_back(std::string(verb) + std::string(kBy) + orders.choices.at(static_cast<size_t>(o - 1)));
 
-  const std::string keptTitle = windowTitle;
-  windowTitle.clear();
-  PushScreen();
-  SetMenuItems(items);
-  PlaceDialog(MENU_DIALOG, items, 1, 0);
-  MenuState& slot = menuStates[MENU_DIALOG];
-  slot.itemCount = slot.visibleRows = kOrderCount;
-  slot.width = 0;
-  selection[MENU_DIALOG] = 1;
-  MenuRun pick;
-  pick.menu = MENU_DIALOG;
-  pick.typeAhead = 0;
-  pick.frameShown = 1;
-  RunMenu(pick);
-  PopScreen();
-  windowTitle = keptTitle;
-
+  const ListChoice choice = AskListChoice(items, 1);
   OrderAnswer answer;
-  if (pick.escaped == -1) {
-    answer.escaped = true;
-  } else if (pick.menu != MENU_DIALOG) {
-    answer.key = pick.menu;
-  } else {
-    answer.order = selection[MENU_DIALOG];
-  }
+  answer.order = choice.item;
+  answer.escaped = choice.escaped;
+  answer.key = choice.key;
   return answer;
 }
 

@@ -269,6 +269,13 @@ class Run {
   }
 
   RunOutcome Go() {
+    // While the run's screen stands, the dialogs over it take no set list
+    // page keys (the set panel is not on screen).
+    struct OverDisplay {
+      int kept = menuRun.viewerFrame;
+      OverDisplay() { menuRun.viewerFrame = 1; }
+      ~OverDisplay() { menuRun.viewerFrame = kept; }
+    } overDisplay;
     const int keptTopic = helpTopic;
     helpTopic = kOutputHelpTopic;
     DrawRunFrame(run_);
@@ -411,24 +418,11 @@ class Run {
   }
 
   Next ActionMenu(RunOutcome& outcome) {
-    PlaceDialog(MENU_DIALOG, kActionMenuItems, 0, 0);
-    SetMenuItems(kActionMenuItems);
-    MenuState& slot = menuStates[MENU_DIALOG];
-    slot.itemCount = slot.visibleRows = static_cast<int>(kActionMenuItems.size());
-    slot.width = 0;
-    selection[MENU_DIALOG] = 1;
-    MenuRun pick;
-    pick.menu = MENU_DIALOG;
-    pick.typeAhead = 0;
-    pick.frameShown = 1;
-    pick.viewerFrame = 1;
-    PushScreen();
-    RunMenu(pick);
-    PopScreen();
-    if (pick.escaped == -1) return Next::Stay;
-    if (pick.menu != MENU_DIALOG) return Leave(outcome, pick.menu);
+    const ListChoice choice = AskListChoice(kActionMenuItems, 0);
+    if (choice.escaped) return Next::Stay;
+    if (choice.key != 0) return Leave(outcome, choice.key);
     const std::array<int, 4> altKeys = {kScanAltU, kScanAltP, kScanAltR, kScanAltJ};
-    const int item = selection[MENU_DIALOG];
+    const int item = choice.item;
     if (item < 1 || item > 4) return Next::Stay;
     return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(altKeys[static_cast<size_t>(item - 1)]))),
                    outcome);

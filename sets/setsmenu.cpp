@@ -166,25 +166,9 @@ std::string PadTo(std::string text, size_t width) {
 
 // The pop-up menu of the three operators; 0 after Escape or a function key.
 int AskOperator() {
-  PlaceBox(kOperatorItems);
-  SetMenuItems(kOperatorItems);
-  MenuState& slot = menuStates[MENU_DIALOG];
-  slot.itemCount = slot.visibleRows = static_cast<int>(kOperatorItems.size());
-  slot.width = 0;
-  selection[MENU_DIALOG] = 1;
-  MenuRun pick;
-  pick.menu = MENU_DIALOG;
-  pick.typeAhead = 0;
-  pick.frameShown = 1;
-  PushScreen();
-  RunMenu(pick);
-  PopScreen();
-  if (pick.escaped == -1) return 0;
-  if (pick.menu != MENU_DIALOG) {
-    currentMenu = pick.menu;
-    return 0;
-  }
-  return selection[MENU_DIALOG];
+  const ListChoice choice = AskListChoice(kOperatorItems, 0);
+  if (choice.key != 0) currentMenu = choice.key;
+  return choice.item;
 }
 
 // The three lines of set numbers in the Combine box, scrolled up by one

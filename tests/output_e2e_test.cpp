@@ -149,6 +149,20 @@ TEST_F(OutputProgram, JumpsOutsideTheSetAreAskedAgain) {
   EXPECT_FALSE(Shows(run.screen("kept"), "Jump to what record number?"));
 }
 
+TEST_F(OutputProgram, DialogsOverTheDisplayLeaveTheSetListAlone) {
+  // Eleven sets make a second set list page; Ctrl-PgUp in the action menu
+  // or the jump box must not draw the set panel over the record.
+  std::string keys = kStart;
+  for (int i = 0; i < 11; ++i) keys += Company("TOOL") + "<F3>";
+  const testing::Run run = Program(keys + "<F6><Enter><Ctrl-PgUp><Dump menu><Esc><Alt-J><Ctrl-PgUp><Dump jump>");
+  for (const char* name : {"menu", "jump"}) {
+    const Screen s = run.screen(name);
+    EXPECT_EQ(Header(s), " RECORD #1 OF 8") << name;
+    EXPECT_FALSE(Shows(s, "(Page 1 of 2)")) << s.Dump();
+    EXPECT_FALSE(Shows(s, "  7      8   COMPANY NAME: TOOL")) << s.Dump();
+  }
+}
+
 TEST_F(OutputProgram, TheActionMenuActsAsItsAltKeys) {
   const testing::Run run = Program(kStart + Company("TOOL") + "<F6><Enter><Dump menu><Esc><Dump closed>" +
                           "<Enter><End><Enter><Dump jump>5<Enter><Dump five>");

@@ -149,6 +149,7 @@ std::string AskText(int slot, const std::vector<std::string>& lines, int fieldRo
   ask.digitsOnly = menuRun.digitsOnly;
   ask.keepCase = menuRun.keepCase;
   ask.initialText = menuRun.initialText;
+  ask.viewerFrame = menuRun.viewerFrame;  // over the display: no set list page keys
   RunMenu(ask);
   menuRun.digitsOnly = 0;
   menuRun.keepCase = 0;
@@ -163,6 +164,35 @@ std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int
                             int& escaped, int frameShown, int windowShown) {
   int width = menuRun.digitsOnly == 1 ? 3 : 21;
   return AskText(slot, lines, fieldRow, fieldCol, width, escaped, frameShown, windowShown);
+}
+
+ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
+  const std::string keptTitle = windowTitle;
+  windowTitle.clear();
+  PushScreen();
+  SetMenuItems(items);
+  PlaceDialog(MENU_DIALOG, items, rowOffset, 0);
+  MenuState& slot = menuStates[MENU_DIALOG];
+  slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
+  slot.width = 0;
+  selection[MENU_DIALOG] = 1;
+  MenuRun pick;
+  pick.menu = MENU_DIALOG;
+  pick.typeAhead = 0;
+  pick.frameShown = 1;
+  pick.viewerFrame = menuRun.viewerFrame;
+  RunMenu(pick);
+  PopScreen();
+  windowTitle = keptTitle;
+  ListChoice choice;
+  if (pick.escaped == -1) {
+    choice.escaped = true;
+  } else if (pick.menu != MENU_DIALOG) {
+    choice.key = pick.menu;
+  } else {
+    choice.item = selection[MENU_DIALOG];
+  }
+  return choice;
 }
 
 std::string AskTextBox(std::vector<std::string>& lines, int& escaped, int slot, int width, int rowOffset,

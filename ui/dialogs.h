@@ -94,6 +94,18 @@ std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int
 // that line.
 std::string AskTextBox(std::vector<std::string>& lines, int& escaped, int slot, int width, int rowOffset,
                        int colOffset);
+// A list of items in the dialog slot, placed like a dialog `rowOffset` rows
+// below the centre, over the screen (saved and restored), with the highlight
+// on the first item and no title; over the display (menuRun.viewerFrame)
+// the set list page keys do nothing. `item` is the choice, or 0 with `escaped`
+// set, or 0 with `key` the menu of a function key pressed.
+struct ListChoice {
+  int item = 0;
+  bool escaped = false;
+  int key = 0;
+};
+ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset);
+
 // Writes the prompt lines centred in the window interior.
 void DrawPromptLines(const std::vector<std::string>& lines, int slot);
 // Draws the field in the highlight with its initial text and cursor mark.
