@@ -17,10 +17,6 @@
 
 namespace seeker {
 
-// Error and location of a record file that does not hold what its positions
-// promise.
-constexpr int kLocReadRecord = 310;
-
 // Reads made so far, for tests and benchmarks.
 struct RecordReadCounts {
   long positionBlocks = 0;

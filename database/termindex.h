@@ -25,10 +25,6 @@
 
 namespace seeker {
 
-constexpr int kErrDamagedIndex = 110;
-constexpr int kLocTermIndex = 320;
-constexpr int kLocPostings = 330;
-
 struct TermEntry {
   std::string mask;  // the first m bytes
   std::string term;  // the rest

@@ -140,8 +140,7 @@ std::string TrimmedRight(std::string text);
 std::string NumberText(long n);
 // The same without the leading blank.
 std::string Digits(long n);
-// The 16-bit word with the bits of a whole number 0 to 65535; above that error 160.
-constexpr int kErrNotAWord = 160;
+// The 16-bit word with the bits of a whole number 0 to 65535; above that kErrNotAWord.
 int16_t ToWord(long value);
 // Entry `index` (from 0) of a table of `width`-byte texts at `segment`.
 void PutFixedText(uint8_t* segment, int index, int width, std::string_view text);
