@@ -132,9 +132,7 @@ void SetCapsLock(bool on);
 void SetNumLock(bool on);
 
 // ---- Text and number operations ----
-void UpperCase(std::string& text);
 void TrimRight(std::string& text);
-std::string UpperCased(std::string text);
 std::string TrimmedRight(std::string text);
 // " 5" for 5, "-5" for -5.
 std::string NumberText(long n);
