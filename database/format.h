@@ -182,7 +182,7 @@ inline constexpr int kPostingsPerSectionMax = 1 << 24;  // posting positions sta
 // fit; the loader divides the buffer with the same function.
 inline constexpr int kLayoutAreaBytes = 65536;
 inline constexpr int kLayoutParagraphs = kLayoutAreaBytes / 16;  // 4096
-inline constexpr int kScreenSaveBytes = 5 * 4000;
+inline constexpr int kScreenSaveBytes = 5 * 4000;  // the screen save stack: five whole screens
 inline constexpr int kSharedLineBytes = 15200;  // the larger of 200 x 76 and 200 x 75
 
 // Paragraphs taken by an area of n bytes: INT((n + 3) / 16) + 1.
