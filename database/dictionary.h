@@ -20,9 +20,6 @@
 
 namespace seeker {
 
-// A file of the program that is not open.
-constexpr int kErrBadFileNumber = 52;
-
 // Entry types of the search fields (item 4).
 enum EntryType : int {
   kEntryFreeTerm = 1,

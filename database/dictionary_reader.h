@@ -20,36 +20,6 @@
 
 namespace seeker {
 
-// Error numbers of a dictionary that cannot be read.
-constexpr int kErrOverflow = 6;          // a value outside its kind's range
-constexpr int kErrSubscript = 9;         // a count outside its table
-constexpr int kErrTypeMismatch = 13;     // text where a number belongs
-constexpr int kErrDictionaryMark = 149;  // item 1 does not start with "BIGR&C"
-constexpr int kErrEntryCacheSize = 150;  // item 23 not a multiple of 3
-constexpr int kErrDirectorySize = 151;   // a directory longer than the first
-constexpr int kErrTemplateCount1 = 201;  // item 31 counts differ from item 6
-constexpr int kErrTemplateCount2 = 202;
-constexpr int kErrTemplateCount3 = 203;
-constexpr int kErrTemplateCount4 = 204;
-
-// Location codes of the loading sequence.
-constexpr int kLocOpenDictionary = 41;
-constexpr int kLocFirstItems = 42;     // items 1, 2 and the count of item 3
-constexpr int kLocFileItems = 43;      // items 3 to 12
-constexpr int kLocFieldItems = 44;     // items 13 to 22
-constexpr int kLocIndexItems = 45;     // items 23 to 30
-constexpr int kLocPostingsItems = 46;  // items 31 to 36
-constexpr int kLocTermBlockFile = 47;
-constexpr int kLocTermEntryFile = 48;
-constexpr int kLocRecordFiles = 49;
-constexpr int kLocListedFiles = 50;
-constexpr int kLocFileHandles = 51;
-constexpr int kLocDevices = 52;
-constexpr int kLocKeptFiles = 54;      // step 10
-constexpr int kLocLastItems = 55;      // items 39 and 40
-constexpr int kLocSizeItems = 56;      // sizes kept as 16-bit words
-constexpr int kLocSetNameFile = 57;    // step 13
-
 // Where the dictionary's bytes come from: the file or, for tests, memory.
 class ByteSource {
  public:

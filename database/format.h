@@ -1,5 +1,7 @@
 // Shared layout of the database files, used by the program's readers and by
-// the database builder's writers so that the two cannot drift apart.
+// the database builder's writers so that the two cannot drift apart: the
+// fixed names and record sizes, the layout of the record, term index and
+// postings files, the binary numbers and the division of the layout area.
 //
 // Stored single-precision values use the binary floating-point format of the
 // database (not IEEE 754): bytes 0 to 2 hold the mantissa, low byte first,
@@ -28,18 +30,61 @@ inline constexpr std::string_view kTitleSuffix = ".3B";  // + digit 1 or 2
 inline constexpr int kHelpRecordBytes = 70;     // one help line per record
 inline constexpr int kSetNameRecordBytes = 70;  // one set name per record
 inline constexpr int kTitleScreenBytes = 2000;  // 80 x 25 characters, no attributes
-inline constexpr int kPostingsRecordBytes = 512;
-inline constexpr int kTermEntryBytes = 3;       // block tag, 16-bit offset in block
-inline constexpr int kRecordFieldMarkerBase = 126;  // field n opens after byte 126 + n
-inline constexpr int kMaxRecordBytes = 32767;
-inline constexpr int kDirectoryNumberWidth = 6;  // directory line: 6-digit entry number, term
 inline constexpr int kNoteLinkRecordBytes = 4;   // two 16-bit note record numbers
 
+// ---- The record files ----
+// The record text file holds the texts of records 1 to N back to back,
+// positions counted from 1. A record is its fields in order: field n opens
+// after the first byte of value 126 + n and ends before the first byte of
+// value 127 + n, the last field F closed by 127 + F. The record position file
+// holds N + 1 stored singles: value r (at byte 4 (r - 1)) is the position of
+// record r's first byte, value N + 1 the position after the last record, so
+// record r is P(r) .. P(r + 1) - 1, at most 32767 bytes. Both files are padded
+// at the end so that a full position block and a full record window can
+// always be read.
+inline constexpr int kRecordFieldMarkerBase = 126;  // field n opens after byte 126 + n
+inline constexpr int kMaxRecordBytes = 32767;
+
+// ---- The term index files ----
+// A term index lists entries 1..E in ascending byte order of their texts; an
+// entry text is the field mask (m bytes) followed by the term. Its block
+// directory (in the dictionary) names the first entry of each block: six
+// characters of entry number, then the term; the last line holds E + 1.
+// The term block file holds the entry texts back to back, cut into blocks of
+// B + 1 bytes, block j (from 1) at byte (B + 1)(j - 1); every block holds the
+// start of an entry, and a text may run past its block by as much as the
+// block buffer exceeds B + 1. The term entry file holds three bytes per entry
+// (entry e at 3 (e - 1)): a block tag (the block number's low byte), then the
+// text's offset in its block (16 bits, low byte first), and one more entry
+// E + 1 marking the end. An entry's length is the next offset minus its own
+// in 16-bit arithmetic, B + 1 added to the next offset when the tags differ.
+// The block file is padded so that a whole block buffer can be read at its
+// last block, the entry file so that a whole entry cache can be read at its
+// end.
+inline constexpr int kTermEntryBytes = 3;        // block tag, 16-bit offset in block
+inline constexpr int kDirectoryNumberWidth = 6;  // directory line: 6-digit entry number, term
+
+// ---- The postings file ----
+// The postings file is cut into sections of whole records of 512 bytes,
+// section s at byte 512 start(s) (SectionStarts). A section opens with a
+// table of stored singles: value 0 is a header H = T + 1 for the T terms of
+// the section, value t the start P(t) (from 1) of the postings of term t,
+// P(t + 1) their end. The postings are the 16-bit record numbers of the terms
+// in turn, each term's ascending; position p lies at byte
+// 512 start(s) + 4 (H + 1) + 2 (p - 1).
+inline constexpr int kPostingsRecordBytes = 512;
+
 // ---- Binary numbers ----
+// 16-bit words, low byte first.
 inline uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline void PutWord(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v & 0xFF);
   p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void AppendWord(std::string& out, uint16_t v) {
+  uint8_t b[2];
+  PutWord(b, v);
+  out.append(reinterpret_cast<const char*>(b), 2);
 }
 
 // Decodes a stored single-precision value.
@@ -137,7 +182,7 @@ inline constexpr int kPostingsPerSectionMax = 1 << 24;  // posting positions sta
 // fit; the loader divides the buffer with the same function.
 inline constexpr int kLayoutAreaBytes = 65536;
 inline constexpr int kLayoutParagraphs = kLayoutAreaBytes / 16;  // 4096
-inline constexpr int kScreenSaveBytes = 5 * 4000;
+inline constexpr int kScreenSaveBytes = 5 * 4000;  // the screen save stack: five whole screens
 inline constexpr int kSharedLineBytes = 15200;  // the larger of 200 x 76 and 200 x 75
 
 // Paragraphs taken by an area of n bytes: INT((n + 3) / 16) + 1.

@@ -1,13 +1,6 @@
 // Record retrieval: the record position file, the record text file read
-// through a memory window, and the field accessor.
-//
-// The record text file holds the texts of records 1 to N one after the other,
-// positions counted from 1. The record position file holds 4-byte stored
-// singles: value r (at byte 4 (r - 1)) is the position of record r's first
-// byte, value N + 1 the position after the last record, so record r is
-// P(r) .. P(r + 1) - 1, at most 32767 bytes. Within a record, field n opens
-// after the first byte of value 126 + n and ends before the first byte of
-// value 127 + n.
+// through a memory window, and the field accessor. The two files' layout is
+// described in database/format.h.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +9,6 @@
 #include <vector>
 
 namespace seeker {
-
-// Error and location of a record file that does not hold what its positions
-// promise.
-constexpr int kLocReadRecord = 310;
 
 // Reads made so far, for tests and benchmarks.
 struct RecordReadCounts {

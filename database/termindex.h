@@ -1,22 +1,5 @@
-// The term index and the postings file readers.
-//
-// A term index lists entries 1..E in ascending byte order of their texts. Its
-// block directory (in the dictionary) names the first entry of each block:
-// six characters of entry number, then the term; the last line holds E + 1.
-// The term block file holds the entry texts cut into blocks of B + 1 bytes,
-// block j (from 1) at byte (B + 1)(j - 1); a text may run past its block by
-// as much as the block buffer exceeds B + 1. The term entry file holds three
-// bytes per entry (entry e at 3 (e - 1)): a block tag, then the text's offset
-// in its block (16 bits, low byte first), and one more entry E + 1 marking the
-// end. An entry's length is the next offset minus its own in 16-bit
-// arithmetic, B + 1 added to the next offset when the tags differ. An entry
-// text is the field mask (m bytes) followed by the term.
-//
-// The postings file is cut into sections, section s at byte 512 start(s).
-// A section opens with a table of stored singles: value 0 is a header H,
-// value t the start P(t) of the postings of term t, P(t + 1) their end. The
-// postings are 16-bit record numbers; position p (from 1) lies at byte
-// 512 start(s) + 4 (H + 1) + 2 (p - 1).
+// The term index and the postings file readers. The files' layout is
+// described in database/format.h.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +7,6 @@
 #include <vector>
 
 namespace seeker {
-
-constexpr int kErrDamagedIndex = 110;
-constexpr int kLocTermIndex = 320;
-constexpr int kLocPostings = 330;
 
 struct TermEntry {
   std::string mask;  // the first m bytes

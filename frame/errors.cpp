@@ -3,7 +3,6 @@
 #include "frame/errors.h"
 
 #include "database/dictionary.h"
-#include "database/dictionary_reader.h"
 #include "database/format.h"
 #include "frame/globals.h"
 #include "platform/keyboard.h"
@@ -157,7 +156,7 @@ ErrorOutcome MainDecision(int error, int location) {
   }
   // 5. Access failures.
   if (error == kErrAccess) {
-    if (location >= 200) {
+    if (location >= kLocMainLoop) {
       altError = kErrPathNotFound;
     } else if (location >= kLocFirstItems) {
       ShowTooFewFileHandles();
@@ -178,7 +177,7 @@ ErrorOutcome MainDecision(int error, int location) {
     EndAfterScreen();
   }
   // 7. A missing file during start-up.
-  if (error == kErrFileNotFound && location < 200) {
+  if (error == kErrFileNotFound && location < kLocMainLoop) {
     ShowMissingFile(error, location);
     EndAfterScreen();
   }
@@ -192,7 +191,7 @@ ErrorOutcome MainDecision(int error, int location) {
   }
   ShowDiskError(hintShown, error, location, true);
   CloseExportFile();
-  if (location < 200) {
+  if (location < kLocMainLoop) {
     CloseAllFiles();
     searchDrive = 'C';
     databaseLocation = "C:";

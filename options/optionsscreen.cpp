@@ -11,6 +11,7 @@
 #include "frame/menudriver.h"
 #include "options/settings.h"
 #include "output/labeloptions.h"
+#include "platform/text.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"

@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "frame/mainscreen.h"
 #include "platform/failure.h"
+#include "platform/text.h"
 
 namespace seeker {
 
@@ -20,13 +21,6 @@ int outputSetNumber = 0;
 GroupMode groupMode = GroupMode::GroupOnly;
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 std::string Padded(std::string_view text, size_t width) {
   std::string out(text);
@@ -105,7 +99,7 @@ void BuildSettings(Settings& s) {
 }
 
 std::string OptionValueText(const OptionRow& row) {
-  return row.isTextRow() ? row.currentText() : Upper(row.currentText());
+  return row.isTextRow() ? row.currentText() : UpperCased(row.currentText());
 }
 
 std::string OptionItemText(const OptionRow& row) {
@@ -120,7 +114,7 @@ void StepOption(OptionRow& row) {
 }
 
 std::string LabelValueText(const LabelRow& row) {
-  return row.isTextRow() ? row.text : Upper(row.text);
+  return row.isTextRow() ? row.text : UpperCased(row.text);
 }
 
 std::string LabelItemText(const LabelRow& row) { return row.name + LabelValueText(row); }

@@ -10,10 +10,6 @@
 
 namespace seeker {
 
-// Error numbers of the options tables.
-constexpr int kErrTooManyOptionRows = 170;
-constexpr int kErrTooManyLabelRows = 171;
-
 constexpr int kMaxOptionRows = 13;
 constexpr int kMaxOptionChoices = 7;
 constexpr int kMaxLabelRows = 13;

@@ -1,5 +1,5 @@
-// Run-time failures: an error number in the program's numbering and the
-// location code of the step that failed, plus the mapping from operating
+// Run-time failures: the program's one list of error numbers and location
+// codes, the failure that carries them, and the mapping from operating
 // system errors to those numbers.
 #pragma once
 
@@ -8,32 +8,74 @@
 
 namespace seeker {
 
-// Error numbers of the operating-system kind used across the program.
+// Every error number of the program, with what it means. The numbers up to
+// 76 are those of the operating-system kind (MapErrno gives them for errno
+// values); the higher ones are the program's own checks.
 enum ErrorNumber : int {
+  kErrOverflow = 6,              // a dictionary value outside its kind's range
   kErrOutOfMemory = 7,
+  kErrSubscript = 9,             // a dictionary count outside its table
+  kErrTypeMismatch = 13,         // text in the dictionary where a number belongs
   kErrOutOfTextSpace = 14,
-  kErrDeviceTimeout = 24,
-  kErrDeviceFault = 25,
+  kErrDeviceTimeout = 24,        // the printer did not answer
+  kErrDeviceFault = 25,          // the printer or its command failed
   kErrOutOfPaper = 27,
+  kErrBadFileNumber = 52,        // a file of the program that is not open
   kErrFileNotFound = 53,
   kErrDiskFull = 61,
-  kErrInputPastEnd = 62,
+  kErrInputPastEnd = 62,         // a file ends before what its positions promise
   kErrBadFileName = 64,
-  kErrDeviceUnavailable = 68,
+  kErrDeviceUnavailable = 68,    // no printer
   kErrDiskNotReady = 71,
-  kErrAccess = 75,
+  kErrAccess = 75,               // a file that cannot be opened as asked
   kErrPathNotFound = 76,
-  kErrLayoutTooLarge = 152,  // the layout area cannot hold the database's areas
+  kErrPopScreenEmpty = 100,      // a whole screen restored with the save stack empty
+  kErrPopRegionEmpty = 101,      // a screen region restored with the save stack empty
+  kErrScreenStackFull = 103,     // a sixth screen saved
+  kErrDamagedIndex = 110,        // a term index whose files contradict each other
+  kErrDictionaryMark = 149,      // dictionary item 1 does not start with "BIGR&C"
+  kErrEntryCacheSize = 150,      // dictionary item 23 not a multiple of 3
+  kErrDirectorySize = 151,       // a term block directory longer than the first
+  kErrLayoutTooLarge = 152,      // the layout area cannot hold the database's areas
+  kErrNotAWord = 160,            // a whole number above 65535 where a 16-bit word belongs
+  kErrTooManyOptionRows = 170,   // more rows than the options screen holds
+  kErrTooManyLabelRows = 171,    // more rows than the label options screen holds
+  kErrTemplateCount1 = 201,      // dictionary item 31: a count of output template 1
+  kErrTemplateCount2 = 202,      // to 4 differs from the one in item 6
+  kErrTemplateCount3 = 203,
+  kErrTemplateCount4 = 204,
 };
 
-// Location codes that the handlers decide by, beyond those of the loading
-// sequence (database/dictionary_reader.h).
+// Every location code: the step that was running when a failure was raised.
+// The handlers decide by them (frame/errors.cpp). Codes below kLocMainLoop
+// belong to start-up, the loading sequence first.
 enum LocationCode : int {
-  kLocLayout = 100,       // dividing the layout area at start-up
-  kLocMainLoop = 200,     // a screen of the main loop whose step names no place of
-                          // its own: every failure after start-up lies at 200 or above
-  kLocPrintHeader = 208,  // printing a printout's header
-  kLocPrintPage = 7600,   // printing a printout's page
+  kLocOpenDictionary = 41,   // opening the dictionary on the drive searched
+  kLocFirstItems = 42,       // dictionary items 1, 2 and the count of item 3
+  kLocFileItems = 43,        // dictionary items 3 to 12
+  kLocFieldItems = 44,       // dictionary items 13 to 22
+  kLocIndexItems = 45,       // dictionary items 23 to 30
+  kLocPostingsItems = 46,    // dictionary items 31 to 36
+  kLocTermBlockFile = 47,    // opening a term block file
+  kLocTermEntryFile = 48,    // opening a term entry file
+  kLocRecordFiles = 49,      // opening the record files
+  kLocListedFiles = 50,      // opening the other files the dictionary lists
+  kLocFileHandles = 51,      // counting the file handles the run needs
+  kLocDevices = 52,          // opening the printer port
+  kLocKeptFiles = 54,        // opening the files kept open for the run
+  kLocLastItems = 55,        // dictionary items 39 and 40
+  kLocSizeItems = 56,        // checking the sizes kept as 16-bit words
+  kLocSetNameFile = 57,      // opening the set name file
+  kLocLayout = 100,          // dividing the layout area at start-up
+  kLocMainLoop = 200,        // a screen of the main loop whose step names no place of
+                             // its own: every failure after start-up lies at 200 or above
+  kLocPrintHeader = 208,     // printing a printout's header
+  kLocReadRecord = 310,      // reading a record's text
+  kLocTermIndex = 320,       // reading a term index
+  kLocPostings = 330,        // reading the postings file
+  kLocSaveSetList = 410,     // saving a set list
+  kLocLoadSetList = 420,     // loading a set list
+  kLocPrintPage = 7600,      // printing a printout's page
 };
 
 // The location code of the step now running; a raised failure carries it.

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/failure.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,7 @@ std::string& Printer() {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
 }
 
@@ -85,12 +85,12 @@ fs::path MatchPart(const fs::path& dir, const std::string& part) {
 }  // namespace
 
 void SetDrive(char letter, const fs::path& dir) {
-  Drives()[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = dir;
+  Drives()[UpperChar(letter)] = dir;
 }
 
 std::optional<fs::path> DriveDirectory(char letter) {
   auto& d = Drives();
-  auto it = d.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  auto it = d.find(UpperChar(letter));
   if (it == d.end()) return std::nullopt;
   return it->second;
 }
@@ -107,7 +107,7 @@ void ResetDrives() {
 fs::path ResolveDosName(std::string_view name) {
   char drive = 'C';
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    drive = UpperChar(name[0]);
     name.remove_prefix(2);
   }
   auto dir = DriveDirectory(drive);
@@ -330,8 +330,7 @@ void SetPrinter(std::string_view setting) { Printer() = std::string(setting); }
 std::string PrinterSetting() { return Printer(); }
 
 Device::Device(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = UpperCased(std::string(name));
   if (upper == "SCRN:") return;
   if (upper != "LPT1:") Raise(kErrBadFileName);
   if (Printer().empty()) Raise(kErrDeviceUnavailable);

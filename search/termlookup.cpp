@@ -5,6 +5,7 @@
 
 #include "database/dictionary.h"
 #include "database/format.h"
+#include "platform/text.h"
 
 namespace seeker {
 namespace {
@@ -15,18 +16,6 @@ const TermIndexInfo& SearchIndexInfo() { return dictionary.termIndexes.at(kSearc
 
 bool BeginsWith(std::string_view term, std::string_view prefix) {
   return term.size() >= prefix.size() && term.substr(0, prefix.size()) == prefix;
-}
-
-// Byte-by-byte order of character codes; a beginning sorts first.
-int Compare(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace
@@ -70,7 +59,7 @@ WordLookup LookUpWord(TermSource& source, std::string_view word, bool prefix, in
   int lo = 1, hi = lines;
   while (hi - 1 > lo) {
     int mid = lo + (hi - lo) / 2;
-    if (Compare(source.DirectoryWord(mid), word) > 0) hi = mid; else lo = mid;
+    if (CompareBytes(source.DirectoryWord(mid), word) > 0) hi = mid; else lo = mid;
   }
   source.LoadBlock(lo);
 
@@ -85,7 +74,7 @@ WordLookup LookUpWord(TermSource& source, std::string_view word, bool prefix, in
     long m = a + (b - a) / 2;
     TermEntry e = source.ReadEntry(m);
     last = m;
-    lastOrder = Compare(e.term, word);
+    lastOrder = CompareBytes(e.term, word);
     out.entry = std::move(e);
     if (lastOrder > 0) b = m;
     else if (lastOrder < 0) a = m + 1;
@@ -94,7 +83,7 @@ WordLookup LookUpWord(TermSource& source, std::string_view word, bool prefix, in
   if (last == 0) {  // a block without entries: its first entry is the place
     last = std::min(a, entries);
     out.entry = source.ReadEntryByNumber(last);
-    lastOrder = Compare(out.entry.term, word);
+    lastOrder = CompareBytes(out.entry.term, word);
     source.LoadBlock(block);
   }
   // End on the first entry not smaller than the word.

@@ -193,8 +193,8 @@ using format::LayoutSizes;
 using format::TermIndexAreas;
 using format::TermIndexSizes;
 
-// Divides the layout area. Raises 152 at location 100 when the areas need
-// more than 4096 paragraphs.
+// Divides the layout area. Raises kErrLayoutTooLarge at kLocLayout when the
+// areas need more than 4096 paragraphs.
 LayoutAreas DivideLayoutArea(const LayoutSizes& sizes);
 
 // The division made at start-up.

@@ -39,10 +39,6 @@ const std::vector<std::string> kLoadQuestion = {"Loading a Set List will erase A
 inline constexpr std::string_view kSubject = "Set List";
 inline constexpr std::string_view kSaveSubject = "Set List save";
 
-// Location codes of the set list file steps, for the error handler.
-constexpr int kLocationSaveSetList = 410;
-constexpr int kLocationLoadSetList = 420;
-
 // The drive letter of the database location ("C" for "C:").
 std::string DriveLetter() {
   if (databaseLocation.size() >= 2 && databaseLocation[1] == ':') return databaseLocation.substr(0, 1);
@@ -166,7 +162,7 @@ void SaveSetList() {
     }
     return false;
   };
-  currentLocation = kLocationSaveSetList;
+  currentLocation = kLocSaveSetList;
   SaveResult result = SaveResult::Cancelled;
   try {
     result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested);
@@ -213,7 +209,7 @@ void LoadSetList() {
     const std::string name = DriveQualified(typed);
 
     // The whole file is read and checked before the set list is touched.
-    currentLocation = kLocationLoadSetList;
+    currentLocation = kLocLoadSetList;
     MessageBox({std::string(kLoading) + name + "..."});
     SetList list;
     LoadStatus status = LoadStatus::Unreadable;

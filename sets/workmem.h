@@ -24,7 +24,7 @@ WorkMemory& Work();
 // The buffer a handle names.
 uint8_t* BufferSegment(BufferId id);
 
-// The screen save area is the first 20000 bytes of the layout area.
-constexpr int kScreenSaveBytes = 20000;
+// The layout area's division (the screen save area first) is
+// format::PlaceLayoutAreas in database/format.h.
 
 }  // namespace seeker

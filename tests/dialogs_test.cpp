@@ -1,5 +1,6 @@
 // Dialogs: box placement, message boxes and banners, text fields, the Enter
 // wait, interrupt polls, lock keys and the text and number operations.
+#include "platform/text.h"
 #include "tests/ui_fixture.h"
 
 namespace seeker {

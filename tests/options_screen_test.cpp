@@ -2,9 +2,6 @@
 // dialog driven by keys, checked on the text page.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "database/dictionary.h"
@@ -21,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "tests/golden_screen.h"
 
 namespace seeker {
 namespace {
@@ -85,19 +83,9 @@ class OptionsScreenTest : public ::testing::Test {
   }
   static std::string Screen() { return System().page.dumpText(); }
 
-  // The page against tests/screens/NAME.txt; SEEKER_UPDATE_SCREENS=1 writes it.
+  // The page against tests/screens/NAME.txt (and NAME.attr when present).
   static void ExpectScreen(const std::string& name) {
-    const std::filesystem::path file =
-        std::filesystem::path(SEEKER_TEST_DATA).parent_path() / "screens" / (name + ".txt");
-    if (std::getenv("SEEKER_UPDATE_SCREENS")) {
-      std::filesystem::create_directories(file.parent_path());
-      std::ofstream(file, std::ios::binary) << Screen();
-      return;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(expected.str(), Screen()) << "screen " << name << " was:\n" << Screen();
+    testing::ExpectScreen(Screen(), System().page.dumpAttributes(), name);
   }
 };
 

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/golden_screen.h"
 #include "tests/run_seeker.h"
 
 namespace seeker {
@@ -25,12 +24,7 @@ constexpr const char* kToMainScreen = "<Enter><Enter><Enter>";
 constexpr const char* kToOptions = "<Left>";
 constexpr const char* kToHelpMenu = "<Left><Left>";
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -73,21 +67,9 @@ class SampleScreens : public ::testing::Test {
     return run;
   }
 
-  // The screen against tests/screens/NAME.txt (and NAME.attr when present);
-  // SEEKER_UPDATE_SCREENS=1 writes both files instead.
-  static void ExpectScreen(const Screen& screen, const std::string& name, bool withAttributes = true) {
-    const fs::path dir = fs::path(SEEKER_TEST_DATA).parent_path() / "screens";
-    const std::string text = Joined(screen.text);
-    const std::string attr = Joined(screen.attr);
-    if (std::getenv("SEEKER_UPDATE_SCREENS")) {
-      std::ofstream(dir / (name + ".txt"), std::ios::binary) << text;
-      if (withAttributes) std::ofstream(dir / (name + ".attr"), std::ios::binary) << attr;
-      return;
-    }
-    EXPECT_EQ(ReadFile(dir / (name + ".txt")), text) << "screen " << name << " was:\n" << text;
-    if (fs::exists(dir / (name + ".attr"))) {
-      EXPECT_EQ(ReadFile(dir / (name + ".attr")), attr) << "attributes of " << name << " were:\n" << attr;
-    }
+  // The screen against tests/screens/NAME.txt (and NAME.attr when present).
+  static void ExpectScreen(const Screen& screen, const std::string& name) {
+    testing::ExpectScreen(Joined(screen.text), Joined(screen.attr), name);
   }
 
   // The attributes as they look: a blank shows only its background.

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "tests/golden_screen.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -97,29 +95,9 @@ class UiTest : public ::testing::Test {
   }
   int AttrAt(int r, int c) { return page().attr(r, c); }
 
-  // The screen against tests/screens/NAME.txt (and NAME.attr when present).
-  // SEEKER_UPDATE_SCREENS=1 writes the expected files instead.
+  // The page against tests/screens/NAME.txt (and NAME.attr when present).
   void ExpectScreen(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(SEEKER_TEST_DATA).parent_path() / "screens";
-    const std::string text = page().dumpText();
-    const std::string attr = page().dumpAttributes();
-    if (std::getenv("SEEKER_UPDATE_SCREENS")) {
-      std::filesystem::create_directories(dir);
-      std::ofstream(dir / (name + ".txt"), std::ios::binary) << text;
-      std::ofstream(dir / (name + ".attr"), std::ios::binary) << attr;
-      return;
-    }
-    EXPECT_EQ(ReadFile(dir / (name + ".txt")), text) << "screen " << name << " was:\n" << text;
-    if (std::filesystem::exists(dir / (name + ".attr"))) {
-      EXPECT_EQ(ReadFile(dir / (name + ".attr")), attr) << "attributes of " << name << " were:\n" << attr;
-    }
-  }
-
-  static std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    testing::ExpectScreen(page().dumpText(), page().dumpAttributes(), name);
   }
 };
 

@@ -16,18 +16,13 @@
 
 #include "database/format.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "tools/build_error.h"
 #include "tools/database_writer.h"
 
 namespace seeker::tools {
 namespace fs = std::filesystem;
 namespace {
-
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
@@ -97,7 +92,7 @@ FileList PlanFiles(const Schema& s) {
   }
   std::set<std::string> seen;
   for (const auto& n : l.names)
-    if (!seen.insert(Upper(n)).second) throw BuildError("schema: the file name " + n + " is used twice");
+    if (!seen.insert(UpperCased(n)).second) throw BuildError("schema: the file name " + n + " is used twice");
   return l;
 }
 
@@ -242,7 +237,7 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   }
   auto lookup = [&](const std::string& code) {
     const auto& idx = codeIndex_[static_cast<size_t>(f.valueField - 1)];
-    auto it = idx.find(Upper(code));
+    auto it = idx.find(UpperCased(code));
     if (it == idx.end())
       Fail(row, column, "unknown value " + Quoted(code) + " for " + s_.Field(f.valueField).name);
     return it->second;
@@ -275,7 +270,7 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   const auto& classes = s_.Field(f.valueField).values;
   std::string flag = "A";
   if (!f.flagColumn.empty()) {
-    std::string e = Upper(Cell(row, ColumnOf(f.flagColumn)));
+    std::string e = UpperCased(Cell(row, ColumnOf(f.flagColumn)));
     if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
     else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
       Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
@@ -300,7 +295,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
   switch (k.kind) {
     case KeySource::kColumn: {
       if (column) *column = k.column;
-      text = Upper(Cell(row, ColumnOf(k.column)));
+      text = UpperCased(Cell(row, ColumnOf(k.column)));
       if (k.split.empty()) {
         if (!text.empty()) out.push_back(text);
       } else {
@@ -317,7 +312,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
     }
     case KeySource::kRecordField:
       if (column) *column = firstColumnOf(k.recordField);
-      text = Upper(b_.fields[record][static_cast<size_t>(k.recordField - 1)]);
+      text = UpperCased(b_.fields[record][static_cast<size_t>(k.recordField - 1)]);
       if (!text.empty()) out.push_back(text);
       break;
     case KeySource::kNumbers: {
@@ -471,7 +466,7 @@ Built Builder::Run() {
             while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
             size_t end = pos;
             while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
-            std::string t = Upper(text.substr(pos, end - pos));
+            std::string t = UpperCased(text.substr(pos, end - pos));
             pos = end;
             while (!t.empty() && t.front() == '\'') t.erase(0, 1);
             while (!t.empty() && t.back() == '\'') t.pop_back();
@@ -800,7 +795,7 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
         std::string v = rec[static_cast<size_t>(key.recordField - 1)];
         if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
         if (key.numeric && !AllDigits(v)) v = "0";
-        keys.push_back(key.numeric ? v : Upper(v));
+        keys.push_back(key.numeric ? v : UpperCased(v));
       }
       put(files.firstOrderKey + k, WriteOrderKeys(keys, key.numeric));
     }

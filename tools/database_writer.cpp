@@ -1,21 +1,5 @@
-// Binary formats of the database files, written by the database builder.
-//
-// Record files. The record text file holds records 1 to N back to back; a
-// record is its fields in order, field n opened by the byte 126 + n and the
-// last field F closed by 127 + F. The record position file holds N + 1
-// four-byte singles: the position (from 1) of each record's first byte and
-// the position after the last record. Both are padded so that a full position
-// block and a full record window can always be read.
-//
-// Term index. Entry e (from 1) is a field mask of m bytes and the term text.
-// The entries are stored back to back and cut into blocks of B + 1 bytes; an
-// entry starts inside its block and may run on by the block buffer's extra
-// bytes. Entry file: 3 bytes per entry (block tag, 16-bit offset in block),
-// plus entry E + 1 marking the end. The tag is the block number's low byte.
-//
-// Postings section. Singles 0 to H: value 0 is H, value t is the start P(t)
-// (from 1) of item t's record numbers, value T + 1 ends the last item; the
-// 16-bit record numbers follow directly. Sections are whole 512-byte records.
+// Writers of the database files. The layouts they write are described
+// beside the readers' constants in database/format.h.
 #include "tools/database_writer.h"
 
 #include <algorithm>
@@ -29,10 +13,7 @@ namespace seeker::tools {
 namespace {
 
 void AppendSingle(Bytes& out, double v) { out += format::EncodeSingleText(v); }
-void AppendWord(Bytes& out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
+using format::AppendWord;
 
 }  // namespace
 

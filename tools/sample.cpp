@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/text.h"
 #include "tools/csv.h"
 #include "tools/fact_tables.h"
 
@@ -31,12 +32,6 @@ class Random {
  private:
   uint64_t state_;
 };
-
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 // Telephone area code of an Ohio ZIP code by its region.
 std::string AreaCode(const std::string& zip) {
@@ -103,9 +98,9 @@ const std::array<std::vector<std::string>, 6> kTitles{{
 
 std::string Person(Random& rng) {
   const auto& f = Facts();
-  std::string name = Upper(rng.Pick(f.firstNames));
+  std::string name = UpperCased(rng.Pick(f.firstNames));
   if (rng.Chance(25)) name += " " + std::string(1, static_cast<char>('A' + rng.Below(26)));
-  return name + " " + Upper(rng.Pick(f.lastNames));
+  return name + " " + UpperCased(rng.Pick(f.lastNames));
 }
 
 }  // namespace
@@ -133,17 +128,17 @@ std::string GenerateSampleCsv(long count, uint64_t seed) {
     std::vector<std::string> row(23);
     std::string noun = rng.Pick(words.names);
     std::string suffix = rng.Pick(kSuffixes);
-    std::string last = Upper(rng.Pick(facts.lastNames));
+    std::string last = UpperCased(rng.Pick(facts.lastNames));
     switch (rng.Below(5)) {
       case 0: row[0] = last + " " + noun + " " + suffix; break;
       case 1: row[0] = rng.Pick(kAdjectives) + " " + noun + " " + suffix; break;
-      case 2: row[0] = last + " & " + Upper(rng.Pick(facts.lastNames)) + " " + suffix; break;
+      case 2: row[0] = last + " & " + UpperCased(rng.Pick(facts.lastNames)) + " " + suffix; break;
       case 3: row[0] = place.city + " " + noun + " " + suffix; break;
       default: row[0] = last + " " + suffix; break;
     }
     if (row[0].size() > 40) row[0] = last + " " + suffix;
     if (employees >= 50 && rng.Chance(15))
-      row[1] = rng.Chance(50) ? "DIV OF " + Upper(rng.Pick(facts.lastNames)) + " INDUSTRIES" : rng.Pick(words.names) + " DIV";
+      row[1] = rng.Chance(50) ? "DIV OF " + UpperCased(rng.Pick(facts.lastNames)) + " INDUSTRIES" : rng.Pick(words.names) + " DIV";
     row[2] = std::to_string(rng.Between(1, 99) * (rng.Chance(50) ? 100 : 10) + rng.Between(0, 9)) + " " + rng.Pick(kDirections) +
              (rng.Chance(20) ? std::to_string(rng.Between(2, 99)) + "TH" : rng.Pick(kStreets)) + " " + rng.Pick(kStreetTypes);
     if (rng.Chance(8)) row[3] = rng.Chance(50) ? "SUITE " + std::to_string(rng.Between(1, 40) * 10) : "P O BOX " + std::to_string(rng.Between(1, 9999));

@@ -6,6 +6,7 @@
 
 #include "database/format.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "tools/build_error.h"
 #include "tools/embedded.h"
 #include "tools/fact_tables.h"
@@ -65,12 +66,6 @@ struct Reader {
   }
 };
 
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 KeySource ParseKey(const Reader& r, const json& j, const std::string& where) {
   KeySource k;
   if (!j.is_object()) r.Fail(where, "must be an object");
@@ -110,11 +105,11 @@ void ParseValues(const Reader& r, const json& j, const std::string& where, Searc
         v.text = r.Text(j[i], w);
       } else {
         v.text = r.Text(r.Need(j[i], "text", w), w + ".text");
-        v.code = Upper(r.TextOr(j[i], "code", w, ""));
+        v.code = UpperCased(r.TextOr(j[i], "code", w, ""));
         if (j[i].contains("min")) v.min = r.Int(j[i]["min"], w + ".min", 0, 99999999);
         if (j[i].contains("max")) v.max = r.Int(j[i]["max"], w + ".max", 0, 99999999);
       }
-      if (v.code.empty()) v.code = Upper(v.text);
+      if (v.code.empty()) v.code = UpperCased(v.text);
       f.values.push_back(v);
     }
   } else if (j.is_object() && j.contains("table")) {
@@ -251,8 +246,8 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     }
     if (f.typeAhead == -1 && (f.listKind == SearchField::kExplicit || f.listKind == SearchField::kTable)) {
       for (size_t v = 1; v < f.values.size(); ++v) {
-        auto a = Upper(f.values[v - 1].text.substr(0, static_cast<size_t>(f.listWidth)));
-        auto b = Upper(f.values[v].text.substr(0, static_cast<size_t>(f.listWidth)));
+        auto a = UpperCased(f.values[v - 1].text.substr(0, static_cast<size_t>(f.listWidth)));
+        auto b = UpperCased(f.values[v].text.substr(0, static_cast<size_t>(f.listWidth)));
         if (!(a < b))
           r.Fail(w + ".values", "type-ahead mode -1 needs values in ascending order, but \"" + f.values[v].text +
                                     "\" follows \"" + f.values[v - 1].text + "\"");

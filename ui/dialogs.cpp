@@ -318,19 +318,9 @@ void SetNumLock(bool on) { SetLockBit(kNumLockBit, on); }
 
 // ---- Text and number operations ----
 
-void UpperCase(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 void TrimRight(std::string& text) {
   size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
-}
-
-std::string UpperCased(std::string text) {
-  UpperCase(text);
-  return text;
 }
 
 std::string TrimmedRight(std::string text) {

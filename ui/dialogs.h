@@ -144,16 +144,13 @@ void SetCapsLock(bool on);
 void SetNumLock(bool on);
 
 // ---- Text and number operations ----
-void UpperCase(std::string& text);
 void TrimRight(std::string& text);
-std::string UpperCased(std::string text);
 std::string TrimmedRight(std::string text);
 // " 5" for 5, "-5" for -5.
 std::string NumberText(long n);
 // The same without the leading blank.
 std::string Digits(long n);
-// The 16-bit word with the bits of a whole number 0 to 65535; above that error 160.
-constexpr int kErrNotAWord = 160;
+// The 16-bit word with the bits of a whole number 0 to 65535; above that kErrNotAWord.
 int16_t ToWord(long value);
 // Entry `index` (from 0) of a table of `width`-byte texts at `segment`.
 void PutFixedText(uint8_t* segment, int index, int width, std::string_view text);

@@ -8,6 +8,7 @@
 #include "database/dictionary.h"
 #include "frame/mainscreen.h"
 #include "platform/keyboard.h"
+#include "platform/text.h"
 #include "sets/workmem.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
@@ -215,18 +216,6 @@ namespace {
 // Item text as compared: cut to the width and upper-cased.
 std::string CompareText(int item, int menu) {
   return UpperCased(MenuItemText(item, menu, 0).substr(0, static_cast<size_t>(std::max(State(menu).width, 0))));
-}
-
-// Byte-wise comparison, a prefix of a string sorting first.
-int CompareBytes(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 // The sorted search; returns the new selection.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "database/format.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "sets/workmem.h"
@@ -30,6 +31,8 @@ int depth = 0;
 int nextOffset = 0;
 
 TextPage& Page() { return System().page; }
+// The save area opens the layout area and holds one whole page per entry.
+static_assert(maxScreenSaves * kPageBytes == format::kScreenSaveBytes);
 uint8_t* SaveArea() { return BufferSegment(BufferId::LayoutArea); }
 
 }  // namespace

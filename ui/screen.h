@@ -10,10 +10,7 @@
 
 namespace seeker {
 
-// Error numbers of the save stack.
-constexpr int kErrPopScreenEmpty = 100;
-constexpr int kErrPopRegionEmpty = 101;
-constexpr int kErrScreenStackFull = 103;
+// Entries of the screen save stack.
 constexpr int maxScreenSaves = 5;
 
 // ---- Direct writers (rows and columns from 1) ----
