@@ -1,0 +1,96 @@
+// Export: the export questions (form, fields, size estimate, file name), the
+// export file's name, the exact line of each record in the comma-delimited
+// and fixed-field forms, and the file itself, written beside its target and
+// put in its place only when complete, so that a cancelled or failed export
+// leaves neither a partial file nor a damaged earlier one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/format.h"
+#include "platform/files.h"
+
+namespace seeker {
+
+// The export forms, as the "Export Format:" choices number them.
+enum ExportForm : int { kExportCommaDelimited = 1, kExportFixedField = 2, kExportPrintToDisk = 3 };
+
+// The chosen export fields: numbers of the dictionary's export field list
+// (from 1), in the order chosen. Empty until the first choice; kept from one
+// export to the next for the whole run.
+extern std::vector<int> exportSelection;
+void ResetExportSelection();
+// Their field codes, and their fixed-field widths.
+std::vector<int> ExportCodes(const std::vector<int>& selection);
+std::vector<int> ExportWidths(const std::vector<int>& selection);
+
+// How a question was left: taken, Escape (one step back), or a function key.
+struct ExportAnswer {
+  int value = 0;
+  bool escaped = false;
+  int key = 0;
+};
+
+// "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
+ExportAnswer AskExportForm();
+// The field menu with the F7 to F9 marks; on Enter the marked fields (or the
+// highlighted one) become the export selection.
+ExportAnswer AskExportFields(int form);
+// The size estimate box: value 1 continues; `escaped` for "N" or Escape.
+ExportAnswer AskSizeEstimate(int form, int setSize);
+// The size in bytes the estimate gives for n records of the selection.
+long ExportSizeEstimate(const std::vector<int>& selection, int setSize);
+// "Set n" / "Save with what name": the typed prefix in `prefix`.
+ExportAnswer AskExportFileName(int set, std::string& prefix);
+
+// The file name of a prefix: the database location in front unless the
+// prefix names a drive, the form's extension unless the prefix has one.
+std::string ExportFileName(std::string_view prefix, int form);
+
+// The line of one record, without its line end, from the items of the
+// formatter's export mode (items[i] is chosen field i).
+std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
+                       const FormatSettings& options);
+
+// An export file being written.
+class ExportFile {
+ public:
+  // Opens a temporary file beside `name`.
+  explicit ExportFile(const std::string& name);
+  ~ExportFile();  // not committed: the temporary file is removed
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+  TextOutput& out();
+  void WriteLine(std::string_view line);
+  // The file takes the place of `name`.
+  void Commit();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<TextOutput> out_;
+};
+
+// Opening: the replacement question for an existing file, the "Exporting
+// NAME..." box with " ESCAPE cancels export ", the file opened. `file` is
+// null when the user said "N" or Escape (back to the file name) or pressed a
+// function key (`key`).
+struct OpenedExport {
+  std::unique_ptr<ExportFile> file;
+  bool backToName = false;
+  int key = 0;
+};
+OpenedExport OpenExport(std::string_view prefix, int form);
+
+// Polls the keyboard once (Escape cancels: false, the line is not written)
+// and writes the line.
+bool WriteExportLine(ExportFile& file, const std::string& line);
+
+// Closes the file (committed when complete, removed when cancelled) and shows
+// "Your set is exported" or "Your export is cancelled".
+void CloseExport(std::unique_ptr<ExportFile> file, bool cancelled);
+
+}  // namespace seeker

@@ -1,0 +1,103 @@
+// Printing: the questions only a printout asks (profile print mode, start
+// record), the title block before the first record, and the printout of one
+// laid-out record or row of labels with the page and card structure of each
+// format. The lines go to the printer port, or to a print-to-disk file byte
+// for byte as the printer would get them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/format.h"
+#include "platform/files.h"
+
+namespace seeker {
+
+constexpr int kPrintLinesPerPage = 66;
+constexpr int kPrinterLineWidth = 80;
+
+// The "Consecutive Printing" / "Print 1 Record/Page" question: 1 or 2, or 0
+// with `escaped` set, or 0 with `key` the menu of a function key.
+struct PrintModeAnswer {
+  int mode = 0;
+  bool escaped = false;
+  int key = 0;
+};
+PrintModeAnswer AskPrintMode();
+
+// "Begin printing with what record number?": the start offset (the record
+// minus 1; an empty answer is record 1), or `escaped`, or `key`. Numbers
+// outside 1 to the set size, and above 32000, are asked again.
+struct StartRecordAnswer {
+  int offset = 0;
+  bool escaped = false;
+  int key = 0;
+};
+StartRecordAnswer AskStartRecord(int setSize);
+
+// The printer port's line width: across x label column width + 5 for labels
+// printed more than one across, 80 otherwise (and again when a run ends).
+void SetPrinterLineWidth(int width);
+int PrinterLineWidth();
+
+// The print state of one run.
+struct PrintRun {
+  // What the title block shows.
+  int format = kCompanyProfile;
+  std::string title;           // printoutTitle, or printoutHeader for labels
+  int set = 0;
+  int setSize = 0;
+  std::string setName;
+  int profileMode = 1;         // 1 consecutive, 2 one record per page
+  // Mailing label values, read from the settings when the run starts.
+  int across = 1;
+  int extraLineFeeds = 0;      // e
+  bool laser = false;
+  bool sheetFeed = false;
+  int envelopeIndent = 0;
+  int linesPerPage = kPrintLinesPerPage;  // 57 - e with the laser option
+  int labelsPerColumn = 11;    // lines per page / (e + 6)
+  // Progress.
+  bool firstPage = true;       // the next PrintRecord prints the title block first
+  int labelCounter = 0;
+  // Where the lines go: the printer port, or the file of a print-to-disk
+  // export (no alignment prompt then).
+  TextOutput* file = nullptr;
+};
+
+// A run's print state from the settings and the set (Mailing Label values
+// with the laser page arithmetic).
+PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file);
+
+// What a print call ended with: printed, or the user gave up (at the
+// alignment prompt or after a printer problem); `menu` is then where output
+// goes on (0: the menu the run came from).
+struct PrintOutcome {
+  bool aborted = false;
+  int menu = 0;
+};
+
+// Prints the record (or row of labels) laid out in the buffer, lines 0 to
+// lastLine, preceded on the first call of a run by the title block. `header`
+// is the record header of the run's screen; `last` says that this is the
+// set's last record (the laser page is filled). A card of more than 17 lines
+// is cut to its height with its note lines kept (the buffer is rewritten).
+PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const std::string& header,
+                         const RecordNotes& notes, bool& note1, bool& note2, bool last);
+
+// The title block alone (the alignment prompt first unless to a file).
+PrintOutcome PrintTitleBlock(PrintRun& run);
+
+// The sheet-feed pause after a row of labels whose last record is the n-th
+// of the set: a box with only " PRESS ANY KEY TO CONTINUE " when the sheet
+// is full. Escape or a function key end the run.
+PrintOutcome SheetFeedPause(PrintRun& run, int n);
+
+// Ends the printout: the printer command gets the job's end (a failing
+// command shows the printer problem box once).
+PrintOutcome EndPrintRun(PrintRun& run);
+
+// A framed title line: the text between two asterisks, centred in width w.
+std::string FramedLine(std::string_view text, int width);
+
+}  // namespace seeker
