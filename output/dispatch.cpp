@@ -10,8 +10,10 @@
 #include "frame/menudriver.h"
 #include "options/settings.h"
 #include "output/format.h"
+#include "output/export.h"
 #include "output/labeloptions.h"
 #include "output/order.h"
+#include "output/print.h"
 #include "output/viewer.h"
 #include "platform/keyboard.h"
 #include "search/searchrun.h"
@@ -36,7 +38,8 @@ const std::vector<std::string> kNoOutputSet = {"You need to select an OUTPUT SET
                                                "before you can ouput with the F6 key."};
 const std::vector<std::string> kPrinterUnavailable = {
     "Your system is not configured to allow you to print out data.", "You have access to all other features."};
-const std::vector<std::string> kPrintingLater = {"Printing and export come in a later version."};
+const std::vector<std::string> kNoExportFields = {"You need to select the export fields (in F5)",
+                                                   "before you can export with the F6 key."};
 
 bool HasRecords(int k) { return k >= 1 && k <= setCount && SetSizeOf(k) > 0; }
 
@@ -96,6 +99,8 @@ void OutputDialog(int device, int resortSet, int startedFrom);
 // Starts the run and, when the user asks for another order, the dialog
 // again for the same set.
 void StartRun(OutputRun run, int order, int startedFrom) {
+  const int device = run.device;
+  const int set = run.set;
   const int n = SetSizeOf(run.set);
   run.sorted = Sortable(n) && order != kOrderZipCode && SortSet(run.set, order) != kOrderZipCode;
   run.formatting = FormatSettingsOf(settings);
@@ -108,119 +113,231 @@ void StartRun(OutputRun run, int order, int startedFrom) {
   }
   lastSetDisplayed = run.set;
   UpdateSetNumbers();
-  const RunOutcome outcome = RunOutput(run);
+  const RunOutcome outcome = RunOutput(std::move(run));
   currentMenu = outcome.menu;
   // The screen the next one came from is the display (the Sets menu's
   // Escape then goes to the field menu).
   menuRun.prevMenu = MENU_OUTPUT;
   // Another order: the dialog again, from the order question, for the same set.
-  if (outcome.resort) OutputDialog(run.device, run.set, startedFrom);
+  if (outcome.resort) OutputDialog(device, set, startedFrom);
 }
 
-// The Sets menu dialog; `resortSet` skips the set question for a re-sort.
+// The Sets menu dialog: the questions in their order, each asked when the
+// device, the export form, the set and the format call for it, and Escape
+// going back to the question the table names. `resortSet` skips the set
+// question for a re-sort; an Escape that would go back to it then leaves
+// output for `startedFrom`.
 void OutputDialog(int device, int resortSet, int startedFrom) {
-  enum Step { kSet = 1, kOrder = 5, kFormat = 6, kLabels = 8, kGo = 11 };
+  enum Step {
+    kSet = 1, kForm, kFields, kSize, kOrder, kFormat, kPrintMode, kOptions, kStartRecord, kFileName, kGo
+  };
   OutputRun run;
   run.device = device;
-  run.returnMenu = MENU_SETS;
-  if (resortSet != 0) run.returnMenu = startedFrom;
+  run.returnMenu = resortSet != 0 ? startedFrom : MENU_SETS;
+  run.set = resortSet;
   int order = kOrderZipCode;
-  bool orderAsked = false;
-  int step = resortSet != 0 ? kOrder : kSet;
-  if (resortSet != 0) run.set = resortSet;
-  // Escape back to the set question; during a re-sort it leaves output.
-  auto backToSet = [&] {
-    if (resortSet != 0) {
+  std::string prefix;
+  auto size = [&] { return SetSizeOf(run.set); };
+  auto lines = [&] { return run.exportForm == kExportComma || run.exportForm == kExportFixed; };
+  auto printToDisk = [&] { return run.exportForm == kExportPrintToDisk; };
+  auto asked = [&](int step) {
+    switch (step) {
+      case kSet: return resortSet == 0;
+      case kForm: return device == kDeviceDisk;
+      case kFields:
+      case kSize: return lines();
+      case kOrder: return Sortable(size());
+      case kFormat: return !lines();
+      case kPrintMode: return (device == kDevicePrinter || printToDisk()) && run.format == kCompanyProfile;
+      case kOptions: return lines() || run.format == kMailingLabel;
+      case kStartRecord: return device == kDevicePrinter;
+      case kFileName: return device == kDeviceDisk;
+      default: return true;
+    }
+  };
+  auto forward = [&](int from) {
+    int next = from + 1;
+    while (next < kGo && !asked(next)) ++next;
+    return next;
+  };
+  // Where Escape in the order question leads; the format question's Escape
+  // leads there too when the order was not asked.
+  auto orderBack = [&] {
+    if (device != kDeviceDisk) return static_cast<int>(kSet);
+    return printToDisk() ? static_cast<int>(kForm) : static_cast<int>(kSize);
+  };
+  auto escapeTarget = [&](int step) {
+    switch (step) {
+      case kForm: return static_cast<int>(kSet);
+      case kFields: return static_cast<int>(kForm);
+      case kSize: return static_cast<int>(kFields);
+      case kOrder: return orderBack();
+      case kFormat: return asked(kOrder) ? static_cast<int>(kOrder) : orderBack();
+      case kPrintMode: return static_cast<int>(kFormat);
+      case kOptions:
+        if (device != kDeviceDisk) return static_cast<int>(kFormat);
+        if (size() == 1) return static_cast<int>(kForm);
+        return printToDisk() ? static_cast<int>(kFormat) : static_cast<int>(kOrder);
+      case kStartRecord:
+        if (run.format == kTargetMarketCard) return static_cast<int>(kFormat);
+        return run.format == kCompanyProfile ? static_cast<int>(kPrintMode) : static_cast<int>(kOptions);
+      case kFileName:
+        if (printToDisk() && run.format == kTargetMarketCard) return static_cast<int>(kFormat);
+        if (printToDisk() && run.format == kCompanyProfile) return static_cast<int>(kPrintMode);
+        return static_cast<int>(kOptions);
+      default: return static_cast<int>(kSet);
+    }
+  };
+  int step = resortSet != 0 ? forward(kSet) : kSet;
+  // What each question's answer leads to: the next question, one back, or
+  // leaving output (false) with currentMenu set.
+  auto back = [&](int from) {
+    int target = escapeTarget(from);
+    if (target == kSet && resortSet != 0) {
       currentMenu = startedFrom;
       return false;
     }
-    step = kSet;
+    // A question that is not asked passes on at once.
+    if (!asked(target)) target = forward(target);
+    step = target;
     return true;
   };
   for (;;) {
+    bool goOn = true;
     switch (step) {
       case kSet: {
         const Choice c = AskOutputSet();
-        if (c.escaped) {
-          currentMenu = MENU_SETS;
-          return;
-        }
-        if (c.key != 0) {
-          currentMenu = c.key;
-          return;
-        }
+        if (c.escaped) { currentMenu = MENU_SETS; return; }
+        if (c.key != 0) { currentMenu = c.key; return; }
         run.set = c.value;
         chosenOutputSet = c.value;
         UpdateSetNumbers();
         DrawStatusLine();
-        step = kOrder;
+        step = forward(kSet);
+        break;
+      }
+      case kForm: {
+        const ExportAnswer a = AskExportForm();
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kForm);
+          break;
+        }
+        run.exportForm = a.value;
+        step = forward(kForm);
+        break;
+      }
+      case kFields: {
+        const ExportAnswer a = AskExportFields(run.exportForm);
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kFields);
+          break;
+        }
+        step = forward(kFields);
+        break;
+      }
+      case kSize: {
+        const ExportAnswer a = AskSizeEstimate(run.exportForm, size());
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kSize);
+          break;
+        }
+        step = forward(kSize);
         break;
       }
       case kOrder: {
-        orderAsked = Sortable(SetSizeOf(run.set));
-        order = kOrderZipCode;
-        if (!orderAsked) {
-          step = kFormat;
-          break;
-        }
         const OrderAnswer a = AskOrder(VerbOf(device));
+        if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
-          if (!backToSet()) return;
+          goOn = back(kOrder);
           break;
-        }
-        if (a.key != 0) {
-          currentMenu = a.key;
-          return;
         }
         order = a.order;
-        step = kFormat;
+        step = forward(kOrder);
         break;
       }
       case kFormat: {
         const ListChoice c = AskListChoice(kOutputFormatItems, 0);
+        if (c.key != 0) { currentMenu = c.key; return; }
         if (c.escaped) {
-          if (orderAsked) {
-            step = kOrder;
-          } else if (!backToSet()) {
-            return;
-          }
+          goOn = back(kFormat);
           break;
-        }
-        if (c.key != 0) {
-          currentMenu = c.key;
-          return;
         }
         run.format = c.item;
-        step = run.format == kMailingLabel ? kLabels : kGo;
+        step = forward(kFormat);
         break;
       }
-      case kLabels: {
-        const LabelOptionsResult r = LabelOptions(LabelVariant::Display);
-        if (r.kind == LabelOptionsResult::Kind::Escaped) {
-          step = kFormat;
+      case kPrintMode: {
+        const PrintModeAnswer a = AskPrintMode();
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kPrintMode);
           break;
         }
-        if (r.kind == LabelOptionsResult::Kind::FunctionKey) {
-          currentMenu = r.menu;
-          return;
+        run.profileMode = a.mode;
+        step = forward(kPrintMode);
+        break;
+      }
+      case kOptions: {
+        LabelVariant variant = LabelVariant::Display;
+        if (lines()) variant = LabelVariant::Export;
+        else if (printToDisk()) variant = LabelVariant::PrintToDisk;
+        else if (device == kDevicePrinter) variant = LabelVariant::Printout;
+        const LabelOptionsResult r = LabelOptions(variant);
+        if (r.kind == LabelOptionsResult::Kind::FunctionKey) { currentMenu = r.menu; return; }
+        if (r.kind == LabelOptionsResult::Kind::Escaped) {
+          goOn = back(kOptions);
+          break;
         }
+        step = forward(kOptions);
+        break;
+      }
+      case kStartRecord: {
+        const StartRecordAnswer a = AskStartRecord(size());
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kStartRecord);
+          break;
+        }
+        run.startOffset = a.offset;
+        step = forward(kStartRecord);
+        break;
+      }
+      case kFileName: {
+        const ExportAnswer a = AskExportFileName(run.set, prefix);
+        if (a.key != 0) { currentMenu = a.key; return; }
+        if (a.escaped) {
+          goOn = back(kFileName);
+          break;
+        }
+        OpenedExport opened = OpenExport(prefix, run.exportForm);
+        if (opened.key != 0) { currentMenu = opened.key; return; }
+        if (!opened.file) break;  // "N" or Escape: the name is asked again
+        run.exportFile = std::move(opened.file);
         step = kGo;
         break;
       }
       default:
-        StartRun(run, order, resortSet != 0 ? startedFrom : MENU_SETS);
+        if (lines()) run.selection = exportSelection;
+        StartRun(std::move(run), order, resortSet != 0 ? startedFrom : MENU_SETS);
         return;
     }
+    if (!goOn) return;
   }
 }
 
 }  // namespace
 
 void OutputFromSetsMenu(int device) {
-  if (device != kDeviceScreen) {
-    // Printing and export are not part of this version: the items are
-    // refused as before.
-    Beep();
+  if (device == kDevicePrinter && !printerAvailable) {
+    const int result = MessageBoxAnyKey(kPrinterUnavailable);
+    if (result != 0 && result != kEscape) {
+      currentMenu = result;
+    } else {
+      Beep();
+    }
     return;
   }
   OutputDialog(device, 0, MENU_SETS);
@@ -240,16 +357,42 @@ void OutputWithF6() {
     Refuse(kPrinterUnavailable, back);
     return;
   }
-  if (device != kDeviceScreen) {
-    Refuse(kPrintingLater, back);
-    return;
-  }
   OutputRun run;
   run.set = set;
   run.device = device;
   run.format = settings.outputFormat();
   run.returnMenu = back;
-  StartRun(run, settings.outputOrder(), back);
+  run.profileMode = run.format == kCompanyProfile ? settings.companyProfileFormat() : 1;
+  if (device == kDeviceDisk) {
+    run.exportForm = settings.exportFormat();
+    if (run.exportForm != kExportPrintToDisk) {
+      if (exportSelection.empty()) {
+        Refuse(kNoExportFields, back);
+        return;
+      }
+      run.selection = exportSelection;
+    }
+    // The file name from the prefix at once; "N" or Escape at the
+    // replacement question asks for a name.
+    std::string prefix = settings.exportFilePrefix();
+    for (;;) {
+      OpenedExport opened = OpenExport(prefix, run.exportForm);
+      if (opened.key != 0) {
+        currentMenu = opened.key;
+        return;
+      }
+      if (opened.file) {
+        run.exportFile = std::move(opened.file);
+        break;
+      }
+      const ExportAnswer name = AskExportFileName(set, prefix);
+      if (name.key != 0 || name.escaped) {
+        currentMenu = name.key != 0 ? name.key : back;
+        return;
+      }
+    }
+  }
+  StartRun(std::move(run), settings.outputOrder(), back);
 }
 
 void InstallOutput() {

@@ -15,8 +15,8 @@
 
 namespace seeker {
 
-// The export forms, as the "Export Format:" choices number them.
-enum ExportForm : int { kExportCommaDelimited = 1, kExportFixedField = 2, kExportPrintToDisk = 3 };
+// The export forms are the "Export Format:" choices of the settings:
+// kExportComma, kExportFixed and kExportPrintToDisk.
 
 // The chosen export fields: numbers of the dictionary's export field list
 // (from 1), in the order chosen. Empty until the first choice; kept from one
@@ -84,6 +84,9 @@ struct OpenedExport {
   int key = 0;
 };
 OpenedExport OpenExport(std::string_view prefix, int form);
+// The "Exporting NAME..." box with " ESCAPE cancels export " (again over
+// the run's screen once it is drawn).
+void ShowExportBox(const std::string& name);
 
 // Polls the keyboard once (Escape cancels: false, the line is not written)
 // and writes the line.

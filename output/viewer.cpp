@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "database/dictionary.h"
+#include "database/records.h"
+#include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/mainscreen.h"
 #include "frame/menudriver.h"
 #include "options/settings.h"
+#include "output/export.h"
 #include "output/order.h"
+#include "output/print.h"
 #include "search/noteeditor.h"
 #include "search/searchstore.h"
 #include "sets/setnames.h"
@@ -37,7 +41,6 @@ const std::vector<std::string> kLabelNotesRefused = {
     "Target Market Card or Complete Company Profile", "format and try again."};
 const std::vector<std::string> kPrinterUnavailable = {
     "Your system is not configured to allow you to print out data.", "You have access to all other features."};
-const std::vector<std::string> kPrintingLater = {"Printing and export come in a later version."};
 const std::string kJumpQuestion = "Jump to what record number?";
 constexpr int kJumpEntry = 5;
 constexpr int kOutputHelpTopic = 6;
@@ -229,12 +232,13 @@ std::string WindowText(std::string text) {
 void DrawRecord(const ViewerState& s, const LineBuffer& buffer, int firstRow, int lastRow) {
   const uint8_t attr = AttrNormal();
   WriteText(RecordHeader(s), 5, 2, attr);
-  if (!s.screen) return;
   if (firstRow == 0 && lastRow == kWindowRows - 1) {
-    // Labels keep the bar blank: their line 0 only holds the place.
-    WriteText(kBlankRun, 6, 2, s.labels ? attr : AttrHeading());
-    if (!s.labels) WriteText(WindowText(buffer.Row(0)), 6, 3, AttrHeading());
+    // Labels on the screen keep the bar blank: their line 0 only holds the place.
+    const bool blankBar = s.labels && s.screen;
+    WriteText(kBlankRun, 6, 2, blankBar ? attr : AttrHeading());
+    if (!blankBar) WriteText(WindowText(buffer.Row(0)), 6, 3, AttrHeading());
   }
+  if (!s.screen) return;
   for (int row = firstRow; row <= lastRow; ++row) {
     const int line = s.topLine + row;
     const std::string text = line <= s.lastLine ? WindowText(buffer.Row(line)) : std::string(kWindowWidth, ' ');
@@ -258,13 +262,13 @@ void ShiftWindow(bool down) {
 // The run itself: the records, the wait and the actions of the keys.
 class Run {
  public:
-  explicit Run(const OutputRun& run) : run_(run) {
-    state_.count = SetSizeOf(run.set);
-    state_.screen = run.device == kDeviceScreen;
-    state_.labels = run.format == kMailingLabel;
-    state_.across = state_.labels ? std::max(1, run.labelsAcross) : 1;
+  explicit Run(OutputRun run) : run_(std::move(run)) {
+    state_.count = SetSizeOf(run_.set);
+    state_.screen = run_.device == kDeviceScreen;
+    state_.labels = run_.format == kMailingLabel && !ExportsLines();
+    state_.across = state_.labels ? std::max(1, run_.labelsAcross) : 1;
     state_.speed = state_.screen ? '5' : '9';
-    width_ = LineWidthOf(run.format, run.formatting.spacesBetweenLabels);
+    width_ = ExportsLines() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
     buffer_ = RunLineBuffer(width_, state_.across);
   }
 
@@ -279,9 +283,12 @@ class Run {
     const int keptTopic = helpTopic;
     helpTopic = kOutputHelpTopic;
     DrawRunFrame(run_);
+    if (run_.exportFile) ShowExportBox(run_.exportFile->name());
     FlushKeyboard();
     state_.position = run_.startOffset;
-    RunOutcome outcome = Records();
+    if (Printing()) StartPrinting(print_, run_.profileMode, run_.exportFile ? &run_.exportFile->out() : nullptr);
+    RunOutcome outcome = ExportsLines() ? ExportLines() : Records();
+    Finish(outcome);
     helpTopic = keptTopic;
     // Leaving: the screen is cleared for the screen the loop goes on with.
     SetColours(palette.normalFg, palette.normalBg);
@@ -293,11 +300,66 @@ class Run {
 
  private:
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
+  // Comma-delimited and fixed-field exports write one line a record.
+  bool ExportsLines() const {
+    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed;
+  }
+  // Printouts and print-to-disk exports print every record.
+  bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
+
+  // The printer's line width and the print state of the run (or of the
+  // display's Alt-P).
+  void StartPrinting(PrintRun& print, int profileMode, TextOutput* file) {
+    if (!file) SetPrinterLineWidth(state_.across > 1 ? state_.across * width_ + 5 : kPrinterLineWidth);
+    print = StartPrintRun(run_.format, run_.set, profileMode, file);
+    printStarted_ = true;
+  }
+
+  // The end of the run: the printout's end, the export file closed (kept
+  // when complete), the printer's line width back to 80.
+  void Finish(RunOutcome& outcome) {
+    if (printStarted_) {
+      const PrintOutcome end = EndPrintRun(print_);
+      if (end.aborted && outcome.menu == 0) outcome.menu = end.menu;
+    }
+    if (run_.exportFile) CloseExport(std::move(run_.exportFile), cancelled_);
+    if (printerAvailable) SetPrinterLineWidth(kPrinterLineWidth);
+    printAborted = false;
+  }
+
+  // A comma-delimited or fixed-field export: each record's line at once,
+  // the keyboard polled before each; Escape cancels.
+  RunOutcome ExportLines() {
+    RunOutcome outcome;
+    const std::vector<int> codes = ExportCodes(run_.selection);
+    FormatRequest request;
+    request.format = run_.format;
+    request.mode = run_.exportForm == kExportComma ? FormatMode::CommaDelimited : FormatMode::FixedField;
+    request.exportCodes = &codes;
+    for (int j = std::max(0, run_.startOffset); j < state_.count; ++j) {
+      state_.position = state_.rowFirst = j;
+      request.record = RecordAt(j);
+      const FormattedRecord record = FormatRecord(request, run_.formatting, buffer_);
+      const std::string line = ExportLine(run_.exportForm, record, run_.selection, run_.formatting);
+      // The company being written, under the record header.
+      std::string name(FieldText(formatSources.recordText(request.record), 1));
+      const size_t cut = name.find(" - ");
+      if (cut != std::string::npos) name.resize(cut);
+      buffer_.Put(0, 0, name);
+      DrawRecord(state_, buffer_);
+      if (!WriteExportLine(*run_.exportFile, line)) {
+        cancelled_ = true;
+        return outcome;
+      }
+    }
+    return outcome;
+  }
 
   // Steps 1 to 6: the record (or row of labels) at the current position.
   void LayOut() {
     if (state_.position < 0) state_.position = 0;
     state_.rowFirst = state_.position;
+    const int rowFirst = state_.rowFirst;
     FormatRequest request;
     request.format = run_.format;
     request.mode = FormatMode::Layout;
@@ -313,12 +375,19 @@ class Run {
       request.record = RecordAt(state_.position);
       request.labelColumn = column;
       current_ = FormatRecord(request, run_.formatting, buffer_);
+      if (!state_.screen) {
+        // A printout's header names each record as it is laid out.
+        state_.rowFirst = state_.position;
+        WriteText(RecordHeader(state_), 5, 2, AttrNormal());
+      }
       last = state_.across > 1 ? FillLabelColumn(buffer_, column, current_.lastLine) : current_.lastLine;
-      if (column == 0) first_ = current_;
     }
     state_.lastLine = last;
     state_.topLine = 1;
-    if (state_.screen) ClearWindow(5, 2, 23, 79, palette.normalBg);
+    if (state_.screen) {
+      state_.rowFirst = rowFirst;
+      ClearWindow(5, 2, 23, 79, palette.normalBg);
+    }
     DrawRecord(state_, buffer_);
   }
 
@@ -363,9 +432,26 @@ class Run {
     RunOutcome outcome;
     for (;;) {
       LayOut();
+      if (Printing()) {
+        const PrintOutcome printed =
+            PrintRecord(print_, buffer_, state_.lastLine, RecordHeader(state_), current_.notes, current_.note1,
+                        current_.note2, state_.position >= state_.count - 1);
+        if (printed.aborted) {
+          cancelled_ = true;
+          outcome.menu = printed.menu;
+          return outcome;
+        }
+      }
       if (!Wait(outcome)) return outcome;
       // Step 8: the next position (a changed record starts from its own).
       if (state_.position < -1) state_.position = -1;
+      if (Printing() && state_.labels && print_.sheetFeed && !print_.file) {
+        const PrintOutcome paused = SheetFeedPause(print_, state_.position + 1);
+        if (paused.aborted) {
+          outcome.menu = paused.menu;
+          return outcome;
+        }
+      }
       ++state_.position;
       if (state_.position > state_.count - 1) state_.position = state_.count - 1;
     }
@@ -374,6 +460,7 @@ class Run {
   enum class Next { Stay, Change, Leave };
 
   Next Leave(RunOutcome& outcome, int menu) {
+    if (!state_.screen) cancelled_ = true;
     outcome.menu = menu;
     return Next::Leave;
   }
@@ -455,9 +542,16 @@ class Run {
     return Next::Stay;
   }
 
+  // Alt-P: the record on screen to the printer, the first time in a run
+  // after the alignment prompt and the title block.
   Next Print(RunOutcome& outcome) {
     if (!printerAvailable) return Notice(kPrinterUnavailable, outcome, true);
-    return Notice(kPrintingLater, outcome, true);
+    if (!printStarted_) StartPrinting(print_, 1, nullptr);
+    const PrintOutcome printed = PrintRecord(print_, buffer_, state_.lastLine, RecordHeader(state_), current_.notes,
+                                             current_.note1, current_.note2, false);
+    printAborted = false;
+    if (printed.aborted && printed.menu != 0 && printed.menu != MENU_OUTPUT) return Leave(outcome, printed.menu);
+    return Next::Stay;
   }
 
   Next Jump(RunOutcome& outcome) {
@@ -486,11 +580,13 @@ class Run {
   int width_ = kProfileLineWidth;
   LineBuffer buffer_;
   FormattedRecord current_;
-  FormattedRecord first_;
+  PrintRun print_;
+  bool printStarted_ = false;
+  bool cancelled_ = false;  // an export or printout left before its end
 };
 
 }  // namespace
 
-RunOutcome RunOutput(const OutputRun& run) { return Run(run).Go(); }
+RunOutcome RunOutput(OutputRun run) { return Run(std::move(run)).Go(); }
 
 }  // namespace seeker

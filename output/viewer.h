@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "output/export.h"
 #include "output/format.h"
 #include "platform/keys.h"
 
@@ -24,6 +27,11 @@ struct OutputRun {
   int labelsAcross = 1;
   int returnMenu = 1;          // where Escape and the end of the set lead
   FormatSettings formatting;
+  int profileMode = 1;         // printouts: 1 consecutive, 2 one record per page
+  // Exports: the form (0 for none), the chosen fields and the open file.
+  int exportForm = 0;
+  std::vector<int> selection;
+  std::unique_ptr<ExportFile> exportFile;
 };
 
 // How a run ended: the menu the main loop goes on with, and whether the user
@@ -91,7 +99,7 @@ std::string RecordHeader(const ViewerState& state);
 void DrawRunFrame(const OutputRun& run);
 
 // Runs the output of a set; returns where the main loop goes on.
-RunOutcome RunOutput(const OutputRun& run);
+RunOutcome RunOutput(OutputRun run);
 
 // The action menu's items and the jump dialog's question.
 extern const std::vector<std::string> kActionMenuItems;
