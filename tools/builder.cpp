@@ -142,7 +142,19 @@ class Builder {
     KeyTexts(record, k, &column);
     return column;
   }
+  // The steps of Run, in its order.
+  void CheckRowCount() const;
   void ConvertRows();
+  void ListFixedValues();
+  // The record fields of every row, in the stored order.
+  void StoreRecords();
+  void ListDistinctValues();
+  void ListReferredNumbers();
+  // The postings of each value of a value-list field.
+  void PostValueList(const SearchField& f);
+  // Each record's value of a range field.
+  void TakeRangeValues(const SearchField& f);
+  Built::Index IndexTerms(const TermIndexDef& def);
 
   const Schema& s_;
   const CsvTable& t_;
@@ -336,9 +348,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
 }
 
 Built Builder::Run() {
-  const size_t n = t_.rows.size();
-  if (n == 0) throw BuildError(source_ + ": no company rows");
-  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+  CheckRowCount();
   ConvertRows();
   const size_t fieldCount = s_.searchFields.size();
   codeIndex_.resize(fieldCount);
@@ -346,6 +356,26 @@ Built Builder::Run() {
   b_.postings.resize(fieldCount);
   b_.ranges.resize(fieldCount);
   // Fixed lists first: record fields may store their value numbers.
+  ListFixedValues();
+  StoreRecords();
+  // Distinct lists, then lists that refer to another field's values.
+  ListDistinctValues();
+  ListReferredNumbers();
+  for (const auto& f : s_.searchFields) {
+    if (f.entryType == 2 || f.entryType == 3) PostValueList(f);
+    if (f.entryType == 4) TakeRangeValues(f);
+  }
+  for (const auto& def : s_.termIndexes) b_.indexes.push_back(IndexTerms(def));
+  return std::move(b_);
+}
+
+void Builder::CheckRowCount() const {
+  const size_t n = t_.rows.size();
+  if (n == 0) throw BuildError(source_ + ": no company rows");
+  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+}
+
+void Builder::ListFixedValues() {
   for (const auto& f : s_.searchFields) {
     if (f.listKind != SearchField::kExplicit && f.listKind != SearchField::kTable) continue;
     auto& idx = codeIndex_[static_cast<size_t>(f.number - 1)];
@@ -355,7 +385,10 @@ Built Builder::Run() {
         throw BuildError("schema: " + f.name + " lists the code " + Quoted(f.values[v].code) + " twice");
     }
   }
-  // Record fields.
+}
+
+void Builder::StoreRecords() {
+  const size_t n = t_.rows.size();
   std::vector<std::vector<std::string>> fields(n);
   for (size_t r = 0; r < n; ++r)
     for (const auto& f : s_.recordFields) fields[r].push_back(RecordField(static_cast<int>(r), f));
@@ -369,131 +402,142 @@ Built Builder::Run() {
     b_.row.push_back(r);
     b_.fields.push_back(std::move(fields[static_cast<size_t>(r)]));
   }
-  // Distinct lists, then lists that refer to another field's values.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& f : s_.searchFields) {
-      size_t fi = static_cast<size_t>(f.number - 1);
-      if (pass == 0 && f.listKind == SearchField::kDistinct) {
-        std::set<std::string> values;
-        for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
-        int i = 0;
-        for (const auto& v : values) {
-          b_.lists[fi].push_back(v);
-          codeIndex_[fi][v] = ++i;
-        }
-      }
-      if (pass == 1 && f.listKind == SearchField::kRefer) {
-        const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
-        std::set<int> numbers;
-        for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, nullptr)) {
-            auto it = refer.find(v);
-            if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-            numbers.insert(it->second);
-          }
-        int i = 0;
-        for (int x : numbers) {
-          b_.lists[fi].push_back(std::to_string(x));
-          codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
-        }
-      }
+}
+
+void Builder::ListDistinctValues() {
+  for (const auto& f : s_.searchFields) {
+    if (f.listKind != SearchField::kDistinct) continue;
+    size_t fi = static_cast<size_t>(f.number - 1);
+    std::set<std::string> values;
+    for (size_t r = 0; r < b_.fields.size(); ++r)
+      for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
+    int i = 0;
+    for (const auto& v : values) {
+      b_.lists[fi].push_back(v);
+      codeIndex_[fi][v] = ++i;
     }
   }
-  // Postings of value lists and values of range fields.
+}
+
+void Builder::ListReferredNumbers() {
   for (const auto& f : s_.searchFields) {
+    if (f.listKind != SearchField::kRefer) continue;
     size_t fi = static_cast<size_t>(f.number - 1);
-    if (f.entryType == 2 || f.entryType == 3) {
-      if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
-      auto& lists = b_.postings[fi];
-      lists.resize(b_.lists[fi].size());
-      const auto* index = &codeIndex_[fi];
-      const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-      for (size_t r = 0; r < n; ++r) {
-        for (auto& v : KeyTexts(r, f.key, nullptr)) {
-          int number = 0;
-          if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
-            number = std::stoi(v);
-          } else {
-            std::string code = v;
-            if (refer) {
-              auto it = refer->find(v);
-              code = it == refer->end() ? "" : std::to_string(it->second);
-            }
-            auto it = index->find(code);
-            if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-            number = it->second;
-          }
-          if (number < 1 || number > static_cast<int>(lists.size()))
-            Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
-          auto& l = lists[static_cast<size_t>(number - 1)];
+    const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
+    std::set<int> numbers;
+    for (size_t r = 0; r < b_.fields.size(); ++r)
+      for (auto& v : KeyTexts(r, f.key, nullptr)) {
+        auto it = refer.find(v);
+        if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+        numbers.insert(it->second);
+      }
+    int i = 0;
+    for (int x : numbers) {
+      b_.lists[fi].push_back(std::to_string(x));
+      codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
+    }
+  }
+}
+
+void Builder::PostValueList(const SearchField& f) {
+  size_t fi = static_cast<size_t>(f.number - 1);
+  if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
+  auto& lists = b_.postings[fi];
+  lists.resize(b_.lists[fi].size());
+  const auto* index = &codeIndex_[fi];
+  const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    for (auto& v : KeyTexts(r, f.key, nullptr)) {
+      int number = 0;
+      if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
+        number = std::stoi(v);
+      } else {
+        std::string code = v;
+        if (refer) {
+          auto it = refer->find(v);
+          code = it == refer->end() ? "" : std::to_string(it->second);
+        }
+        auto it = index->find(code);
+        if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+        number = it->second;
+      }
+      if (number < 1 || number > static_cast<int>(lists.size()))
+        Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
+      auto& l = lists[static_cast<size_t>(number - 1)];
+      if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+    }
+  }
+}
+
+void Builder::TakeRangeValues(const SearchField& f) {
+  auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    auto texts = KeyTexts(r, f.key, nullptr);
+    std::string v = texts.empty() ? "" : texts[0];
+    if (v.empty()) {
+      values.push_back(0);
+      continue;
+    }
+    if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
+    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+    if (static_cast<int>(v.size()) > f.rangeWidth)
+      Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+    unsigned long x = std::stoul(v);
+    if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
+    values.push_back(static_cast<uint32_t>(x));
+  }
+}
+
+// The index terms of a text: its words (letters, digits, apostrophes and the
+// characters above 127) upper-cased, without apostrophes at either end, cut
+// to `maxLength`.
+std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
+  auto word = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
+  };
+  std::vector<std::string> terms;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
+    size_t end = pos;
+    while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
+    std::string t = UpperCased(text.substr(pos, end - pos));
+    pos = end;
+    while (!t.empty() && t.front() == '\'') t.erase(0, 1);
+    while (!t.empty() && t.back() == '\'') t.pop_back();
+    if (t.empty()) continue;
+    terms.push_back(t.substr(0, static_cast<size_t>(maxLength)));
+  }
+  return terms;
+}
+
+Built::Index Builder::IndexTerms(const TermIndexDef& def) {
+  // Gathered in a hash table, then put in ascending byte order.
+  std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    for (int f : def.fields) {
+      for (int rf : s_.Field(f).key.fields) {
+        for (const std::string& t : IndexTermsOf(b_.fields[r][static_cast<size_t>(rf - 1)], s_.maxTermLength)) {
+          auto& entry = terms[t];
+          if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
+          if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
+          auto& l = entry.second[f];
           if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
         }
       }
     }
-    if (f.entryType == 4) {
-      auto& values = b_.ranges[fi];
-      for (size_t r = 0; r < n; ++r) {
-        auto texts = KeyTexts(r, f.key, nullptr);
-        std::string v = texts.empty() ? "" : texts[0];
-        if (v.empty()) {
-          values.push_back(0);
-          continue;
-        }
-        if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
-        v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
-        if (static_cast<int>(v.size()) > f.rangeWidth)
-          Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
-        unsigned long x = std::stoul(v);
-        if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
-        values.push_back(static_cast<uint32_t>(x));
-      }
-    }
   }
-  // Term indexes.
-  for (const auto& def : s_.termIndexes) {
-    // Gathered in a hash table, then put in ascending byte order.
-    std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
-    for (size_t r = 0; r < n; ++r) {
-      for (int f : def.fields) {
-        for (int rf : s_.Field(f).key.fields) {
-          const std::string& text = b_.fields[r][static_cast<size_t>(rf - 1)];
-          size_t pos = 0;
-          while (pos < text.size()) {
-            auto word = [](unsigned char c) {
-              return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
-            };
-            while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
-            size_t end = pos;
-            while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
-            std::string t = UpperCased(text.substr(pos, end - pos));
-            pos = end;
-            while (!t.empty() && t.front() == '\'') t.erase(0, 1);
-            while (!t.empty() && t.back() == '\'') t.pop_back();
-            if (t.empty()) continue;
-            t = t.substr(0, static_cast<size_t>(s_.maxTermLength));
-            auto& entry = terms[t];
-            if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
-            if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
-            auto& l = entry.second[f];
-            if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
-          }
-        }
-      }
-    }
-    std::vector<decltype(terms)::value_type*> sorted;
-    sorted.reserve(terms.size());
-    for (auto& entry : terms) sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
-    Built::Index index;
-    for (auto* entry : sorted) {
-      index.terms.push_back(entry->first);
-      index.masks.push_back(std::move(entry->second.first));
-      index.postingsByField.push_back(std::move(entry->second.second));
-    }
-    b_.indexes.push_back(std::move(index));
+  std::vector<decltype(terms)::value_type*> sorted;
+  sorted.reserve(terms.size());
+  for (auto& entry : terms) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+  Built::Index index;
+  for (auto* entry : sorted) {
+    index.terms.push_back(entry->first);
+    index.masks.push_back(std::move(entry->second.first));
+    index.postingsByField.push_back(std::move(entry->second.second));
   }
-  return std::move(b_);
+  return index;
 }
 
 // ---- Dictionary text ----
