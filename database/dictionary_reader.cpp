@@ -130,7 +130,7 @@ std::string ReadMark(DictionaryReader& in) {
   return first.substr(format::kDictionaryMagic.size());
 }
 
-void ReadItems2To36(DictionaryReader& in, Dictionary& d) {
+void ReadDictionaryTables(DictionaryReader& in, Dictionary& d) {
   currentLocation = kLocFirstItems;
   d.auxiliaryBaseName = in.Word();                          // 2
   int files = in.Count();                                   // 3
@@ -324,7 +324,7 @@ Dictionary ParseDictionary(std::string_view text) {
   DictionaryReader in(source);
   Dictionary d;
   d.locationDigits = ReadMark(in);
-  ReadItems2To36(in, d);
+  ReadDictionaryTables(in, d);
   ReadItem37(in, d, nullptr);
   ReadItems38To40(in, d, nullptr);
   DeriveValues(d);

@@ -69,8 +69,12 @@ class DictionaryReader {
 // Item 1: the location digits after "BIGR&C"; raises kErrDictionaryMark at
 // location 43 when the mark is missing.
 std::string ReadMark(DictionaryReader& in);
-// Items 2 to 36 with their checks.
-void ReadItems2To36(DictionaryReader& in, Dictionary& d);
+// The dictionary's tables, items 2 to 36 with their checks: the base name,
+// the file list, the fields and their value texts, the output templates,
+// the hints, the record count and file numbers, the term index sizes and
+// directories, the help topics, function keys, menus and label texts, and
+// the postings sections.
+void ReadDictionaryTables(DictionaryReader& in, Dictionary& d);
 // Item 37; `open` is called with the block and entry file name of each index
 // (the loader proves that they open).
 using OpenIndexFiles = std::function<void(const std::string& blockFile, const std::string& entryFile)>;

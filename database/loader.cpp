@@ -55,8 +55,8 @@ void ReadDictionary() {
   Dictionary d;
   // 2. The mark and the location digits.
   d.locationDigits = ReadMark(in);
-  // 3. Items 2 to 36.
-  ReadItems2To36(in, d);
+  // 3. The tables, items 2 to 36.
+  ReadDictionaryTables(in, d);
   // 4. Item 37: each term index's files must open.
   ReadItem37(in, d, [&](const std::string& blockFile, const std::string& entryFile) {
     currentLocation = kLocTermBlockFile;

@@ -1,47 +1,17 @@
 // The keyboard: the type-ahead buffer that the program reads and empties, the
-// backend that fills it, the emulated BIOS data area (lock-key flags,
-// equipment byte, tick counter) and the one running backend.
+// emulated BIOS data area (lock-key flags, equipment byte) and the running
+// platform with its one backend (the interface is platform/backend.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 
+#include "platform/backend.h"
 #include "platform/keys.h"
 #include "platform/page.h"
 
 namespace seeker {
-
-// Two kinds of keyboard read. A waiting read is made while the program waits
-// for the user (a menu, a prompt, an any-key box, a paced wait); an interrupt
-// poll is made between the steps of long work and must never consume keys
-// meant for a later prompt of a key script.
-enum class ReadKind { Waiting, Interrupt };
-
-class Keyboard;
-
-// What shows the text page and supplies keys: the terminal or a key script.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Called when the type-ahead buffer is empty; may push keys into it.
-  // A waiting fetch shows the page first and may block for up to one tick.
-  virtual void Fetch(ReadKind kind, Keyboard& keyboard) = 0;
-  // Shows the cells of the page that changed since it was last shown.
-  virtual void Present() = 0;
-  // The BIOS tick counter, about 18.2 ticks a second.
-  virtual uint32_t Ticks() = 0;
-  // Whether the display can show colours (decides the equipment byte).
-  virtual bool HasColours() const = 0;
-  // Sounds the bell (a refused key or answer).
-  virtual void Beep() {}
-  // Throws away keys the user has already typed that have not yet reached
-  // the type-ahead buffer (emptying the buffer empties them too).
-  virtual void DiscardTyped() {}
-  // The program ends: restore the display. `onErrorScreen` asks to keep the
-  // error screen's text readable after the end.
-  virtual void Finish(bool onErrorScreen) = 0;
-};
 
 class Keyboard {
  public:

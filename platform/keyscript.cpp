@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/failure.h"
+#include "platform/keyboard.h"
 
 namespace seeker {
 namespace {

@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/backend.h"
 #include "platform/keys.h"
+#include "platform/page.h"
 
 namespace seeker {
 

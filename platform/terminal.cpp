@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/termkeys.h"
 
 namespace seeker {

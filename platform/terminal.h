@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/backend.h"
+#include "platform/page.h"
 
 namespace seeker {
 

@@ -1,7 +1,12 @@
 // The work buffers.
 #include "sets/workmem.h"
 
+#include "database/format.h"
+
 namespace seeker {
+
+// The layout area is one whole work buffer, divided as the formats say.
+static_assert(format::kLayoutAreaBytes == kWorkBufferBytes);
 
 WorkMemory& Work() {
   static WorkMemory memory;

@@ -142,7 +142,19 @@ class Builder {
     KeyTexts(record, k, &column);
     return column;
   }
+  // The steps of Run, in its order.
+  void CheckRowCount() const;
   void ConvertRows();
+  void ListFixedValues();
+  // The record fields of every row, in the stored order.
+  void StoreRecords();
+  void ListDistinctValues();
+  void ListReferredNumbers();
+  // The postings of each value of a value-list field.
+  void PostValueList(const SearchField& f);
+  // Each record's value of a range field.
+  void TakeRangeValues(const SearchField& f);
+  Built::Index IndexTerms(const TermIndexDef& def);
 
   const Schema& s_;
   const CsvTable& t_;
@@ -336,9 +348,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
 }
 
 Built Builder::Run() {
-  const size_t n = t_.rows.size();
-  if (n == 0) throw BuildError(source_ + ": no company rows");
-  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+  CheckRowCount();
   ConvertRows();
   const size_t fieldCount = s_.searchFields.size();
   codeIndex_.resize(fieldCount);
@@ -346,6 +356,26 @@ Built Builder::Run() {
   b_.postings.resize(fieldCount);
   b_.ranges.resize(fieldCount);
   // Fixed lists first: record fields may store their value numbers.
+  ListFixedValues();
+  StoreRecords();
+  // Distinct lists, then lists that refer to another field's values.
+  ListDistinctValues();
+  ListReferredNumbers();
+  for (const auto& f : s_.searchFields) {
+    if (f.entryType == 2 || f.entryType == 3) PostValueList(f);
+    if (f.entryType == 4) TakeRangeValues(f);
+  }
+  for (const auto& def : s_.termIndexes) b_.indexes.push_back(IndexTerms(def));
+  return std::move(b_);
+}
+
+void Builder::CheckRowCount() const {
+  const size_t n = t_.rows.size();
+  if (n == 0) throw BuildError(source_ + ": no company rows");
+  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+}
+
+void Builder::ListFixedValues() {
   for (const auto& f : s_.searchFields) {
     if (f.listKind != SearchField::kExplicit && f.listKind != SearchField::kTable) continue;
     auto& idx = codeIndex_[static_cast<size_t>(f.number - 1)];
@@ -355,7 +385,10 @@ Built Builder::Run() {
         throw BuildError("schema: " + f.name + " lists the code " + Quoted(f.values[v].code) + " twice");
     }
   }
-  // Record fields.
+}
+
+void Builder::StoreRecords() {
+  const size_t n = t_.rows.size();
   std::vector<std::vector<std::string>> fields(n);
   for (size_t r = 0; r < n; ++r)
     for (const auto& f : s_.recordFields) fields[r].push_back(RecordField(static_cast<int>(r), f));
@@ -369,131 +402,142 @@ Built Builder::Run() {
     b_.row.push_back(r);
     b_.fields.push_back(std::move(fields[static_cast<size_t>(r)]));
   }
-  // Distinct lists, then lists that refer to another field's values.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& f : s_.searchFields) {
-      size_t fi = static_cast<size_t>(f.number - 1);
-      if (pass == 0 && f.listKind == SearchField::kDistinct) {
-        std::set<std::string> values;
-        for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
-        int i = 0;
-        for (const auto& v : values) {
-          b_.lists[fi].push_back(v);
-          codeIndex_[fi][v] = ++i;
-        }
-      }
-      if (pass == 1 && f.listKind == SearchField::kRefer) {
-        const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
-        std::set<int> numbers;
-        for (size_t r = 0; r < n; ++r)
-          for (auto& v : KeyTexts(r, f.key, nullptr)) {
-            auto it = refer.find(v);
-            if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-            numbers.insert(it->second);
-          }
-        int i = 0;
-        for (int x : numbers) {
-          b_.lists[fi].push_back(std::to_string(x));
-          codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
-        }
-      }
+}
+
+void Builder::ListDistinctValues() {
+  for (const auto& f : s_.searchFields) {
+    if (f.listKind != SearchField::kDistinct) continue;
+    size_t fi = static_cast<size_t>(f.number - 1);
+    std::set<std::string> values;
+    for (size_t r = 0; r < b_.fields.size(); ++r)
+      for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
+    int i = 0;
+    for (const auto& v : values) {
+      b_.lists[fi].push_back(v);
+      codeIndex_[fi][v] = ++i;
     }
   }
-  // Postings of value lists and values of range fields.
+}
+
+void Builder::ListReferredNumbers() {
   for (const auto& f : s_.searchFields) {
+    if (f.listKind != SearchField::kRefer) continue;
     size_t fi = static_cast<size_t>(f.number - 1);
-    if (f.entryType == 2 || f.entryType == 3) {
-      if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
-      auto& lists = b_.postings[fi];
-      lists.resize(b_.lists[fi].size());
-      const auto* index = &codeIndex_[fi];
-      const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-      for (size_t r = 0; r < n; ++r) {
-        for (auto& v : KeyTexts(r, f.key, nullptr)) {
-          int number = 0;
-          if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
-            number = std::stoi(v);
-          } else {
-            std::string code = v;
-            if (refer) {
-              auto it = refer->find(v);
-              code = it == refer->end() ? "" : std::to_string(it->second);
-            }
-            auto it = index->find(code);
-            if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-            number = it->second;
-          }
-          if (number < 1 || number > static_cast<int>(lists.size()))
-            Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
-          auto& l = lists[static_cast<size_t>(number - 1)];
+    const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
+    std::set<int> numbers;
+    for (size_t r = 0; r < b_.fields.size(); ++r)
+      for (auto& v : KeyTexts(r, f.key, nullptr)) {
+        auto it = refer.find(v);
+        if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+        numbers.insert(it->second);
+      }
+    int i = 0;
+    for (int x : numbers) {
+      b_.lists[fi].push_back(std::to_string(x));
+      codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
+    }
+  }
+}
+
+void Builder::PostValueList(const SearchField& f) {
+  size_t fi = static_cast<size_t>(f.number - 1);
+  if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
+  auto& lists = b_.postings[fi];
+  lists.resize(b_.lists[fi].size());
+  const auto* index = &codeIndex_[fi];
+  const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    for (auto& v : KeyTexts(r, f.key, nullptr)) {
+      int number = 0;
+      if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
+        number = std::stoi(v);
+      } else {
+        std::string code = v;
+        if (refer) {
+          auto it = refer->find(v);
+          code = it == refer->end() ? "" : std::to_string(it->second);
+        }
+        auto it = index->find(code);
+        if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+        number = it->second;
+      }
+      if (number < 1 || number > static_cast<int>(lists.size()))
+        Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
+      auto& l = lists[static_cast<size_t>(number - 1)];
+      if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+    }
+  }
+}
+
+void Builder::TakeRangeValues(const SearchField& f) {
+  auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    auto texts = KeyTexts(r, f.key, nullptr);
+    std::string v = texts.empty() ? "" : texts[0];
+    if (v.empty()) {
+      values.push_back(0);
+      continue;
+    }
+    if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
+    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+    if (static_cast<int>(v.size()) > f.rangeWidth)
+      Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+    unsigned long x = std::stoul(v);
+    if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
+    values.push_back(static_cast<uint32_t>(x));
+  }
+}
+
+// The index terms of a text: its words (letters, digits, apostrophes and the
+// characters above 127) upper-cased, without apostrophes at either end, cut
+// to `maxLength`.
+std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
+  auto word = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
+  };
+  std::vector<std::string> terms;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
+    size_t end = pos;
+    while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
+    std::string t = UpperCased(text.substr(pos, end - pos));
+    pos = end;
+    while (!t.empty() && t.front() == '\'') t.erase(0, 1);
+    while (!t.empty() && t.back() == '\'') t.pop_back();
+    if (t.empty()) continue;
+    terms.push_back(t.substr(0, static_cast<size_t>(maxLength)));
+  }
+  return terms;
+}
+
+Built::Index Builder::IndexTerms(const TermIndexDef& def) {
+  // Gathered in a hash table, then put in ascending byte order.
+  std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
+  for (size_t r = 0; r < b_.fields.size(); ++r) {
+    for (int f : def.fields) {
+      for (int rf : s_.Field(f).key.fields) {
+        for (const std::string& t : IndexTermsOf(b_.fields[r][static_cast<size_t>(rf - 1)], s_.maxTermLength)) {
+          auto& entry = terms[t];
+          if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
+          if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
+          auto& l = entry.second[f];
           if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
         }
       }
     }
-    if (f.entryType == 4) {
-      auto& values = b_.ranges[fi];
-      for (size_t r = 0; r < n; ++r) {
-        auto texts = KeyTexts(r, f.key, nullptr);
-        std::string v = texts.empty() ? "" : texts[0];
-        if (v.empty()) {
-          values.push_back(0);
-          continue;
-        }
-        if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
-        v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
-        if (static_cast<int>(v.size()) > f.rangeWidth)
-          Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
-        unsigned long x = std::stoul(v);
-        if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
-        values.push_back(static_cast<uint32_t>(x));
-      }
-    }
   }
-  // Term indexes.
-  for (const auto& def : s_.termIndexes) {
-    // Gathered in a hash table, then put in ascending byte order.
-    std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
-    for (size_t r = 0; r < n; ++r) {
-      for (int f : def.fields) {
-        for (int rf : s_.Field(f).key.fields) {
-          const std::string& text = b_.fields[r][static_cast<size_t>(rf - 1)];
-          size_t pos = 0;
-          while (pos < text.size()) {
-            auto word = [](unsigned char c) {
-              return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
-            };
-            while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
-            size_t end = pos;
-            while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
-            std::string t = UpperCased(text.substr(pos, end - pos));
-            pos = end;
-            while (!t.empty() && t.front() == '\'') t.erase(0, 1);
-            while (!t.empty() && t.back() == '\'') t.pop_back();
-            if (t.empty()) continue;
-            t = t.substr(0, static_cast<size_t>(s_.maxTermLength));
-            auto& entry = terms[t];
-            if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
-            if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
-            auto& l = entry.second[f];
-            if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
-          }
-        }
-      }
-    }
-    std::vector<decltype(terms)::value_type*> sorted;
-    sorted.reserve(terms.size());
-    for (auto& entry : terms) sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
-    Built::Index index;
-    for (auto* entry : sorted) {
-      index.terms.push_back(entry->first);
-      index.masks.push_back(std::move(entry->second.first));
-      index.postingsByField.push_back(std::move(entry->second.second));
-    }
-    b_.indexes.push_back(std::move(index));
+  std::vector<decltype(terms)::value_type*> sorted;
+  sorted.reserve(terms.size());
+  for (auto& entry : terms) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+  Built::Index index;
+  for (auto* entry : sorted) {
+    index.terms.push_back(entry->first);
+    index.masks.push_back(std::move(entry->second.first));
+    index.postingsByField.push_back(std::move(entry->second.second));
   }
-  return std::move(b_);
+  return index;
 }
 
 // ---- Dictionary text ----
@@ -536,21 +580,43 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!out) throw BuildError("cannot write " + path.string());
 }
 
-}  // namespace
 
-BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
-  Builder builder(s, table, source);
-  Built b = builder.Run();
-  const long n = static_cast<long>(b.fields.size());
-  FileList files = PlanFiles(s);
+// ---- The steps of BuildDatabase ----
 
-  // Records.
+// What the database files are made from, beyond the built records.
+struct Contents {
+  long records = 0;
+  FileList files;
+  RecordFiles recordFiles;
+  size_t recordBytes = 0;  // the record texts without the window's padding
+  std::vector<TermIndexFiles> indexFiles;
+  // The postings file: one section per searchable field.
+  Bytes postings;
+  std::vector<double> sectionSizes;
+  std::vector<int> sectionFields;
+  // Value texts: in the dictionary from text 1, or in the name file after
+  // the field names; the first text of each field, then the end.
+  std::vector<int> valueStarts;
+  std::vector<std::string> valueTexts;
+  int firstNoteField = 0;
+  // The help file's lines and the first line of each topic, then the end.
+  std::vector<std::string> helpLines;
+  std::vector<int> topicStarts;
+};
+
+int CsvLine(const CsvTable& table, const Built& b, size_t record) {
+  return table.rows[static_cast<size_t>(b.row[record])].line;
+}
+
+// The record files, refused when a record is too long for a record or for
+// the record window, or when the texts outgrow exact positions.
+void WriteRecords(const Schema& s, const CsvTable& table, const std::string& source, const Built& b, Contents& c) {
   std::vector<Bytes> records;
   size_t longest = 0, longestAt = 0;
   for (size_t r = 0; r < b.fields.size(); ++r) {
     records.push_back(RecordText(b.fields[r]));
     if (records.back().size() > static_cast<size_t>(format::kMaxRecordBytes))
-      throw BuildError(source + " line " + std::to_string(table.rows[static_cast<size_t>(b.row[r])].line) + ": the record is " +
+      throw BuildError(source + " line " + std::to_string(CsvLine(table, b, r)) + ": the record is " +
                        std::to_string(records.back().size()) + " bytes long, more than 32767");
     if (records.back().size() > longest) {
       longest = records.back().size();
@@ -558,40 +624,42 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
     }
   }
   if (static_cast<long>(longest) + format::kRecordLookBehind > s.recordWindow)
-    throw BuildError(source + " line " + std::to_string(table.rows[static_cast<size_t>(b.row[longestAt])].line) + ": the record is " +
+    throw BuildError(source + " line " + std::to_string(CsvLine(table, b, longestAt)) + ": the record is " +
                      std::to_string(longest) + " bytes long; the record window of " + std::to_string(s.recordWindow) +
                      " bytes (sizes.recordWindow) must hold 2000 bytes more than the longest record");
-  RecordFiles recordFiles = WriteRecordFiles(records, s.positionBlock, s.recordWindow);
-  size_t recordBytes = recordFiles.texts.size() - static_cast<size_t>(s.recordWindow);
-  if (recordBytes + 1 >= (1u << 24))
-    throw BuildError(source + ": the record texts add up to " + std::to_string(recordBytes) +
+  c.recordFiles = WriteRecordFiles(records, s.positionBlock, s.recordWindow);
+  c.recordBytes = c.recordFiles.texts.size() - static_cast<size_t>(s.recordWindow);
+  if (c.recordBytes + 1 >= (1u << 24))
+    throw BuildError(source + ": the record texts add up to " + std::to_string(c.recordBytes) +
                      " bytes; record positions are exact only up to 16777215");
+}
 
-  // The program's layout area must hold screens, bitmaps, caches, blocks and the window.
+// The program's layout area must hold screens, bitmaps, caches, blocks and the window.
+void CheckLayoutArea(const Schema& s, long records) {
   format::LayoutSizes layout;
-  layout.records = n;
+  layout.records = records;
   layout.termIndexes.assign(s.termIndexes.size(), {s.entryCache, format::BlockBufferSize(s.termBlock)});
   layout.positionBlockBytes = s.positionBlock;
   layout.recordWindowBytes = s.recordWindow;
   const long paragraphs = format::PlaceLayoutAreas(layout).paragraphs;
   if (paragraphs > format::kLayoutParagraphs)
-    throw BuildError("schema: with " + std::to_string(n) + " records the program's layout area would need " +
+    throw BuildError("schema: with " + std::to_string(records) + " records the program's layout area would need " +
                      std::to_string(paragraphs * 16) + " bytes of 65536; lower sizes.recordWindow, entryCache, termBlock or positionBlock");
+}
 
-  // Term indexes.
-  std::vector<TermIndexFiles> indexFiles;
+// The term index files; no directory may be longer than the first.
+void WriteTermIndexes(const Schema& s, const Built& b, Contents& c) {
   for (size_t k = 0; k < b.indexes.size(); ++k) {
-    indexFiles.push_back(WriteTermIndex(b.indexes[k].terms, b.indexes[k].masks, s.termBlock, s.entryCache));
+    c.indexFiles.push_back(WriteTermIndex(b.indexes[k].terms, b.indexes[k].masks, s.termBlock, s.entryCache));
     if (b.indexes[k].terms.size() + 1 > 999999) throw BuildError("term index " + std::to_string(k + 1) + " has more than 999998 terms");
-    if (k > 0 && indexFiles[k].directory.size() > indexFiles[0].directory.size())
-      throw BuildError("schema: term index " + std::to_string(k + 1) + " needs " + std::to_string(indexFiles[k].directory.size()) +
-                       " directory lines, more than the " + std::to_string(indexFiles[0].directory.size()) + " of term index 1");
+    if (k > 0 && c.indexFiles[k].directory.size() > c.indexFiles[0].directory.size())
+      throw BuildError("schema: term index " + std::to_string(k + 1) + " needs " + std::to_string(c.indexFiles[k].directory.size()) +
+                       " directory lines, more than the " + std::to_string(c.indexFiles[0].directory.size()) + " of term index 1");
   }
+}
 
-  // Postings: one section per searchable field (value lists and free terms).
-  Bytes postings;
-  std::vector<double> sectionSizes;
-  std::vector<int> sectionFields;
+// The postings file: one section per searchable field (value lists and free terms).
+void WritePostings(const Schema& s, const Built& b, Contents& c) {
   for (const auto& f : s.searchFields) {
     size_t fi = static_cast<size_t>(f.number - 1);
     Bytes section;
@@ -607,72 +675,71 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
     } else {
       continue;
     }
-    sectionSizes.push_back(static_cast<double>(section.size()));
-    sectionFields.push_back(f.number);
-    postings += section;
+    c.sectionSizes.push_back(static_cast<double>(section.size()));
+    c.sectionFields.push_back(f.number);
+    c.postings += section;
   }
-  if (sectionFields.empty()) throw BuildError("schema: no searchable field has postings");
+  if (c.sectionFields.empty()) throw BuildError("schema: no searchable field has postings");
+}
 
-  // Value texts: in the dictionary from text 1, or in the name file after the field names.
-  std::vector<int> starts;
-  std::vector<std::string> valueTexts;
+void GatherValueTexts(const Schema& s, const Built& b, Contents& c) {
   int first = s.namesInFile ? static_cast<int>(s.searchFields.size()) + 1 : 1;
   for (size_t fi = 0; fi < s.searchFields.size(); ++fi) {
-    starts.push_back(first + static_cast<int>(valueTexts.size()));
-    for (const auto& v : b.lists[fi]) valueTexts.push_back(v);
+    c.valueStarts.push_back(first + static_cast<int>(c.valueTexts.size()));
+    for (const auto& v : b.lists[fi]) c.valueTexts.push_back(v);
   }
-  starts.push_back(first + static_cast<int>(valueTexts.size()));
-  if (starts.back() > 32767) throw BuildError("the value lists hold " + std::to_string(valueTexts.size()) + " texts in all, more than 32767");
+  c.valueStarts.push_back(first + static_cast<int>(c.valueTexts.size()));
+  if (c.valueStarts.back() > 32767)
+    throw BuildError("the value lists hold " + std::to_string(c.valueTexts.size()) + " texts in all, more than 32767");
   if (s.namesInFile)
-    for (const auto& v : valueTexts)
+    for (const auto& v : c.valueTexts)
       if (static_cast<int>(v.size()) > s.nameRecordLength)
         throw BuildError("the value text \"" + Cp437ToUtf8(v) + "\" is longer than nameRecordLength");
+}
 
-  // Note fields: the two fields of entry type 5, the first one last.
+// Note fields: the two fields of entry type 5, the first one last.
+int FirstNoteField(const Schema& s) {
   int firstNoteField = 0;
   for (const auto& f : s.searchFields)
     if (f.entryType == 5) firstNoteField = f.number;
   if (firstNoteField < 2 || s.Field(firstNoteField - 1).entryType != 5)
     throw BuildError("schema: the user note fields must be two neighbouring fields of entry type 5");
+  return firstNoteField;
+}
 
-  // Help file and topic table.
-  std::vector<std::string> helpLines;
-  std::vector<int> topicStarts;
+void GatherHelp(const Schema& s, Contents& c) {
   for (const auto& t : s.help) {
-    topicStarts.push_back(static_cast<int>(helpLines.size()) + 1);
-    helpLines.insert(helpLines.end(), t.lines.begin(), t.lines.end());
+    c.topicStarts.push_back(static_cast<int>(c.helpLines.size()) + 1);
+    c.helpLines.insert(c.helpLines.end(), t.lines.begin(), t.lines.end());
   }
-  topicStarts.push_back(static_cast<int>(helpLines.size()) + 1);
+  c.topicStarts.push_back(static_cast<int>(c.helpLines.size()) + 1);
+}
 
-  // ---- The dictionary, item by item ----
-  DictionaryText d;
-  d.Word(std::string(format::kDictionaryMagic) + std::string(files.names.size(), '0'));  // 1
-  d.Word(s.baseName);                                                                     // 2
-  d.Int(static_cast<long>(files.names.size()));                                           // 3
-  for (const auto& name : files.names) d.Line(name);
+// One column of an output template: the field codes or the label numbers.
+std::vector<int> TemplateColumn(const std::vector<TemplateItem>& items, int TemplateItem::*column) {
+  std::vector<int> v;
+  for (const auto& i : items) v.push_back(i.*column);
+  return v;
+}
+
+// ---- The dictionary, item by item ----
+
+// Items 1 to 12: the mark, the file list, the fields and their value texts.
+void PutFilesAndFields(DictionaryText& d, const Schema& s, const Contents& c) {
+  d.Word(std::string(format::kDictionaryMagic) + std::string(c.files.names.size(), '0'));  // 1
+  d.Word(s.baseName);                                                                       // 2
+  d.Int(static_cast<long>(c.files.names.size()));                                           // 3
+  for (const auto& name : c.files.names) d.Line(name);
   std::vector<int> types;
   for (const auto& f : s.searchFields) types.push_back(f.entryType);
   d.IntList(types);  // 4
   std::vector<int> owners;
   for (const auto& f : s.recordFields) owners.push_back(f.searchField);
   d.IntList(owners);  // 5
-  auto codes = [&](int k) {
-    std::vector<int> v;
-    for (auto& i : s.templates[k]) v.push_back(i.code);
-    return v;
-  };
-  auto labels = [&](int k) {
-    std::vector<int> v;
-    for (auto& i : s.templates[k]) v.push_back(i.label);
-    return v;
-  };
-  d.IntList(codes(2));  // 6: profile, label, card, fourth
-  d.IntList(codes(0));
-  d.IntList(codes(1));
-  d.IntList(codes(3));
-  d.IntList(files.recordLengths);  // 7
-  d.Int(s.namesInFile ? 1 : 0);    // 8
-  d.IntList(starts);               // 9
+  for (int k : {2, 0, 1, 3}) d.IntList(TemplateColumn(s.templates[k], &TemplateItem::code));  // 6: profile, label, card, fourth
+  d.IntList(c.files.recordLengths);  // 7
+  d.Int(s.namesInFile ? 1 : 0);      // 8
+  d.IntList(c.valueStarts);          // 9
   d.Int(static_cast<long>(s.searchFields.size()));  // 10
   d.Line(std::to_string(s.fieldMenuWidth) + "," + std::to_string(s.fieldMenuTypeAhead));
   if (!s.namesInFile) d.Line("FIELDS");
@@ -681,50 +748,65 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
     if (!s.namesInFile) d.Line(f.name);
   }
   if (!s.namesInFile) {  // 11
-    d.Int(static_cast<long>(valueTexts.size()));
-    for (const auto& v : valueTexts) d.Line(v);
+    d.Int(static_cast<long>(c.valueTexts.size()));
+    for (const auto& v : c.valueTexts) d.Line(v);
   }
   d.IntList(s.fieldMenuOrder);  // 12
+}
+
+// Items 13 to 22: the export widths, the hints, the record count and the file numbers.
+void PutHintsAndFileNumbers(DictionaryText& d, const Schema& s, const Contents& c) {
   std::vector<int> widths;
   for (const auto& e : s.exportFields) widths.push_back(e.width);
   d.IntList(widths);  // 13
   d.Int(static_cast<long>(s.hints.size()));  // 14
   for (const auto& h : s.hints) d.Line(std::to_string(h.error) + h.text);
-  d.Number(static_cast<double>(n));  // 15
-  d.Int(s.handleBase);               // 16
-  d.Word(s.baseName);                // 17
-  d.Int(files.note1);                // 18
-  d.Int(firstNoteField);             // 19
-  d.Int(files.firstOrderKey);        // 20
-  d.Int(files.openCount);            // 21
-  d.Int(files.names_);               // 22
-  d.Number(s.entryCache);            // 23
-  d.Number(s.termBlock);             // 24
-  d.Int(static_cast<long>(indexFiles.size()));  // 25
-  for (const auto& ix : indexFiles) {           // 26
+  d.Number(static_cast<double>(c.records));  // 15
+  d.Int(s.handleBase);                       // 16
+  d.Word(s.baseName);                        // 17
+  d.Int(c.files.note1);                      // 18
+  d.Int(c.firstNoteField);                   // 19
+  d.Int(c.files.firstOrderKey);              // 20
+  d.Int(c.files.openCount);                  // 21
+  d.Int(c.files.names_);                     // 22
+}
+
+// Items 23 to 30: the term index sizes and directories, the help topics, the
+// function keys, the menus and the label texts.
+void PutIndexesAndScreens(DictionaryText& d, const Schema& s, const Contents& c) {
+  d.Number(s.entryCache);  // 23
+  d.Number(s.termBlock);   // 24
+  d.Int(static_cast<long>(c.indexFiles.size()));  // 25
+  for (const auto& ix : c.indexFiles) {           // 26
     d.Int(static_cast<long>(ix.directory.size()));
     for (const auto& line : ix.directory) d.Line(line);
   }
   d.Int(0);
-  d.IntList(topicStarts);     // 27
+  d.IntList(c.topicStarts);   // 27
   d.IntList(s.functionKeys);  // 28
   d.Int(static_cast<long>(s.menus.size()));  // 29
   for (const auto& m : s.menus)
     d.Line(std::to_string(m.top) + "," + std::to_string(m.tabColumn) + "," + std::to_string(m.tabFlag) + "," + std::to_string(m.tabWidth));
   d.Int(static_cast<long>(s.labels.size()) - 1);  // 30: the reader drops each line's last character
   for (const auto& l : s.labels) d.Line(l + "*");
-  d.IntList(labels(0));  // 31: label, card, profile, fourth
-  d.IntList(labels(1));
-  d.IntList(labels(2));
-  d.IntList(labels(3));
-  d.Int(files.postings);  // 32
-  d.Line(s.productTitle);  // 33
+}
+
+// Items 31 to 36: the templates' label numbers, the titles and the postings sections.
+void PutLabelsAndPostings(DictionaryText& d, const Schema& s, const Contents& c) {
+  for (int k : {0, 1, 2, 3}) d.IntList(TemplateColumn(s.templates[k], &TemplateItem::label));  // 31: label, card, profile, fourth
+  d.Int(c.files.postings);  // 32
+  d.Line(s.productTitle);   // 33
   d.Line(s.dataNotice);
-  d.Int(static_cast<long>(sectionSizes.size()));  // 34
-  for (size_t i = 0; i + 1 < sectionSizes.size(); ++i) d.Number(sectionSizes[i]);
-  d.Number(sectionSizes.back());  // 35
+  d.Int(static_cast<long>(c.sectionSizes.size()));  // 34
+  for (size_t i = 0; i + 1 < c.sectionSizes.size(); ++i) d.Number(c.sectionSizes[i]);
+  d.Number(c.sectionSizes.back());  // 35
   d.Number(0);
-  for (int f : sectionFields) d.Int(f);  // 36
+  for (int f : c.sectionFields) d.Int(f);  // 36
+}
+
+// Items 37 to 40: the term index and record file names, the record window,
+// the title line and the export fields.
+void PutFileNamesAndExports(DictionaryText& d, const Schema& s, const Contents&) {
   for (size_t k = 0; k < s.termIndexes.size(); ++k) {  // 37
     d.Int(s.termIndexes[k].maskBytes);
     d.Word(s.termIndexes[k].blockFile);
@@ -743,8 +825,74 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
   d.Int(static_cast<long>(s.exportFields.size()));  // 40
   for (const auto& e : s.exportFields) d.Line(e.name);
   for (const auto& e : s.exportFields) d.Int(e.code);
+}
 
-  // ---- Write everything to a temporary directory beside the target ----
+// The dictionary text: the item groups in the order the program reads them.
+std::string ComposeDictionary(const Schema& s, const Contents& c) {
+  DictionaryText d;
+  for (auto put : {PutFilesAndFields, PutHintsAndFileNumbers, PutIndexesAndScreens, PutLabelsAndPostings,
+                   PutFileNamesAndExports})
+    put(d, s, c);
+  return d.Text();
+}
+
+// ---- The files ----
+
+// Every file of the database into `dir`.
+void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, const Contents& c,
+                        const std::string& dictionaryText) {
+  const FileList& files = c.files;
+  const long n = c.records;
+  auto put = [&](int number, const Bytes& bytes) { WriteFile(dir / files.names[static_cast<size_t>(number - 1)], bytes); };
+  WriteFile(dir / format::kDictionaryName, dictionaryText);
+  WriteFile(dir / (s.baseName + std::string(format::kHelpSuffix)), FixedRecords(c.helpLines, format::kHelpRecordBytes));
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::string> screen = s.titleScreens[k];
+    screen.resize(25);
+    WriteFile(dir / (s.baseName + std::string(format::kTitleSuffix) + std::to_string(k + 1)), FixedRecords(screen, 80));
+  }
+  put(files.postings, c.postings);
+  put(files.note1, std::string(static_cast<size_t>(s.noteLength1), ' '));
+  put(files.note1 + 1, std::string(static_cast<size_t>(s.noteLength2), ' '));
+  put(files.note1 + 2, std::string(2 * static_cast<size_t>(format::NoteBitmapBytes(n)), '\0'));
+  put(files.note1 + 3, std::string(static_cast<size_t>(format::kNoteLinkRecordBytes * n), '\0'));
+  if (s.namesInFile) {
+    std::vector<std::string> names;
+    for (const auto& f : s.searchFields) names.push_back(f.name);
+    names.insert(names.end(), c.valueTexts.begin(), c.valueTexts.end());
+    put(files.names_, FixedRecords(names, s.nameRecordLength));
+  }
+  put(files.recordPositions, c.recordFiles.positions);
+  put(files.recordTexts, c.recordFiles.texts);
+  for (size_t k = 0; k < c.indexFiles.size(); ++k) {
+    put(files.termBlocks[k], c.indexFiles[k].blocks);
+    put(files.termEntries[k], c.indexFiles[k].entries);
+  }
+  for (size_t i = 0; i < format::kRangeFields.size(); ++i) {
+    int field = format::kRangeFields[i].field;
+    std::vector<uint32_t> values(static_cast<size_t>(n), 0);
+    if (field <= static_cast<int>(s.searchFields.size()) && s.Field(field).entryType == 4) values = b.ranges[static_cast<size_t>(field - 1)];
+    RangeFiles rf = WriteRangeFiles(values);
+    put(format::kRangeFields[i].valueFile, rf.values);
+    put(format::kRangeFields[i].recordFile, rf.records);
+  }
+  for (int k = 0; k < format::kOrderKeyFiles; ++k) {
+    const OrderKey& key = s.orderKeys[static_cast<size_t>(k)];
+    std::vector<std::string> keys;
+    for (const auto& rec : b.fields) {
+      std::string v = rec[static_cast<size_t>(key.recordField - 1)];
+      if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
+      if (key.numeric && !AllDigits(v)) v = "0";
+      keys.push_back(key.numeric ? v : UpperCased(v));
+    }
+    put(files.firstOrderKey + k, WriteOrderKeys(keys, key.numeric));
+  }
+}
+
+// Fills a temporary directory beside `outDir` and puts it in outDir's place
+// only once `fill` has written every file; on a failure nothing is left.
+template <class Fill>
+void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   fs::path target = fs::absolute(outDir);
   if (target.filename().empty()) target = target.parent_path();
   fs::path parent = target.parent_path();
@@ -755,51 +903,7 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
   fs::remove_all(temp, ec);
   if (!fs::create_directory(temp, ec)) throw BuildError("cannot create " + temp.string() + ": " + ec.message());
   try {
-    auto put = [&](int number, const Bytes& bytes) { WriteFile(temp / files.names[static_cast<size_t>(number - 1)], bytes); };
-    WriteFile(temp / format::kDictionaryName, d.Text());
-    WriteFile(temp / (s.baseName + std::string(format::kHelpSuffix)), FixedRecords(helpLines, format::kHelpRecordBytes));
-    for (int k = 0; k < 2; ++k) {
-      std::vector<std::string> screen = s.titleScreens[k];
-      screen.resize(25);
-      WriteFile(temp / (s.baseName + std::string(format::kTitleSuffix) + std::to_string(k + 1)), FixedRecords(screen, 80));
-    }
-    put(files.postings, postings);
-    put(files.note1, std::string(static_cast<size_t>(s.noteLength1), ' '));
-    put(files.note1 + 1, std::string(static_cast<size_t>(s.noteLength2), ' '));
-    put(files.note1 + 2, std::string(2 * static_cast<size_t>(format::NoteBitmapBytes(n)), '\0'));
-    put(files.note1 + 3, std::string(static_cast<size_t>(format::kNoteLinkRecordBytes * n), '\0'));
-    if (s.namesInFile) {
-      std::vector<std::string> names;
-      for (const auto& f : s.searchFields) names.push_back(f.name);
-      names.insert(names.end(), valueTexts.begin(), valueTexts.end());
-      put(files.names_, FixedRecords(names, s.nameRecordLength));
-    }
-    put(files.recordPositions, recordFiles.positions);
-    put(files.recordTexts, recordFiles.texts);
-    for (size_t k = 0; k < indexFiles.size(); ++k) {
-      put(files.termBlocks[k], indexFiles[k].blocks);
-      put(files.termEntries[k], indexFiles[k].entries);
-    }
-    for (size_t i = 0; i < format::kRangeFields.size(); ++i) {
-      int field = format::kRangeFields[i].field;
-      std::vector<uint32_t> values(static_cast<size_t>(n), 0);
-      if (field <= static_cast<int>(s.searchFields.size()) && s.Field(field).entryType == 4) values = b.ranges[static_cast<size_t>(field - 1)];
-      RangeFiles rf = WriteRangeFiles(values);
-      put(format::kRangeFields[i].valueFile, rf.values);
-      put(format::kRangeFields[i].recordFile, rf.records);
-    }
-    for (int k = 0; k < format::kOrderKeyFiles; ++k) {
-      const OrderKey& key = s.orderKeys[static_cast<size_t>(k)];
-      std::vector<std::string> keys;
-      for (const auto& rec : b.fields) {
-        std::string v = rec[static_cast<size_t>(key.recordField - 1)];
-        if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
-        if (key.numeric && !AllDigits(v)) v = "0";
-        keys.push_back(key.numeric ? v : UpperCased(v));
-      }
-      put(files.firstOrderKey + k, WriteOrderKeys(keys, key.numeric));
-    }
-    // Replace the target only now that every file is complete.
+    fill(temp);
     fs::path old;
     if (fs::exists(target)) {
       old = parent / ("." + target.filename().string() + ".old-" + std::to_string(rd() % 1000000));
@@ -814,11 +918,30 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
     fs::remove_all(temp, ec);
     throw;
   }
+}
+
+}  // namespace
+
+BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
+  Builder builder(s, table, source);
+  const Built b = builder.Run();
+  Contents c;
+  c.records = static_cast<long>(b.fields.size());
+  c.files = PlanFiles(s);
+  WriteRecords(s, table, source, b, c);
+  CheckLayoutArea(s, c.records);
+  WriteTermIndexes(s, b, c);
+  WritePostings(s, b, c);
+  GatherValueTexts(s, b, c);
+  c.firstNoteField = FirstNoteField(s);
+  GatherHelp(s, c);
+  const std::string dictionaryText = ComposeDictionary(s, c);
+  ReplaceDirectory(outDir, [&](const fs::path& dir) { WriteDatabaseFiles(dir, s, b, c, dictionaryText); });
   BuildSummary summary;
-  summary.records = n;
+  summary.records = c.records;
   summary.terms = static_cast<long>(b.indexes[0].terms.size());
-  summary.recordBytes = static_cast<long>(recordBytes);
-  for (int r : b.row) summary.csvLineOfRecord.push_back(table.rows[static_cast<size_t>(r)].line);
+  summary.recordBytes = static_cast<long>(c.recordBytes);
+  for (size_t r = 0; r < b.row.size(); ++r) summary.csvLineOfRecord.push_back(CsvLine(table, b, r));
   return summary;
 }
 

@@ -139,24 +139,11 @@ std::vector<TemplateItem> ParseTemplate(const Reader& r, const json& j, const st
   return out;
 }
 
-}  // namespace
+// ---- The steps of ParseSchema, in the order it takes them ----
 
-int FieldMaskBit(int field) {
-  for (auto [f, bit] : format::kFieldMaskBits)
-    if (f == field) return bit;
-  return 0;
-}
-
-Schema ParseSchema(std::string_view text, const std::string& source) {
-  Reader r{source};
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw BuildError(source + ": not valid JSON: " + e.what());
-  }
-  if (!j.is_object()) r.Fail("the schema", "must be a JSON object");
-  Schema s;
+// The names and texts at the top level: the base name, the title line, the
+// product title, the data notice, the state text and where names are kept.
+void ParseNamesAndTexts(const Reader& r, const json& j, Schema& s) {
   s.baseName = r.TextOr(j, "baseName", "", s.baseName);
   if (s.baseName.empty() || s.baseName.size() > 8) r.Fail("baseName", "must be 1 to 8 characters");
   s.titleLine = r.TextOr(j, "titleLine", "", "");
@@ -168,7 +155,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     r.Fail("stateText", "may not hold a comma, a blank or a quote");
   s.namesInFile = j.value("namesInFile", false);
   s.nameRecordLength = r.IntOr(j, "nameRecordLength", "", 1, 255, s.nameRecordLength);
+}
 
+// "sizes": the entry cache, term block, position block, record window, ...
+void ParseSizes(const Reader& r, const json& j, Schema& s) {
   const json sizes = j.value("sizes", json::object());
   s.entryCache = r.IntOr(sizes, "entryCache", "sizes", 3, 1 << 30, s.entryCache);
   s.termBlock = r.IntOr(sizes, "termBlock", "sizes", 64, 1 << 30, s.termBlock);
@@ -186,7 +176,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
   for (auto [name, v] : {std::pair<const char*, int>{"entryCache", s.entryCache}, {"termBlock", s.termBlock},
                          {"positionBlock", s.positionBlock}, {"recordWindow", s.recordWindow}})
     if (v > 65535) r.Fail(std::string("sizes.") + name, std::to_string(v) + " is above 65535");
+}
 
+// "files": the names of the files beside the dictionary.
+void ParseFileNames(const Reader& r, const json& j, Schema& s) {
   const json files = j.value("files", json::object());
   auto fileName = [&](const char* key, std::string& out) {
     out = r.TextOr(files, key, "files", out);
@@ -208,8 +201,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
   fileList("orderKeys", s.files.orderKeys, format::kOrderKeyFiles);
   fileList("rangeValues", s.files.rangeValues, format::kRangeFields.size());
   fileList("rangeRecords", s.files.rangeRecords, format::kRangeFields.size());
+}
 
-  // Search fields.
+// "searchFields", each checked on its own.
+void ParseSearchFields(const Reader& r, const json& j, Schema& s) {
   const json& fields = r.Need(j, "searchFields", "the schema");
   if (!fields.is_array() || fields.empty()) r.Fail("searchFields", "must be a non-empty list");
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -237,6 +232,11 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     }
     s.searchFields.push_back(std::move(f));
   }
+}
+
+// What the search fields' value lists must keep among themselves: a referred
+// field has a list of its own, type-ahead mode -1 ascending values.
+void CheckValueLists(const Reader& r, const Schema& s) {
   for (const auto& f : s.searchFields) {
     std::string w = "searchFields[" + std::to_string(f.number - 1) + "]";
     if (f.listKind == SearchField::kRefer) {
@@ -255,6 +255,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     }
     if (f.values.size() > 32767) r.Fail(w + ".values", "holds more than 32767 values");
   }
+}
+
+// "fieldMenu": its width, type-ahead mode and order.
+void ParseFieldMenu(const Reader& r, const json& j, Schema& s) {
   const json fm = j.value("fieldMenu", json::object());
   s.fieldMenuWidth = r.IntOr(fm, "width", "fieldMenu", 1, 75, s.fieldMenuWidth);
   s.fieldMenuTypeAhead = r.IntOr(fm, "typeAhead", "fieldMenu", -1, 2, s.fieldMenuTypeAhead);
@@ -263,8 +267,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
   } else {
     for (size_t i = 1; i <= s.searchFields.size(); ++i) s.fieldMenuOrder.push_back(static_cast<int>(i));
   }
+}
 
-  // Record fields.
+// "recordFields", each with its format and columns.
+void ParseRecordFields(const Reader& r, const json& j, Schema& s) {
   const json& rfs = r.Need(j, "recordFields", "the schema");
   if (!rfs.is_array() || rfs.empty()) r.Fail("recordFields", "must be a non-empty list");
   if (rfs.size() > 100) r.Fail("recordFields", "more than 100 record fields");
@@ -304,6 +310,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
       r.Fail(w, "format " + f.format + " takes exactly one column");
     s.recordFields.push_back(std::move(f));
   }
+}
+
+// Every record field a search field's key names exists; then "storedOrder".
+void CheckKeysAndStoredOrder(const Reader& r, const json& j, Schema& s) {
   for (const auto& f : s.searchFields) {
     const auto& k = f.key;
     auto checkField = [&](int rf) {
@@ -314,8 +324,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     for (int rf : k.fields) checkField(rf);
   }
   s.storedOrderField = r.IntOr(j, "storedOrder", "", 0, static_cast<long>(s.recordFields.size()), 0);
+}
 
-  // Templates and label texts.
+// "templates" and the "labels" they caption with.
+void ParseTemplatesAndLabels(const Reader& r, const json& j, Schema& s) {
   const json& t = r.Need(j, "templates", "the schema");
   const char* names[4] = {"label", "card", "profile", "fourth"};
   for (int k = 0; k < 4; ++k)
@@ -330,8 +342,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
       if (s.templates[k][i].label >= static_cast<int>(s.labels.size()))
         r.Fail(std::string("templates.") + names[k] + "[" + std::to_string(i) + "]",
                "label number " + std::to_string(s.templates[k][i].label) + " has no label text");
+}
 
-  // Export fields.
+// "exportFields".
+void ParseExportFields(const Reader& r, const json& j, Schema& s) {
   const json& ex = r.Need(j, "exportFields", "the schema");
   if (!ex.is_array()) r.Fail("exportFields", "must be a list");
   for (size_t i = 0; i < ex.size(); ++i) {
@@ -345,8 +359,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
       r.Fail(w + ".name", "must end in a part in parentheses after a blank, such as \"CITY (20)\"");
     s.exportFields.push_back(e);
   }
+}
 
-  // Hints, help, title screens, function keys, menus.
+// "hints", "help" and "titleScreens".
+void ParseHintsHelpAndTitles(const Reader& r, const json& j, Schema& s) {
   if (j.contains("hints")) {
     const json& h = j["hints"];
     if (!h.is_array()) r.Fail("hints", "must be a list");
@@ -375,6 +391,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     s.titleScreens[k] = r.Lines(ts[static_cast<size_t>(k)], "titleScreens[" + std::to_string(k) + "]", 80);
     if (s.titleScreens[k].size() > 25) r.Fail("titleScreens[" + std::to_string(k) + "]", "has more than 25 lines");
   }
+}
+
+// "functionKeys" and the "menus" geometry.
+void ParseKeysAndMenus(const Reader& r, const json& j, Schema& s) {
   s.functionKeys = r.Ints(r.Need(j, "functionKeys", "the schema"), "functionKeys", 0, 10);
   if (s.functionKeys.size() > format::kMaxFunctionKeys) r.Fail("functionKeys", "more than 10 keys");
   const json& menus = r.Need(j, "menus", "the schema");
@@ -387,8 +407,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     if (v[1] < 1 || v[1] > 78) r.Fail(w, "the tab column must lie in columns 1 to 78");
     s.menus.push_back({v[0], v[1], v[2], v[3]});
   }
+}
 
-  // Term indexes.
+// "termIndexes"; term index 1 must hold every free-term field.
+void ParseTermIndexes(const Reader& r, const json& j, Schema& s) {
   const json& ti = r.Need(j, "termIndexes", "the schema");
   if (!ti.is_array() || ti.empty()) r.Fail("termIndexes", "must list at least one term index");
   for (size_t i = 0; i < ti.size(); ++i) {
@@ -415,8 +437,10 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     if ((f.entryType == 1 || f.entryType == 6) &&
         std::find(s.termIndexes[0].fields.begin(), s.termIndexes[0].fields.end(), f.number) == s.termIndexes[0].fields.end())
       r.Fail("termIndexes[0].fields", "must list free-term field " + std::to_string(f.number) + " (searches use term index 1)");
+}
 
-  // Output-order keys.
+// "orderKeys": the keys of output orders 2 to 6.
+void ParseOrderKeys(const Reader& r, const json& j, Schema& s) {
   const json& ok = r.Need(j, "orderKeys", "the schema");
   if (!ok.is_array() || ok.size() != format::kOrderKeyFiles) r.Fail("orderKeys", "must hold the 5 keys of orders 2 to 6");
   for (size_t i = 0; i < ok.size(); ++i) {
@@ -427,6 +451,40 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
     k.chars = r.IntOr(ok[i], "chars", w, 0, 100, 0);
     s.orderKeys.push_back(k);
   }
+}
+
+}  // namespace
+
+int FieldMaskBit(int field) {
+  for (auto [f, bit] : format::kFieldMaskBits)
+    if (f == field) return bit;
+  return 0;
+}
+
+Schema ParseSchema(std::string_view text, const std::string& source) {
+  Reader r{source};
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw BuildError(source + ": not valid JSON: " + e.what());
+  }
+  if (!j.is_object()) r.Fail("the schema", "must be a JSON object");
+  Schema s;
+  ParseNamesAndTexts(r, j, s);
+  ParseSizes(r, j, s);
+  ParseFileNames(r, j, s);
+  ParseSearchFields(r, j, s);
+  CheckValueLists(r, s);
+  ParseFieldMenu(r, j, s);
+  ParseRecordFields(r, j, s);
+  CheckKeysAndStoredOrder(r, j, s);
+  ParseTemplatesAndLabels(r, j, s);
+  ParseExportFields(r, j, s);
+  ParseHintsHelpAndTitles(r, j, s);
+  ParseKeysAndMenus(r, j, s);
+  ParseTermIndexes(r, j, s);
+  ParseOrderKeys(r, j, s);
   return s;
 }
 
