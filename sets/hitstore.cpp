@@ -177,65 +177,38 @@ void MergeSorted(MergeRequest& request) {
   auto ra = [&] { return Get(a, ia * 2); };
   auto rb = [&] { return Get(b, ib * 2); };
 
-  switch (request.operation) {
-    case kMergeAnd:
-      while (ia < na && ib < nb) {
-        RecordNumber x = ra(), y = rb();
-        if (x < y) {
-          ++ia;
-        } else if (y < x) {
-          ++ib;
-        } else {
-          if (!emit(x)) break;
-          ++ia;
-          ++ib;
-        }
-      }
-      break;
-    case kMergeOr:
-      while (ia < na && ib < nb) {
-        RecordNumber x = ra(), y = rb();
-        if (x < y) {
-          if (!emit(x)) break;
-          ++ia;
-        } else if (y < x) {
-          if (!emit(y)) break;
-          ++ib;
-        } else {
-          if (!emit(x)) break;
-          ++ia;
-          ++ib;
-        }
-      }
-      while (!overflow && ia < na) {
-        if (!emit(ra())) break;
+  const uint16_t op = request.operation;
+  if (op == kMergeAnd || op == kMergeOr || op == kMergeNot) {
+    // Which records go out: those only in A, those only in B, those in both.
+    const bool onlyA = op != kMergeAnd;
+    const bool onlyB = op == kMergeOr;
+    const bool both = op != kMergeNot;
+    while (ia < na && ib < nb) {
+      const RecordNumber x = ra(), y = rb();
+      if (x < y) {
+        if (onlyA && !emit(x)) break;
         ++ia;
-      }
-      while (!overflow && ib < nb) {
-        if (!emit(rb())) break;
+      } else if (y < x) {
+        if (onlyB && !emit(y)) break;
         ++ib;
-      }
-      break;
-    case kMergeNot:
-      while (ia < na && ib < nb) {
-        RecordNumber x = ra(), y = rb();
-        if (x < y) {
-          if (!emit(x)) break;
-          ++ia;
-        } else if (y < x) {
-          ++ib;
-        } else {
-          ++ia;
-          while (ib < nb && rb() == y) ++ib;
-        }
-      }
-      while (!overflow && ia < na) {
-        if (!emit(ra())) break;
+      } else if (both) {
+        if (!emit(x)) break;
         ++ia;
+        ++ib;
+      } else {
+        ++ia;
+        while (ib < nb && rb() == y) ++ib;
       }
-      break;
-    default:
-      break;
+    }
+    // What is left of A (Or, Not) and of B (Or).
+    while (onlyA && !overflow && ia < na) {
+      if (!emit(ra())) break;
+      ++ia;
+    }
+    while (onlyB && !overflow && ib < nb) {
+      if (!emit(rb())) break;
+      ++ib;
+    }
   }
   request.outCount = static_cast<uint16_t>(written);
   if (overflow) request.operation = 0;
