@@ -4,6 +4,7 @@
 // sheet-feed pause; printer commands that fail, with abort and retry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
