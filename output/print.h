@@ -61,12 +61,18 @@ struct PrintRun {
   bool firstPage = true;       // the next PrintRecord prints the title block first
   int labelCounter = 0;
   // Where the lines go: the printer port, or the file of a print-to-disk
-  // export (no alignment prompt then).
+  // export (no alignment prompt then, no sheet-feed pause, no line width).
   TextOutput* file = nullptr;
+  Device* printer = nullptr;   // the printer port when `file` is null
+  // The title block as it was sent: a printer command started anew after a
+  // failure gets it again before the record being retried.
+  std::string titleBlock;
 };
 
 // A run's print state from the settings and the set (Mailing Label values
-// with the laser page arithmetic).
+// with the laser page arithmetic, labels across limited to 4). Without a
+// file the lines go to the printer port (PrinterDevice) and the port's line
+// width is set for the run; the run sets it back to 80 when it ends.
 PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file);
 
 // What a print call ended with: printed, or the user gave up (at the
@@ -82,19 +88,30 @@ struct PrintOutcome {
 // is the record header of the run's screen; `last` says that this is the
 // set's last record (the laser page is filled). A card of more than 17 lines
 // is cut to its height with its note lines kept (the buffer is rewritten).
+// The record's bytes are sent in one piece after they are built; after a
+// printer problem answered with an ordinary key they are sent again (a
+// printer command started anew gets the title block first). An aborted
+// outcome ends the run; the printout is then already closed.
 PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const std::string& header,
                          const RecordNotes& notes, bool& note1, bool& note2, bool last);
 
-// The title block alone (the alignment prompt first unless to a file).
+// The title block alone (the alignment prompt first unless to a file). It
+// counts as the run's first label and clears the first-page flag.
 PrintOutcome PrintTitleBlock(PrintRun& run);
 
-// The sheet-feed pause after a row of labels whose last record is the n-th
-// of the set: a box with only " PRESS ANY KEY TO CONTINUE " when the sheet
-// is full. Escape or a function key end the run.
+// Whether the sheet-feed pause comes after the row whose last record is the
+// n-th of the set: mailing labels on the printer with sheet feed, n before
+// the set's last record, and n + across a multiple of the labels a sheet holds.
+bool SheetFull(const PrintRun& run, int n);
+// The sheet-feed pause after that row when SheetFull: a box with only
+// " PRESS ANY KEY TO CONTINUE ". Escape or a function key end the run;
+// otherwise it returns at once.
 PrintOutcome SheetFeedPause(PrintRun& run, int n);
 
-// Ends the printout: the printer command gets the job's end (a failing
-// command shows the printer problem box once).
+// Ends the printout: the printer file is closed, the printer command gets
+// the printout's end. A failing command shows the printer problem box once
+// and the outcome is aborted, whatever the key (its menu for a function key).
+// Print-to-disk files are closed by the export.
 PrintOutcome EndPrintRun(PrintRun& run);
 
 // A framed title line: the text between two asterisks, centred in width w.

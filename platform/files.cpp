@@ -337,18 +337,19 @@ Device::Device(std::string_view name) {
   printer_ = true;
 }
 
-Device::~Device() = default;
+Device::~Device() { CancelJob(); }
 
-void Device::Write(std::string_view bytes) {
-  if (!printer_) return;
-  job_.append(bytes);
-}
+bool Device::piped() const { return printer_ && !Printer().empty() && Printer()[0] == '|'; }
 
-void Device::EndJob() {
-  if (!printer_ || job_.empty()) return;
+namespace {
+// While a command prints, a command that stops reading must not end the
+// program: its writes fail instead (the command itself starts with the usual
+// handling of a broken pipe).
+struct sigaction previousPipeAction {};
+}  // namespace
+
+void Device::Open() {
   const std::string& setting = Printer();
-  std::string job;
-  job.swap(job_);
   if (setting.empty()) Raise(kErrDeviceUnavailable);
   if (setting[0] == '|') {
     // What the command says (an lp command names its request) must not land
@@ -357,26 +358,55 @@ void Device::EndJob() {
     if (::isatty(STDOUT_FILENO)) command += "exec 1>/dev/null\n";
     if (::isatty(STDERR_FILENO)) command += "exec 2>/dev/null\n";
     command += setting.substr(1);
-    std::FILE* pipe = ::popen(command.c_str(), "w");
-    if (!pipe) Raise(kErrDeviceFault);
-    // A command that ends without reading the whole printout must not end the
-    // program: the write fails instead (the command itself started with the
-    // usual handling of a broken pipe).
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous);
-    size_t wrote = std::fwrite(job.data(), 1, job.size(), pipe);
-    int status = ::pclose(pipe);
-    sigaction(SIGPIPE, &previous, nullptr);
-    if (wrote != job.size() || status != 0) Raise(kErrDeviceFault);
+    sigaction(SIGPIPE, &ignore, &previousPipeAction);
+    out_ = ::popen(command.c_str(), "w");
+    if (!out_) {
+      sigaction(SIGPIPE, &previousPipeAction, nullptr);
+      Raise(kErrDeviceFault);
+    }
+    pipe_ = true;
   } else {
-    std::FILE* f = std::fopen(setting.c_str(), "ab");
-    if (!f) Raise(kErrDeviceTimeout);
-    size_t wrote = std::fwrite(job.data(), 1, job.size(), f);
-    int rc = std::fclose(f);
-    if (wrote != job.size() || rc != 0) Raise(errno == ENOSPC ? kErrOutOfPaper : kErrDeviceFault);
+    out_ = std::fopen(setting.c_str(), "ab");
+    if (!out_) RaiseOpenErrno(setting);
+    pipe_ = false;
   }
 }
+
+int Device::Close() {
+  if (!out_) return 0;
+  std::FILE* out = out_;
+  out_ = nullptr;
+  if (!pipe_) return std::fclose(out);
+  const int status = ::pclose(out);
+  sigaction(SIGPIPE, &previousPipeAction, nullptr);
+  return status;
+}
+
+void Device::Write(std::string_view bytes) {
+  if (!printer_ || bytes.empty()) return;
+  if (!out_) Open();
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0;
+  if (wrote) return;
+  const int err = errno;
+  const bool command = pipe_;
+  Close();
+  if (command) Raise(kErrDeviceFault);
+  Raise(MapErrno(err));
+}
+
+void Device::EndJob() {
+  if (!out_) return;
+  const bool command = pipe_;
+  errno = 0;
+  const int status = Close();
+  if (status == 0) return;
+  if (command) Raise(kErrDeviceFault);
+  Raise(MapErrno(errno != 0 ? errno : EIO));
+}
+
+void Device::CancelJob() { Close(); }
 
 }  // namespace seeker

@@ -112,7 +112,9 @@ void SetPrinter(std::string_view setting);
 // The printer setting in force, empty when the printer is unavailable.
 std::string PrinterSetting();
 
-// An output device opened like a file ("SCRN:" or "LPT1:").
+// An output device opened like a file ("SCRN:" or "LPT1:"). The printer
+// streams: the first write of a printout opens its file (to append) or
+// starts its command, and every write goes out at once.
 class Device {
  public:
   // Raises 68 when "LPT1:" is unavailable; other names raise 64.
@@ -120,15 +122,30 @@ class Device {
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
+  // Writes to the printout, opening it first when none is open. A printer
+  // file that cannot be opened or written raises its disk error; a command
+  // that cannot be started or stops reading raises 25 (device fault). After
+  // a failure the printout is closed: the next write opens it again, which
+  // for a command starts the command anew.
   void Write(std::string_view bytes);
-  // Ends one printout: a piped printer hands it to its command; raises 25
-  // (device fault) when the command fails.
+  // Ends one printout: the file is closed, the command gets the end of its
+  // input and is waited for; raises 25 when the command failed.
   void EndJob();
+  // Ends the printout the user gave up on, without a failure.
+  void CancelJob();
   bool isPrinter() const { return printer_; }
+  // A printout is open (written to since it last ended or failed).
+  bool jobOpen() const { return out_ != nullptr; }
+  // The printer is a command (a new start gets the printout from its beginning).
+  bool piped() const;
 
  private:
+  void Open();
+  // Closes the printout; the command's exit status, or the close result of a file.
+  int Close();
   bool printer_ = false;
-  std::string job_;
+  bool pipe_ = false;       // the open printout is a command
+  std::FILE* out_ = nullptr;
 };
 
 }  // namespace seeker

@@ -215,12 +215,50 @@ TEST_F(PlatformFiles, AFailingPrinterGivesADeviceFault) {
       {"|true", big, kErrDeviceFault},  // ends without reading the printout
       {"|cat > /dev/null", big, 0},
       {"|/no/such/printer/command", "PAGE\r\n", kErrDeviceFault},
-      {(root_ / "no-such-dir" / "printer.out").string(), "PAGE\r\n", kErrDeviceTimeout},
+      {"|cat > /dev/null; exit 1", big, kErrDeviceFault},  // reads it all, then fails
+      // A printer file is a disk file: its errors are disk errors.
+      {(root_ / "no-such-dir" / "printer.out").string(), "PAGE\r\n", kErrPathNotFound},
+      {"/dev/full", "PAGE\r\n", kErrDiskFull},
   };
   for (const auto& k : cases) {
     SetPrinter(k.setting);
     EXPECT_EQ(ErrorOf([&] { Print(k.text); }), k.error) << k.setting;
   }
+}
+
+TEST_F(PlatformFiles, APrinterGetsEachWriteAsItIsMade) {
+  fs::path file = root_ / "printer.out";
+  fs::path piped = root_ / "piped.out";
+  for (const std::string& setting : {file.string(), "|cat >> '" + piped.string() + "'"}) {
+    const fs::path& out = setting[0] == '|' ? piped : file;
+    SetPrinter(setting);
+    Device lpt("LPT1:");
+    EXPECT_FALSE(lpt.jobOpen());
+    lpt.Write("TITLE\r\n");
+    EXPECT_TRUE(lpt.jobOpen());
+    if (setting[0] != '|') {
+      EXPECT_EQ(Slurp(out), "TITLE\r\n");  // there before the printout ends
+    }
+    lpt.Write("RECORD\r\n");
+    lpt.EndJob();
+    EXPECT_FALSE(lpt.jobOpen());
+    EXPECT_EQ(Slurp(out), "TITLE\r\nRECORD\r\n") << setting;
+  }
+}
+
+TEST_F(PlatformFiles, AfterABrokenPipeTheNextWriteStartsTheCommandAgain) {
+  // The first start reads nothing; the second prints.
+  fs::path started = root_ / "started";
+  fs::path out = root_ / "piped.out";
+  SetPrinter("|if [ -e '" + started.string() + "' ]; then cat >> '" + out.string() + "'; else touch '" +
+             started.string() + "'; fi");
+  Device lpt("LPT1:");
+  const std::string big(256 * 1024, 'x');  // more than a pipe holds
+  EXPECT_EQ(ErrorOf([&] { lpt.Write(big); }), kErrDeviceFault);
+  EXPECT_FALSE(lpt.jobOpen());
+  lpt.Write("AGAIN\r\n");
+  lpt.EndJob();
+  EXPECT_EQ(Slurp(out), "AGAIN\r\n");
 }
 
 TEST_F(PlatformFiles, WithoutAPrinterOpeningThePortGivesDeviceUnavailable) {
