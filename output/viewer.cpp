@@ -310,9 +310,23 @@ class Run {
   // The printer's line width and the print state of the run (or of the
   // display's Alt-P).
   void StartPrinting(PrintRun& print, int profileMode, TextOutput* file) {
-    if (!file) SetPrinterLineWidth(state_.across > 1 ? state_.across * width_ + 5 : kPrinterLineWidth);
     print = StartPrintRun(run_.format, run_.set, profileMode, file);
     printStarted_ = true;
+  }
+
+  // The record header as a printout shows it: without the line numbers.
+  std::string PrintHeader() const {
+    ViewerState printing = state_;
+    printing.screen = false;
+    return RecordHeader(printing);
+  }
+
+  // Prints the record laid out; an abort closes the printout.
+  PrintOutcome PrintLaidOut(bool last) {
+    const PrintOutcome printed = PrintRecord(print_, buffer_, state_.lastLine, PrintHeader(), current_.notes,
+                                             current_.note1, current_.note2, last);
+    if (printed.aborted) printStarted_ = false;
+    return printed;
   }
 
   // The end of the run: the printout's end, the export file closed (kept
@@ -433,9 +447,7 @@ class Run {
     for (;;) {
       LayOut();
       if (Printing()) {
-        const PrintOutcome printed =
-            PrintRecord(print_, buffer_, state_.lastLine, RecordHeader(state_), current_.notes, current_.note1,
-                        current_.note2, state_.position >= state_.count - 1);
+        const PrintOutcome printed = PrintLaidOut(state_.position >= state_.count - 1);
         if (printed.aborted) {
           cancelled_ = true;
           outcome.menu = printed.menu;
@@ -448,6 +460,7 @@ class Run {
       if (Printing() && state_.labels && print_.sheetFeed && !print_.file) {
         const PrintOutcome paused = SheetFeedPause(print_, state_.position + 1);
         if (paused.aborted) {
+          cancelled_ = true;
           outcome.menu = paused.menu;
           return outcome;
         }
@@ -547,8 +560,21 @@ class Run {
   Next Print(RunOutcome& outcome) {
     if (!printerAvailable) return Notice(kPrinterUnavailable, outcome, true);
     if (!printStarted_) StartPrinting(print_, 1, nullptr);
-    const PrintOutcome printed = PrintRecord(print_, buffer_, state_.lastLine, RecordHeader(state_), current_.notes,
-                                             current_.note1, current_.note2, false);
+    // The printout may cut a card to its height in the buffer: the record is
+    // laid out again for the window afterwards.
+    int last = state_.lastLine;
+    bool note1 = current_.note1, note2 = current_.note2;
+    const PrintOutcome printed =
+        PrintRecord(print_, buffer_, last, PrintHeader(), current_.notes, note1, note2, false);
+    if (printed.aborted) printStarted_ = false;
+    if (last != state_.lastLine) {
+      FormatRequest request;
+      request.format = run_.format;
+      request.record = RecordAt(state_.position);
+      current_ = FormatRecord(request, run_.formatting, buffer_);
+      state_.lastLine = current_.lastLine;
+      DrawRecord(state_, buffer_);
+    }
     printAborted = false;
     if (printed.aborted && printed.menu != 0 && printed.menu != MENU_OUTPUT) return Leave(outcome, printed.menu);
     return Next::Stay;
