@@ -16,10 +16,11 @@ std::array<int, kMenuSlots> selection = {};
 int outputDevice = 1;
 bool printerAvailable = true;
 std::string titleText = "CALDEN VANTORIUM";
-// Characters 5 to 24 (the publisher) and 26 to 52 (the directory) are used as
-// whole phrases by the viewer and printouts; the bundled database's schema
-// carries the same text.
-std::string dataNotice = "(C) CALDEN VANTORIUM LTD OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
+// Printouts use characters 5 to 24 (the publisher, after a blank) and 26 to
+// 52 (the directory) in their title blocks, and the text from its sixth
+// character on under each record, so each of the three stands whole; the
+// bundled database's schema carries the same text.
+std::string dataNotice = "(C)  CALDEN VANTORIUM CO OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
 
 const std::string kFrameRun(78, static_cast<char>(kFrameHorizontal));
 const std::string kBlankRun(78, ' ');

@@ -97,10 +97,11 @@ TEST(AdapterTest, EquipmentByteDecidesSchemeAndSegment) {
 namespace seeker {
 namespace {
 
-TEST(DataNotice, ItsTwoPhrasesStandWhole) {
-  EXPECT_EQ(dataNotice.substr(4, 20), "CALDEN VANTORIUM LTD");
+TEST(DataNotice, ThePartsPrintoutsUseStandWhole) {
+  EXPECT_EQ(dataNotice.substr(4, 20), " CALDEN VANTORIUM CO");  // characters 5 to 24
   EXPECT_EQ(dataNotice[24], ' ');
-  EXPECT_EQ(dataNotice.substr(25, 27), "OHIO MANUFACTURERS REGISTER");
+  EXPECT_EQ(dataNotice.substr(25, 27), "OHIO MANUFACTURERS REGISTER");  // 26 to 52
+  EXPECT_EQ(dataNotice.substr(5), "CALDEN VANTORIUM CO OHIO MANUFACTURERS REGISTER - SAMPLE DATA");  // from the sixth
 }
 
 }  // namespace
