@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ std::string Company(const std::string& word) { return Item(2) + word + "<Enter>"
 // The Sets menu's "Display a Set" for set k.
 std::string DisplaySet(int k) { return Item(4) + std::to_string(k) + "<Enter>"; }
 
+// The record header's left part: " RECORD #n OF m".
+std::string Header(const Screen& s) {
+  std::string h = s.At(5, 2, 30);
+  return h.substr(0, h.find("  "));
+}
+bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
+
 class OutputProgram : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -49,23 +58,18 @@ class OutputProgram : public ::testing::Test {
   }
 
   // Runs the keys on a fresh copy of the database as drive C:.
-  testing::Run Program(const std::string& keys) {
+  testing::Run Program(const std::string& keys, std::vector<std::string> more = {}) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const fs::path drive = fs::temp_directory_path() / ("seeker-output-c-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(drive);
     fs::copy(database_, drive);
     RemoveAtExit(drive);
-    testing::Run run = RunSeeker("output-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+    std::vector<std::string> args = {"--drive", "C=" + drive.string(), "--dump-dir", "."};
+    args.insert(args.end(), more.begin(), more.end());
+    testing::Run run = RunSeeker("output-" + name, keys, args);
     EXPECT_EQ(run.status, 0) << run.stderrText;
     return run;
   }
-
-  // The record header's left part: " RECORD #n OF m".
-  static std::string Header(const Screen& s) {
-    std::string h = s.At(5, 2, 30);
-    return h.substr(0, h.find("  "));
-  }
-  static bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 
   static inline fs::path database_;
   static inline bool built_ = false;
@@ -217,23 +221,23 @@ TEST_F(OutputProgram, ReSortAsksForTheOrderAgainForTheSameSet) {
   EXPECT_TRUE(Shows(run.screen("back"), "Change Output Set")) << run.screen("back").Dump();
 }
 
-TEST_F(OutputProgram, PrintAndExportItemsAreRefusedWithTheBell) {
-  const testing::Run run = Program(kStart + Company("TOOL") + Item(5) + "<Dump print>" + Item(6) + "<Dump export>");
-  for (const char* name : {"print", "export"}) {
-    const Screen s = run.screen(name);
-    EXPECT_TRUE(Shows(s, "Change Output Set")) << name;
-    EXPECT_FALSE(Shows(s, "Enter the number")) << name;
-  }
-}
-
-TEST_F(OutputProgram, F6ToThePrinterOrToDiskSaysItComesLater) {
-  // "Output Device:" is row 7 of the options; Enter steps it to "Printer".
-  const testing::Run run = Program(kStart + Company("TOOL") + "<F2>" + Item(7) + "<F6><Dump printer>x<Dump back>");
-  const Screen printer = run.screen("printer");
-  const bool refused = Shows(printer, "Your system is not configured to allow you to print out data.");
-  const bool later = Shows(printer, "Printing and export come in a later version.");
-  EXPECT_TRUE(refused || later) << printer.Dump();
-  EXPECT_TRUE(Shows(run.screen("back"), "Output Device:")) << run.screen("back").Dump();
+TEST_F(OutputProgram, WithoutAPrinterPrintingIsRefusedWhereverItStarts) {
+  // --printer "" leaves the printer port unavailable. "Print a Set" goes
+  // back to the Sets menu, F6 with the printer as the device to the menu it
+  // was pressed in, Alt-P back to the display.
+  const std::string unavailable = "Your system is not configured to allow you to print out data.";
+  const testing::Run run = Program(kStart + Company("TOOL") + Item(5) + "<Dump print>x<Dump sets>" + "<F2>" +
+                                       Item(7) + "<F6><Dump f6>x<Dump options><F3><F6>",
+                                   {"--printer", ""});
+  EXPECT_TRUE(Shows(run.screen("print"), unavailable)) << run.screen("print").Dump();
+  EXPECT_TRUE(Shows(run.screen("print"), "You have access to all other features."));
+  EXPECT_TRUE(Shows(run.screen("sets"), "Change Output Set"));
+  EXPECT_FALSE(Shows(run.screen("sets"), unavailable));
+  EXPECT_TRUE(Shows(run.screen("f6"), unavailable)) << run.screen("f6").Dump();
+  EXPECT_TRUE(Shows(run.screen("options"), "Output Device:")) << run.screen("options").Dump();
+  const testing::Run altP = Program(kStart + Company("TOOL") + "<F6><Alt-P><Dump box>x<Dump back>", {"--printer", ""});
+  EXPECT_TRUE(Shows(altP.screen("box"), unavailable)) << altP.screen("box").Dump();
+  EXPECT_EQ(Header(altP.screen("back")), " RECORD #1 OF 8");
 }
 
 TEST_F(OutputProgram, DisplaySetFoundShowsTheNewSetWhateverTheDevice) {
@@ -392,6 +396,82 @@ TEST_F(OutputScreens, TwoMailingLabelsAcrossWithTheAreaCode) {
                {code + code, Pad("ACME FORGE CO - PRESS DIV", 34) + "BOLT WORKS INC",
                 Pad("JO SMITH, PLANT MANAGER", 34) + "ANN LEE, PRESIDENT",
                 Pad("P O BOX 12", 34) + "12 MAIN ST, SUITE 4", Pad("AMLIN, OH  43002", 34) + "AMLIN, OH  43002"});
+}
+
+// ---- Printing through the printer port ----
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Both companies printed as profiles one after the other: the title block,
+// each record under its header and dots, every line the whole 76-column
+// line of the layout, the notice from its sixth character and two empty
+// lines after each.
+TEST_F(OutputScreens, AProfilePrintoutOfTheSetOnThePrinterPort) {
+  const testing::Run run = [&] {
+    const std::string name = "AProfilePrintout";
+    const fs::path drive = fs::temp_directory_path() / ("seeker-output-p-" + std::to_string(::getpid()));
+    fs::remove_all(drive);
+    fs::copy(database_, drive);
+    RemoveAtExit(drive);
+    return RunSeeker("screens-" + name,
+                     kStart + Company("ACME OR BOLT") + Item(5) + "1<Enter><Enter>" + Item(3) + Item(1) +
+                         "<Enter><Dump align>x<Idle 10><Dump after>",
+                     {"--drive", "C=" + drive.string(), "--dump-dir", ".", "--printer", "printout.txt"});
+  }();
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(Shows(run.screen("align"), "ALIGN PRINTHEAD WITH THE FIRST LINE YOU WANT PRINTED TO..."));
+  EXPECT_TRUE(Shows(run.screen("after"), "Change Output Set")) << run.screen("after").Dump();
+  auto page = [](const std::string& text) { return Pad(text, 76); };
+  const std::string notice = "CALDEN VANTORIUM CO OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
+  const std::vector<std::string> lines = {
+      std::string(22, '='),
+      "   CALDEN VANTORIUM   ",
+      std::string(22, '='),
+      "",
+      "    SET # 1 - 2 RECORDS",
+      "COMPANY NAME: ACME OR BOLT",
+      "(C)  " + notice,
+      std::string(79, '_'),
+      std::string(79, '='),
+      "",
+      "",
+      " RECORD #1 OF 2 " + std::string(63, '.'),
+      page("ACME FORGE CO"),
+      page(Pad("DIVISION: PRESS DIV", 53) + "COUNTY: FRANKLIN"),
+      page(Pad("ADDRESS:  P O BOX 12", 53) + "PHONE: 614 555-0100"),
+      page(Pad("          AMLIN, OH  43002", 53) + "FAX: N/A"),
+      page(Pad("ANNUAL SALES ($000): 1200", 53) + "ESTABLISHED: 1950"),
+      page(Pad("IMPORT/EXPORT: EXPORT", 53) + "EMPLOYEES: 45"),
+      page("PERSONNEL: JO SMITH, PLANT MANAGER"),
+      page("           AL BAKER, SALES MANAGER"),
+      page("SIC CODES: 3462 IRON AND STEEL FORGINGS"),
+      page("           3463 NONFERROUS FORGINGS"),
+      page("           3499 FABRICATED METAL PRODUCTS, NOT ELSEWHERE CLASSIFIED"),
+      page("PRODUCTS: FORGINGS"),
+      notice,
+      "",
+      "",
+      " RECORD #2 OF 2 " + std::string(63, '.'),
+      page("BOLT WORKS INC"),
+      page(Pad("ADDRESS:  12 MAIN ST", 53) + "COUNTY: FRANKLIN"),
+      page(Pad("          SUITE 4", 53) + "PHONE: 614 555-0200"),
+      page(Pad("          AMLIN, OH  43002", 53) + "FAX: 614 555-0201"),
+      page(Pad("ANNUAL SALES ($000): 300", 53) + "ESTABLISHED: 1990"),
+      page(Pad("IMPORT/EXPORT: N/A", 53) + "EMPLOYEES: 8  E"),
+      page("PERSONNEL: ANN LEE, PRESIDENT"),
+      page("           BOB RAY, BUYER"),
+      page("SIC CODES: 3452 BOLTS, NUTS, SCREWS, RIVETS, AND WASHERS"),
+      page("PRODUCTS: BOLTS"),
+      notice,
+      "",
+      "",
+  };
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(ReadBytes(run.dir / "printout.txt"), expected);
 }
 
 }  // namespace
