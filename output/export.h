@@ -10,13 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "options/settings.h"
 #include "output/format.h"
 #include "platform/files.h"
 
 namespace seeker {
 
-// The export forms are the "Export Format:" choices of the settings:
-// kExportComma, kExportFixed and kExportPrintToDisk.
+// The export forms, numbered as the "Export Format:" setting numbers them
+// (kExportComma, kExportFixed, kExportPrintToDisk of options/settings.h).
+constexpr int kExportCommaDelimited = kExportComma;
+constexpr int kExportFixedField = kExportFixed;
 
 // The chosen export fields: numbers of the dictionary's export field list
 // (from 1), in the order chosen. Empty until the first choice; kept from one
@@ -36,8 +39,11 @@ struct ExportAnswer {
 
 // "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
 ExportAnswer AskExportForm();
+// The field menu's items: the export field names, for the comma-delimited
+// form without their width part " (..)".
+std::vector<std::string> ExportFieldItems(int form);
 // The field menu with the F7 to F9 marks; on Enter the marked fields (or the
-// highlighted one) become the export selection.
+// highlighted one) become the export selection; `value` is their number.
 ExportAnswer AskExportFields(int form);
 // The size estimate box: value 1 continues; `escaped` for "N" or Escape.
 ExportAnswer AskSizeEstimate(int form, int setSize);
@@ -63,16 +69,26 @@ class ExportFile {
   ~ExportFile();  // not committed: the temporary file is removed
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
+  // The file's output (print-to-disk runs print into it).
   TextOutput& out();
+  // The line and a CR LF.
   void WriteLine(std::string_view line);
   // The file takes the place of `name`.
   void Commit();
+  // Closes the file and removes the temporary file, as when an error screen
+  // ends the run; later writes raise the access error, Commit does nothing.
+  void Drop();
+  bool dropped() const { return dropped_; }
   const std::string& name() const { return name_; }
 
  private:
   std::string name_;
   std::unique_ptr<TextOutput> out_;
+  bool dropped_ = false;
 };
+// The export file open now, or null; the error screens drop it through
+// errorHooks.closeExportFile, which every ExportFile installs.
+ExportFile* OpenExportFile();
 
 // Opening: the replacement question for an existing file, the "Exporting
 // NAME..." box with " ESCAPE cancels export ", the file opened. `file` is

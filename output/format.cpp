@@ -175,8 +175,11 @@ std::string CodeText(int code, Formatting& work) {
     }
     case 110:
       return IsOff(work.options.fixedLabelCode) ? std::string() : work.options.fixedLabelCode;
-    case 115:
-      return ChooseContact(work.record, work.Notes().text[1], work.options).text;
+    case 115: {
+      ContactLine contact = ChooseContact(work.record, work.Notes().text[1], work.options);
+      work.out.contactExecutive = contact.executive;
+      return std::move(contact.text);
+    }
     case 120:
       return std::string(NameBefore(work.Field(1)));
     case 121:

@@ -87,6 +87,7 @@ struct FormattedRecord {
   int lastLine = -1;            // the last line used, -1 for none
   bool note1 = false;           // note 1 has a line
   bool note2 = false;
+  bool contactExecutive = false;  // code 115: the contact line came from an executive field
   RecordNotes notes;            // the notes as read (empty when not needed)
   int itemCount = 0;            // the items laid out after the format's rules, or the export fields
   std::vector<std::string> items;  // position i at items[i]; export modes: field i of the choice

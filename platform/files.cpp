@@ -247,6 +247,13 @@ void TextOutput::Commit() {
   }
 }
 
+void TextOutput::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
 // ---- RandomFile ----
 
 RandomFile::RandomFile(std::string_view name, int recordLength, bool create)

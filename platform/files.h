@@ -68,6 +68,9 @@ class TextOutput {
   void WriteLine(std::string_view text);
   // Flushes, and for Replace renames the temporary file over the target.
   void Commit();
+  // Closes without committing: a Replace file's temporary file is removed.
+  // Later writes raise the access error.
+  void Discard();
 
  private:
   std::FILE* file_ = nullptr;

@@ -61,7 +61,7 @@ int AnswerNumber(const Answer& answer) {
   return n;
 }
 
-Reply AskYesNo(const std::vector<std::string>& question, int& leftFor) {
+Reply AskYesNo(const std::vector<std::string>& question, int& leftFor, bool beepOnOther) {
   // The last line gets one column more for the answer, which stands right
   // after its text.
   std::vector<std::string> lines = question;
@@ -82,6 +82,7 @@ Reply AskYesNo(const std::vector<std::string>& question, int& leftFor) {
     }
     if (answer.text == "Y") { reply = Reply::Yes; break; }
     if (answer.text == "N") { reply = Reply::No; break; }
+    if (beepOnOther) Beep();
   }
   PopScreen();
   return reply;

@@ -37,7 +37,8 @@ int AnswerNumber(const Answer& answer);
 enum class Reply { Yes, No, Escape, LeftFor };
 // A question whose one-letter answer is typed after its last line. "Y" and "N"
 // (typed letters arrive as capitals) answer it; any other answer asks again.
-// `leftFor` receives the menu of a function key.
-Reply AskYesNo(const std::vector<std::string>& lines, int& leftFor);
+// `leftFor` receives the menu of a function key. With `beepOnOther` a
+// refused answer beeps before the question is asked again.
+Reply AskYesNo(const std::vector<std::string>& lines, int& leftFor, bool beepOnOther = false);
 
 }  // namespace seeker
