@@ -314,6 +314,8 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
     screen.RedrawItem(item);
   }
   PopScreen();
+  // The title belongs to this window only: the question after it has none.
+  windowTitle.clear();
   return result;
 }
 

@@ -474,6 +474,52 @@ TEST_F(OutputScreens, AProfilePrintoutOfTheSetOnThePrinterPort) {
   EXPECT_EQ(ReadBytes(run.dir / "printout.txt"), expected);
 }
 
+// ---- Exports through the Sets menu ----
+
+// Export Data for set 1: comma-delimited, the fields COMPANY NAME (item 1),
+// TELEPHONE (item 9) and NUMBER OF EMPLOYEES (item 12) marked with F9, the
+// size estimate answered Y, the stored order, the export options' "Proceed
+// To Export", and the name OUT.
+std::string ExportKeys(const std::string& name, const std::string& replaceAnswer = "") {
+  return kStart + Company("ACME OR BOLT") + Item(6) + "1<Enter>" + Item(1) + "<Home><F9>" + Repeat("<Down>", 8) +
+         "<F9>" + Repeat("<Down>", 3) + "<F9><Enter>Y<Enter><Enter>" + Item(1) + "<Dump name>" + name + "<Enter>" +
+         replaceAnswer;
+}
+
+TEST_F(OutputScreens, ACommaDelimitedExportOfTheChosenFields) {
+  const fs::path drive = fs::temp_directory_path() / ("seeker-output-x-" + std::to_string(::getpid()));
+  fs::remove_all(drive);
+  fs::copy(database_, drive);
+  RemoveAtExit(drive);
+  const testing::Run run = RunSeeker("screens-export", ExportKeys("OUT") + "<Dump done><Enter><Dump back>",
+                                     {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  // The file name box has no title left from the options before it.
+  EXPECT_FALSE(Shows(run.screen("name"), "EXPORT OPTIONS")) << run.screen("name").Dump();
+  EXPECT_TRUE(Shows(run.screen("done"), "Your set is exported")) << run.screen("done").Dump();
+  EXPECT_TRUE(Shows(run.screen("back"), "Change Output Set"));
+  EXPECT_EQ(ReadBytes(drive / "OUT.CSV"),
+            "\"ACME FORGE CO - PRESS DIV\",\"614-555-0100\",45\r\n"
+            "\"BOLT WORKS INC\",\"614-555-0200\",8\r\n");
+}
+
+TEST_F(OutputScreens, EscapeDuringAnExportKeepsTheEarlierFile) {
+  const fs::path drive = fs::temp_directory_path() / ("seeker-output-y-" + std::to_string(::getpid()));
+  fs::remove_all(drive);
+  fs::copy(database_, drive);
+  RemoveAtExit(drive);
+  { std::ofstream(drive / "OUT.CSV", std::ios::binary) << "earlier\r\n"; }
+  // Y replaces the earlier file; Escape arrives at the first record's poll.
+  const testing::Run run = RunSeeker("screens-cancel", ExportKeys("OUT", "Y<Enter><Busy><Esc>") + "<Dump done>",
+                                     {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(Shows(run.screen("done"), "Your export is cancelled")) << run.screen("done").Dump();
+  EXPECT_EQ(ReadBytes(drive / "OUT.CSV"), "earlier\r\n");
+  for (const auto& entry : fs::directory_iterator(drive))
+    EXPECT_EQ(entry.path().filename().string().find("OUT.CSV"), entry.path().filename() == "OUT.CSV" ? 0u : std::string::npos)
+        << "left behind: " << entry.path();
+}
+
 }  // namespace
 }  // namespace seeker::testing
 
