@@ -400,6 +400,43 @@ TEST_F(OutputScreens, TwoMailingLabelsAcrossWithTheAreaCode) {
 
 // ---- Printing through the printer port ----
 
+const std::string kPrintedNotice = "CALDEN VANTORIUM CO OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
+
+// The title block of a consecutive profile printout of set 1.
+std::vector<std::string> ConsecutiveTitle(int records, const std::string& setName) {
+  return {std::string(22, '='), "   CALDEN VANTORIUM   ", std::string(22, '='), "",
+          "    SET # 1 -" + std::string(" ") + std::to_string(records) + " RECORDS", setName, "(C)  " + kPrintedNotice,
+          std::string(79, '_'), std::string(79, '='), "", ""};
+}
+
+// ACME printed as the first of `records` profiles: its header and dots, the
+// whole 76-column lines, the notice from its sixth character, two empty lines.
+std::vector<std::string> AcmeProfilePrinted(int records) {
+  auto page = [](const std::string& text) { return Pad(text, 76); };
+  return {" RECORD #1 OF " + std::to_string(records) + " " + std::string(63, '.'),
+          page("ACME FORGE CO"),
+          page(Pad("DIVISION: PRESS DIV", 53) + "COUNTY: FRANKLIN"),
+          page(Pad("ADDRESS:  P O BOX 12", 53) + "PHONE: 614 555-0100"),
+          page(Pad("          AMLIN, OH  43002", 53) + "FAX: N/A"),
+          page(Pad("ANNUAL SALES ($000): 1200", 53) + "ESTABLISHED: 1950"),
+          page(Pad("IMPORT/EXPORT: EXPORT", 53) + "EMPLOYEES: 45"),
+          page("PERSONNEL: JO SMITH, PLANT MANAGER"),
+          page("           AL BAKER, SALES MANAGER"),
+          page("SIC CODES: 3462 IRON AND STEEL FORGINGS"),
+          page("           3463 NONFERROUS FORGINGS"),
+          page("           3499 FABRICATED METAL PRODUCTS, NOT ELSEWHERE CLASSIFIED"),
+          page("PRODUCTS: FORGINGS"),
+          kPrintedNotice,
+          "",
+          ""};
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -424,36 +461,11 @@ TEST_F(OutputScreens, AProfilePrintoutOfTheSetOnThePrinterPort) {
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_TRUE(Shows(run.screen("align"), "ALIGN PRINTHEAD WITH THE FIRST LINE YOU WANT PRINTED TO..."));
   EXPECT_TRUE(Shows(run.screen("after"), "Change Output Set")) << run.screen("after").Dump();
+  std::vector<std::string> lines = ConsecutiveTitle(2, "COMPANY NAME: ACME OR BOLT");
+  const std::vector<std::string> acme = AcmeProfilePrinted(2);
+  lines.insert(lines.end(), acme.begin(), acme.end());
   auto page = [](const std::string& text) { return Pad(text, 76); };
-  const std::string notice = "CALDEN VANTORIUM CO OHIO MANUFACTURERS REGISTER - SAMPLE DATA";
-  const std::vector<std::string> lines = {
-      std::string(22, '='),
-      "   CALDEN VANTORIUM   ",
-      std::string(22, '='),
-      "",
-      "    SET # 1 - 2 RECORDS",
-      "COMPANY NAME: ACME OR BOLT",
-      "(C)  " + notice,
-      std::string(79, '_'),
-      std::string(79, '='),
-      "",
-      "",
-      " RECORD #1 OF 2 " + std::string(63, '.'),
-      page("ACME FORGE CO"),
-      page(Pad("DIVISION: PRESS DIV", 53) + "COUNTY: FRANKLIN"),
-      page(Pad("ADDRESS:  P O BOX 12", 53) + "PHONE: 614 555-0100"),
-      page(Pad("          AMLIN, OH  43002", 53) + "FAX: N/A"),
-      page(Pad("ANNUAL SALES ($000): 1200", 53) + "ESTABLISHED: 1950"),
-      page(Pad("IMPORT/EXPORT: EXPORT", 53) + "EMPLOYEES: 45"),
-      page("PERSONNEL: JO SMITH, PLANT MANAGER"),
-      page("           AL BAKER, SALES MANAGER"),
-      page("SIC CODES: 3462 IRON AND STEEL FORGINGS"),
-      page("           3463 NONFERROUS FORGINGS"),
-      page("           3499 FABRICATED METAL PRODUCTS, NOT ELSEWHERE CLASSIFIED"),
-      page("PRODUCTS: FORGINGS"),
-      notice,
-      "",
-      "",
+  lines.insert(lines.end(), {
       " RECORD #2 OF 2 " + std::string(63, '.'),
       page("BOLT WORKS INC"),
       page(Pad("ADDRESS:  12 MAIN ST", 53) + "COUNTY: FRANKLIN"),
@@ -465,13 +477,11 @@ TEST_F(OutputScreens, AProfilePrintoutOfTheSetOnThePrinterPort) {
       page("           BOB RAY, BUYER"),
       page("SIC CODES: 3452 BOLTS, NUTS, SCREWS, RIVETS, AND WASHERS"),
       page("PRODUCTS: BOLTS"),
-      notice,
+      kPrintedNotice,
       "",
       "",
-  };
-  std::string expected;
-  for (const std::string& line : lines) expected += line + "\r\n";
-  EXPECT_EQ(ReadBytes(run.dir / "printout.txt"), expected);
+  });
+  EXPECT_EQ(ReadBytes(run.dir / "printout.txt"), CrLf(lines));
 }
 
 // ---- Exports through the Sets menu ----
@@ -518,6 +528,39 @@ TEST_F(OutputScreens, EscapeDuringAnExportKeepsTheEarlierFile) {
   for (const auto& entry : fs::directory_iterator(drive))
     EXPECT_EQ(entry.path().filename().string().find("OUT.CSV"), entry.path().filename() == "OUT.CSV" ? 0u : std::string::npos)
         << "left behind: " << entry.path();
+}
+
+// F6 with the disk as the device and "PRINT TO DISK" as the form: the
+// prefix SAVE at the database location with ".P2D", holding what the printer
+// would get, without the alignment prompt.
+TEST_F(OutputScreens, F6PrintsToDiskUnderTheExportPrefix) {
+  const fs::path drive = fs::temp_directory_path() / ("seeker-output-d-" + std::to_string(::getpid()));
+  fs::remove_all(drive);
+  fs::copy(database_, drive);
+  RemoveAtExit(drive);
+  // "Output Device:" (row 7) stepped twice to Disk, "Export Format:" (row 10)
+  // twice to PRINT TO DISK.
+  const testing::Run run = RunSeeker(
+      "screens-p2d", kStart + Company("ACME") + "<F2>" + Item(7) + Item(7) + Item(10) + Item(10) + "<F6><Idle 5><Dump done>",
+      {"--drive", "C=" + drive.string(), "--dump-dir", ".", "--printer", ""});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(Shows(run.screen("done"), "Your set is exported")) << run.screen("done").Dump();
+  std::vector<std::string> lines = ConsecutiveTitle(1, "COMPANY NAME: ACME");
+  const std::vector<std::string> acme = AcmeProfilePrinted(1);
+  lines.insert(lines.end(), acme.begin(), acme.end());
+  EXPECT_EQ(ReadBytes(drive / "SAVE.P2D"), CrLf(lines));
+}
+
+// A printer command that fails when the printout ends: the printer problem
+// box once, and any key then ends the run.
+TEST_F(OutputScreens, APrinterCommandThatFailsShowsThePrinterProblemOnce) {
+  const testing::Run run = Program(kStart + Company("ACME") + Item(5) + "1<Enter>" + Item(2) + "<Enter>x<Idle 5>" +
+                                       "<Dump problem>x<Idle 3><Dump after>",
+                                   {"--printer", "|false"});
+  EXPECT_TRUE(Shows(run.screen("problem"), "PRINTER PROBLEM!")) << run.screen("problem").Dump();
+  EXPECT_TRUE(Shows(run.screen("problem"), "(press ESCAPE to abort printing)"));
+  EXPECT_FALSE(Shows(run.screen("after"), "PRINTER PROBLEM!"));
+  EXPECT_TRUE(Shows(run.screen("after"), "Change Output Set")) << run.screen("after").Dump();
 }
 
 }  // namespace
