@@ -205,6 +205,8 @@ bool TextInput::ReadLine(std::string& line) {
 
 // ---- TextOutput ----
 
+constexpr size_t kOutputBuffer = 64 * 1024;
+
 TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
   target_ = ResolveDosName(name);
   const char* how = mode == Mode::Append ? "ab" : "wb";
@@ -216,6 +218,8 @@ TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
     file_ = std::fopen(target_.c_str(), how);
   }
   if (!file_) RaiseOpenErrno(target_);
+  // Long files (exports, printouts to disk) go out in large writes.
+  std::setvbuf(file_, nullptr, _IOFBF, kOutputBuffer);
 }
 
 TextOutput::~TextOutput() {

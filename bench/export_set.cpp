@@ -1,0 +1,307 @@
+// Export benchmarks on the builder's 65535-company sample: a set of 32000
+// records exported in the comma-delimited and the fixed-field form with a
+// usual choice of fields (name, street, city, state, ZIP code, telephone,
+// sales, employees, chief executive, primary and further SIC codes), each
+// against sqlite3 writing the same columns from a table that holds the texts
+// already expanded, as CSV and as fixed-width lines, to a file. The ratios
+// are printed at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../tests/dictionary_fixture.h"
+#include "database/dictionary.h"
+#include "database/records.h"
+#include "output/export.h"
+#include "output/format.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "tools/builder.h"
+#include "tools/csv.h"
+#include "tools/sample.h"
+#include "tools/schema.h"
+
+namespace {
+
+using namespace seeker;
+constexpr uint32_t kDatabaseRecords = 65535;
+constexpr uint32_t kSetRecords = 32000;
+// The fields chosen, by their codes.
+const std::vector<int> kChosenCodes = {1, 3, 4, 122, 6, 8, 11, 12, 15, 125, 126};
+
+struct Data {
+  testing::ScratchDir dir{"bench-export"};
+  sqlite3* db = nullptr;
+  std::vector<int> selection;  // the export fields of kChosenCodes
+  Data() {
+    tools::BuildDatabase(tools::BundledSchema(),
+                         tools::ParseCsv(tools::GenerateSampleCsv(kDatabaseRecords, 1), "sample"), "sample", dir.path);
+    SetDrive('C', dir.path);
+    LoadDatabase();
+    ResetFormatSources();
+    for (int code : kChosenCodes)
+      for (int n = 1; n <= dictionary.exportFieldCount(); ++n)
+        if (dictionary.exportFieldCodes[static_cast<size_t>(n)] == code) {
+          selection.push_back(n);
+          break;
+        }
+    // The peer's table: one column per chosen field, the texts as the
+    // formatter gives them (value texts expanded, the further SIC codes
+    // once as CSV columns and once back to back).
+    std::string path = (dir.path / "peer.sqlite").string();
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE companies(id INTEGER PRIMARY KEY, name, street, city, state, zip, phone, sales, "
+                 "employees, ceo, psic, osic_csv, osic_fixed); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO companies VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    const std::vector<int> codes = ExportCodes(selection);
+    const FormatSettings options;
+    LineBuffer none;
+    for (uint32_t r = 1; r <= kDatabaseRecords; ++r) {
+      FormattedRecord csv = FormatRecord({r, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, options, none);
+      FormattedRecord fixed = FormatRecord({r, kCompanyProfile, FormatMode::FixedField, 0, &codes}, options, none);
+      sqlite3_bind_int(insert, 1, static_cast<int>(r));
+      for (size_t i = 1; i <= codes.size(); ++i)
+        sqlite3_bind_text(insert, static_cast<int>(i + 1), csv.items[i].c_str(), -1, SQLITE_TRANSIENT);
+      // The CSV form pads the further SIC codes to four columns.
+      std::string osic = csv.items[codes.size()];
+      for (size_t columns = 1 + std::count(osic.begin(), osic.end(), ','); columns < 4; ++columns) osic += "\",\"";
+      sqlite3_bind_text(insert, static_cast<int>(codes.size() + 1), osic.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, static_cast<int>(codes.size() + 2), fixed.items[codes.size()].c_str(), -1,
+                        SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    // For the sqlite3 shell: the final columns of each line, as its CSV
+    // output mode writes them, and the executive's fixed-field text.
+    std::vector<std::vector<std::string>> rows;
+    size_t columns = 0;
+    for (uint32_t r = 1; r <= kSetRecords; ++r) {
+      FormattedRecord csv = FormatRecord({r, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, options, none);
+      rows.push_back(SplitCsv(ExportLine(kExportCommaDelimited, csv, selection, options)));
+      const std::vector<int> executive = {selection[8]};
+      const std::vector<int> executiveCode = ExportCodes(executive);
+      FormattedRecord fixed =
+          FormatRecord({r, kCompanyProfile, FormatMode::FixedField, 0, &executiveCode}, options, none);
+      rows.back().push_back(ExportLine(kExportFixedField, fixed, executive, options));
+      columns = std::max(columns, rows.back().size());
+    }
+    std::string create = "CREATE TABLE lines(id INTEGER PRIMARY KEY, ceo_fixed";
+    std::string insertSql = "INSERT INTO lines VALUES(?, ?";
+    for (size_t c = 1; c < columns; ++c) {
+      create += ", c" + std::to_string(c);
+      insertSql += ", ?";
+      shellColumns += (c > 1 ? ", c" : "c") + std::to_string(c);
+    }
+    shellLast = columns - 1;
+    sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, (insertSql + ")").c_str(), -1, &insert, nullptr);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
+      sqlite3_bind_text(insert, 2, rows[r].back().c_str(), -1, SQLITE_TRANSIENT);
+      for (size_t c = 0; c + 1 < rows[r].size(); ++c)
+        sqlite3_bind_text(insert, static_cast<int>(c + 3), rows[r][c].c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    ResetRecordStore();
+    // Polls find no key.
+    InstallBackend(std::make_unique<ScriptBackend>(std::vector<ScriptItem>{}, dir.path, false));
+  }
+  ~Data() { sqlite3_close(db); }
+  std::string shellColumns;  // c1, c2, ... of the lines table
+  size_t shellLast = 0;      // the last of them
+
+  // The columns of a comma-delimited line.
+  static std::vector<std::string> SplitCsv(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        out.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
+        out.emplace_back();
+      } else {
+        out.back() += c;
+      }
+    }
+    return out;
+  }
+};
+
+Data& Shared() {
+  static Data data;
+  return data;
+}
+
+// Seeker: the records of the set formatted in export mode, each line built,
+// the keyboard polled and the line written to the export file, which is
+// committed at the end.
+template <int Form>
+void BM_Export(benchmark::State& state) {
+  Data& d = Shared();
+  const std::vector<int> codes = ExportCodes(d.selection);
+  const FormatMode mode = Form == kExportCommaDelimited ? FormatMode::CommaDelimited : FormatMode::FixedField;
+  const FormatSettings options;
+  LineBuffer none;
+  long bytes = 0;
+  for (auto _ : state) {
+    ResetRecordStore();
+    auto file = std::make_unique<ExportFile>(ExportFileName("C:BENCH", Form));
+    for (uint32_t r = 1; r <= kSetRecords; ++r) {
+      const std::string line =
+          ExportLine(Form, FormatRecord({r, kCompanyProfile, mode, 0, &codes}, options, none), d.selection, options);
+      bytes += static_cast<long>(line.size()) + 2;
+      WriteExportLine(*file, line);
+    }
+    file->Commit();
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kSetRecords);
+}
+
+// The peer: sqlite3 builds each line of the same columns in SQL and the
+// lines are written to a file, flushed to the disk as the export file is.
+template <int Form>
+void BM_Sqlite(benchmark::State& state) {
+  Data& d = Shared();
+  static const char* const kCsv =
+      "SELECT '\"' || replace(substr(CASE WHEN length(name) > 40 AND instr(name, ' - ') > 0 "
+      "THEN substr(name, 1, instr(name, ' - ') - 1) ELSE name END, 1, 40), '\"', '\"\"') || '\",\"' || "
+      "replace(street, '\"', '\"\"') || '\",\"' || replace(city, '\"', '\"\"') || '\",\"' || state || '\",\"' || "
+      "zip || '\",\"' || iif(length(phone) = 12, substr(phone, 1, 3) || '-' || substr(phone, 5), phone) || '\",' || iif(sales = '', '0', sales) || ',' || "
+      "iif(employees = '', '0', employees) || ',\"' || "
+      "iif(instr(ceo, ',') > 0, substr(ceo, 1, instr(ceo, ',') - 1) || '\",\"' || "
+      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' '), ceo || '\",\"') || '\",\"' || psic || '\",\"' || "
+      "osic_csv || '\"' FROM companies WHERE id <= ?1 ORDER BY id";
+  static const char* const kFixed =
+      "SELECT printf('%-40.40s%-30.30s%-20.20s%-2.2s%-5.5s%-12.12s%9.9s%6.6s%-60.60s%-4.4s%-20.20s', "
+      "CASE WHEN length(name) > 40 AND instr(name, ' - ') > 0 THEN substr(name, 1, instr(name, ' - ') - 1) "
+      "ELSE name END, street, city, state, zip, "
+      "iif(length(phone) = 12, substr(phone, 1, 3) || '-' || substr(phone, 5), phone), iif(sales = '', '0', sales), "
+      "iif(employees = '', '0', employees), "
+      "iif(instr(ceo, ',') > 0, printf('%-30.30s%s', substr(ceo, 1, instr(ceo, ',') - 1), "
+      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' ')), ceo), psic, osic_fixed) "
+      "FROM companies WHERE id <= ?1 ORDER BY id";
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(d.db, Form == kExportCommaDelimited ? kCsv : kFixed, -1, &s, nullptr);
+  sqlite3_bind_int(s, 1, static_cast<int>(kSetRecords));
+  const std::string path = (d.dir.path / "peer.out").string();
+  long bytes = 0;
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    sqlite3_reset(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(s, 0);
+      const int n = sqlite3_column_bytes(s, 0);
+      std::fwrite(text, 1, static_cast<size_t>(n), out);
+      std::fwrite("\r\n", 1, 2, out);
+      bytes += n + 2;
+    }
+    std::fflush(out);
+    ::fsync(fileno(out));
+    std::fclose(out);
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kSetRecords);
+}
+
+// The sqlite3 shell, started on the database file, writes the final
+// columns with its CSV output mode, or the fixed-width lines with printf.
+template <int Form>
+void BM_SqliteShell(benchmark::State& state) {
+  Data& d = Shared();
+  const std::string db = (d.dir.path / "peer.sqlite").string();
+  const std::string out = (d.dir.path / "shell.out").string();
+  // The shell reads its commands from a script.
+  std::string script = ".output " + out + "\n";
+  if (Form == kExportCommaDelimited) {
+    script += ".mode csv\nSELECT " + d.shellColumns + " FROM lines ORDER BY id;\n";
+  } else {
+    // One line a row, no separators: the chosen fields in their widths, the
+    // executive as the export gives it, the further SIC codes back to back.
+    std::string sic = "''";
+    for (size_t c = 12; c <= std::min<size_t>(d.shellLast, 16); ++c) sic += " || coalesce(c" + std::to_string(c) + ", '')";
+    script += ".mode list\n.separator \"\" \"\\r\\n\"\n"
+              "SELECT printf('%-40.40s%-30.30s%-20.20s%-2.2s%-5.5s%-12.12s%9.9s%6.6s%s%-4.4s%-20.20s', "
+              "c1, c2, c3, c4, c5, c6, c7, c8, ceo_fixed, c11, " + sic + ") FROM lines ORDER BY id;\n";
+  }
+  const std::string scriptPath = (d.dir.path / "shell.sql").string();
+  if (std::FILE* f = std::fopen(scriptPath.c_str(), "wb")) {
+    std::fwrite(script.data(), 1, script.size(), f);
+    std::fclose(f);
+  }
+  const std::string command = "sqlite3 " + db + " < " + scriptPath;
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the sqlite3 shell failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kSetRecords);
+}
+
+BENCHMARK(BM_Export<kExportCommaDelimited>)->Name("BM_ExportCommaDelimited")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite<kExportCommaDelimited>)->Name("BM_SqliteCsv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export<kExportFixedField>)->Name("BM_ExportFixedField")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite<kExportFixedField>)->Name("BM_SqliteFixedWidth")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteShell<kExportCommaDelimited>)->Name("BM_SqliteShellCsv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteShell<kExportFixedField>)->Name("BM_SqliteShellFixedWidth")->Unit(benchmark::kMillisecond);
+
+// Prints each Seeker benchmark's time as a ratio to its sqlite peer.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::pair<const char*, const char*> pairs[] = {{"BM_ExportCommaDelimited", "BM_SqliteCsv"},
+                                                         {"BM_ExportFixedField", "BM_SqliteFixedWidth"},
+                                                         {"BM_ExportCommaDelimited", "BM_SqliteShellCsv"},
+                                                         {"BM_ExportFixedField", "BM_SqliteShellFixedWidth"}};
+    for (auto [ours, peer] : pairs)
+      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
+        std::cout << ours << " / " << peer << " = " << times_[ours] / times_[peer] << "\n";
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The peers wrote what the export wrote: the last fixed-width files of
+  // each, compared byte for byte.
+  const auto& dir = Shared().dir;
+  const std::string ours = testing::ReadBytes(dir.path / "BENCH.FFF");
+  for (const char* peer : {"peer.out", "shell.out"})
+    if (!ours.empty() && std::filesystem::exists(dir.path / peer))
+      std::cout << "BENCH.FFF and " << peer << (ours == testing::ReadBytes(dir.path / peer) ? " agree" : " differ")
+                << "\n";
+  benchmark::Shutdown();
+  return 0;
+}
