@@ -295,13 +295,15 @@ class OutputScreens : public ::testing::Test {
     if (!built_) GTEST_SKIP() << "the database of two companies could not be built";
   }
 
-  testing::Run Program(const std::string& keys) {
+  testing::Run Program(const std::string& keys, std::vector<std::string> more = {}) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const fs::path drive = fs::temp_directory_path() / ("seeker-output-s-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(drive);
     fs::copy(database_, drive);
     RemoveAtExit(drive);
-    testing::Run run = RunSeeker("screens-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+    std::vector<std::string> args = {"--drive", "C=" + drive.string(), "--dump-dir", "."};
+    args.insert(args.end(), more.begin(), more.end());
+    testing::Run run = RunSeeker("screens-" + name, keys, args);
     EXPECT_EQ(run.status, 0) << run.stderrText;
     return run;
   }
