@@ -2,6 +2,8 @@
 // every record in order and in random order, each against sqlite3 doing the
 // same work on the same rows, with the ratios printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -127,33 +129,12 @@ BENCHMARK(BM_SqliteRead<false>)->Name("BM_SqliteInOrder");
 BENCHMARK(BM_ReadRecord<true>)->Name("BM_ReadRecordRandom");
 BENCHMARK(BM_SqliteRead<true>)->Name("BM_SqliteRandom");
 
-// Prints each Seeker benchmark's time as a ratio to its sqlite peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"BM_LoadDatabase", "BM_SqliteOpen"},
-                                                         {"BM_ReadRecordInOrder", "BM_SqliteInOrder"},
-                                                         {"BM_ReadRecordRandom", "BM_SqliteRandom"}};
-    for (auto [ours, peer] : pairs)
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::cout << ours << " / " << peer << " = " << times_[ours] / times_[peer] << "\n";
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return seeker::bench::RunWithRatios(argc, argv, {
+    {"BM_LoadDatabase", "BM_SqliteOpen"},
+    {"BM_ReadRecordInOrder", "BM_SqliteInOrder"},
+    {"BM_ReadRecordRandom", "BM_SqliteRandom"}
+  });
 }

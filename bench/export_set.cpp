@@ -6,6 +6,8 @@
 // already expanded, as CSV and as fixed-width lines, to a file. The ratios
 // are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -266,33 +268,16 @@ BENCHMARK(BM_Sqlite<kExportFixedField>)->Name("BM_SqliteFixedWidth")->Unit(bench
 BENCHMARK(BM_SqliteShell<kExportCommaDelimited>)->Name("BM_SqliteShellCsv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteShell<kExportFixedField>)->Name("BM_SqliteShellFixedWidth")->Unit(benchmark::kMillisecond);
 
-// Prints each Seeker benchmark's time as a ratio to its sqlite peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"BM_ExportCommaDelimited", "BM_SqliteCsv"},
-                                                         {"BM_ExportFixedField", "BM_SqliteFixedWidth"},
-                                                         {"BM_ExportCommaDelimited", "BM_SqliteShellCsv"},
-                                                         {"BM_ExportFixedField", "BM_SqliteShellFixedWidth"}};
-    for (auto [ours, peer] : pairs)
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::cout << ours << " / " << peer << " = " << times_[ours] / times_[peer] << "\n";
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  seeker::bench::RatioReporter reporter({
+    {"BM_ExportCommaDelimited", "BM_SqliteCsv"},
+    {"BM_ExportFixedField", "BM_SqliteFixedWidth"},
+    {"BM_ExportCommaDelimited", "BM_SqliteShellCsv"},
+    {"BM_ExportFixedField", "BM_SqliteShellFixedWidth"}
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The peers wrote what the export wrote: the last fixed-width files of
   // each, compared byte for byte.

@@ -6,6 +6,8 @@
 // with the records read through the record store, and with the record texts
 // already in memory (formatting alone).
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -179,34 +181,15 @@ BENCHMARK(BM_Format<kCompanyProfile>)->Name("BM_FormatProfile")->Unit(benchmark:
 BENCHMARK(BM_Format<kCompanyProfile, true>)->Name("BM_FormatProfileInMemory")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite<kCompanyProfile>)->Name("BM_SqliteProfile")->Unit(benchmark::kMillisecond);
 
-// Prints each Seeker benchmark's time as a ratio to its sqlite peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_FormatLabel", "BM_SqliteLabel"},         {"BM_FormatLabelInMemory", "BM_SqliteLabel"},
-        {"BM_FormatCard", "BM_SqliteCard"},           {"BM_FormatCardInMemory", "BM_SqliteCard"},
-        {"BM_FormatProfile", "BM_SqliteProfile"},     {"BM_FormatProfileInMemory", "BM_SqliteProfile"}};
-    for (auto [ours, peer] : pairs)
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::cout << ours << " / " << peer << " = " << times_[ours] / times_[peer] << "\n";
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return seeker::bench::RunWithRatios(argc, argv, {
+    {"BM_FormatLabel", "BM_SqliteLabel"},
+    {"BM_FormatLabelInMemory", "BM_SqliteLabel"},
+    {"BM_FormatCard", "BM_SqliteCard"},
+    {"BM_FormatCardInMemory", "BM_SqliteCard"},
+    {"BM_FormatProfile", "BM_SqliteProfile"},
+    {"BM_FormatProfileInMemory", "BM_SqliteProfile"}
+  });
 }

@@ -5,6 +5,8 @@
 // twice: laying out and printing each label, and printing alone (one label
 // laid out once, printed 32000 times).
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -138,32 +140,11 @@ BENCHMARK(BM_PrintLabels<true>)->Name("BM_PrintLabels")->Unit(benchmark::kMillis
 BENCHMARK(BM_PrintLabels<false>)->Name("BM_PrintLabelsPrintOnly")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqlitePrintf)->Name("BM_SqlitePrintfLabels")->Unit(benchmark::kMillisecond);
 
-// Prints each Seeker benchmark's time as a ratio to the sqlite peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* ours : {"BM_PrintLabels", "BM_PrintLabelsPrintOnly"}) {
-      const char* peer = "BM_SqlitePrintfLabels";
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::cout << ours << " / " << peer << " = " << times_[ours] / times_[peer] << "\n";
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return seeker::bench::RunWithRatios(argc, argv, {
+    {"BM_PrintLabels", "BM_SqlitePrintfLabels"},
+    {"BM_PrintLabelsPrintOnly", "BM_SqlitePrintfLabels"}
+  });
 }

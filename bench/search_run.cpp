@@ -6,6 +6,8 @@
 // of about 10000 companies. Every pair is checked to give the same record
 // numbers, and the time ratios are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -47,14 +49,7 @@ constexpr int kZipField = 6;
 
 fs::path Scratch() { return fs::temp_directory_path() / ("bench_search_" + std::to_string(::getpid())); }
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "sqlite error";
-    sqlite3_free(error);
-    throw std::runtime_error(message + " in " + sql);
-  }
-}
+using seeker::bench::Exec;
 
 Records Query(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* stmt = nullptr;

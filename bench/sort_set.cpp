@@ -4,6 +4,8 @@
 // companies' own values (name, employees, primary SIC, city, county) in the
 // same sequence as sqlite3 does; the time ratios are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -44,14 +46,7 @@ const std::map<int, Peer> kPeers = {{kOrderCompanyAlpha, {"name", false}},
                                     {kOrderCity, {"city", false}},
                                     {kOrderCounty, {"county", false}}};
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "sqlite error";
-    sqlite3_free(error);
-    throw std::runtime_error(message + " in " + sql);
-  }
-}
+using seeker::bench::Exec;
 
 std::string Upper(std::string s) {
   for (char& c : s)
