@@ -240,6 +240,15 @@ TEST_F(OutputProgram, WithoutAPrinterPrintingIsRefusedWhereverItStarts) {
   EXPECT_EQ(Header(altP.screen("back")), " RECORD #1 OF 8");
 }
 
+TEST_F(OutputProgram, F6ToDiskAsksForExportFieldsFirst) {
+  // "Output Device:" (row 7) stepped twice to Disk; the export form stays
+  // comma-delimited and no export fields were chosen yet.
+  const testing::Run run = Program(kStart + Company("TOOL") + "<F2>" + Item(7) + Item(7) + "<F6><Dump box>x<Dump back>");
+  EXPECT_TRUE(Shows(run.screen("box"), "You need to select the export fields (in F5)")) << run.screen("box").Dump();
+  EXPECT_TRUE(Shows(run.screen("box"), "before you can export with the F6 key."));
+  EXPECT_TRUE(Shows(run.screen("back"), "Output Device:           DISK")) << run.screen("back").Dump();
+}
+
 TEST_F(OutputProgram, DisplaySetFoundShowsTheNewSetWhateverTheDevice) {
   // "Post Search:" stepped to DISPLAY SET FOUND, "Output Device:" to Printer.
   const testing::Run run = Program(kStart + "<F2>" + Item(3) + Item(7) + "<F3>" + Company("STEEL") + "<Dump run><Esc><Dump back>");
