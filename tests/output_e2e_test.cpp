@@ -562,12 +562,13 @@ TEST_F(OutputScreens, F6PrintsToDiskUnderTheExportPrefix) {
   EXPECT_EQ(ReadBytes(drive / "SAVE.P2D"), CrLf(lines));
 }
 
-// A printer command that fails when the printout ends: the printer problem
-// box once, and any key then ends the run.
+// A printer command that reads the whole printout and then fails: the
+// printer problem box once when the printout ends, and any key then ends
+// the run.
 TEST_F(OutputScreens, APrinterCommandThatFailsShowsThePrinterProblemOnce) {
   const testing::Run run = Program(kStart + Company("ACME") + Item(5) + "1<Enter>" + Item(2) + "<Enter>x<Idle 5>" +
                                        "<Dump problem>x<Idle 3><Dump after>",
-                                   {"--printer", "|false"});
+                                   {"--printer", "|cat > /dev/null; exit 1"});
   EXPECT_TRUE(Shows(run.screen("problem"), "PRINTER PROBLEM!")) << run.screen("problem").Dump();
   EXPECT_TRUE(Shows(run.screen("problem"), "(press ESCAPE to abort printing)"));
   EXPECT_FALSE(Shows(run.screen("after"), "PRINTER PROBLEM!"));
