@@ -32,6 +32,7 @@ constexpr std::string_view kFreeTermEntryFor = "Free Term Entry For:";
 constexpr std::string_view kLowerPrompt = "Enter lower range value:";
 constexpr std::string_view kUpperPrompt = "Enter upper range value:";
 constexpr std::string_view kTooManyWords = "Please type no more than 11 words";
+constexpr std::string_view kMixedOperators = "Please use AND or OR, not both, in one entry";
 constexpr int kValueRows = 10;
 constexpr int kWordSlot = 75;
 
@@ -247,8 +248,8 @@ void TermEntryScreen(int field) {
     if (!LimitsBeforeEntry()) return;
 
     TermLine line = SplitTermLine(typed, notes);
-    if (line.tooManyWords) {
-      int key = MessageBoxAnyKey({std::string(kTooManyWords)});
+    if (line.mixedOperators || line.tooManyWords) {
+      int key = MessageBoxAnyKey({std::string(line.mixedOperators ? kMixedOperators : kTooManyWords)});
       if (key != 0 && key != kEscape) {
         currentMenu = key;
         return;

@@ -32,6 +32,20 @@ TermWord MakeWord(std::string text) {
   return w;
 }
 
+// The NEAR distances are not used: each "(...)" is dropped with the blank
+// before it, and the words after it stay. A group without its ")" runs to
+// the end of the line; one standing between two words leaves them apart.
+void DropDistances(std::string& rest) {
+  for (size_t open = rest.find('('); open != std::string::npos; open = rest.find('(', open)) {
+    size_t close = rest.find(')', open);
+    size_t end = close == std::string::npos ? rest.size() : close + 1;
+    size_t begin = open > 0 && rest[open - 1] == ' ' ? open - 1 : open;
+    bool glue = begin > 0 && rest[begin - 1] != ' ' && end < rest.size() && rest[end] != ' ' && rest[end] != ',';
+    rest.replace(begin, end - begin, glue ? " " : "");
+    open = begin;
+  }
+}
+
 }  // namespace
 
 TermLine SplitTermLine(std::string_view line, bool wholeLine) {
@@ -43,23 +57,18 @@ TermLine SplitTermLine(std::string_view line, bool wholeLine) {
     return out;
   }
 
-  // Only the first occurrence of each operator text is cut, one blank stays.
-  bool near = false;
+  // Every occurrence of each operator text is cut, one blank stays.
+  bool orFound = false, andFound = false, near = false;
   for (const auto& op : kOperators) {
-    size_t at = rest.find(op.text);
-    if (at == std::string::npos) continue;
-    rest = rest.substr(0, at) + ' ' + rest.substr(at + op.text.size());
-    out.mode = op.mode;
-    if (op.text == " NEAR ") near = true;
-  }
-  // The NEAR distance is not used: drop it with the blank before it.
-  if (near) {
-    size_t paren = rest.find('(');
-    if (paren != std::string::npos) {
-      if (paren > 0 && rest[paren - 1] == ' ') --paren;
-      rest.erase(paren);
+    for (size_t at = rest.find(op.text); at != std::string::npos; at = rest.find(op.text, at)) {
+      rest.replace(at, op.text.size(), " ");
+      (op.mode == TermMode::Or ? orFound : andFound) = true;
+      if (op.text == " NEAR ") near = true;
     }
   }
+  out.mode = orFound ? TermMode::Or : TermMode::And;
+  out.mixedOperators = orFound && andFound;
+  if (near) DropDistances(rest);
 
   // Words end at the first blank or comma; empty pieces are skipped.
   while (!rest.empty()) {

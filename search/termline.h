@@ -1,5 +1,5 @@
 // The splitting of a typed search line into words: the operator texts
-// " AND ", " OR ", " AND* " and " NEAR ", the NEAR distance in parentheses,
+// " AND ", " OR ", " AND* " and " NEAR ", the NEAR distances in parentheses,
 // blanks and commas as separators, and the "?" of a prefix word.
 #pragma once
 
@@ -22,11 +22,14 @@ struct TermWord {
 struct TermLine {
   TermMode mode = TermMode::And;
   std::vector<TermWord> words;
-  bool tooManyWords = false;  // the line held more than kMaxTermWords words
+  bool tooManyWords = false;    // the line held more than kMaxTermWords words
+  bool mixedOperators = false;  // the line joins words with " OR " and with " AND ", " AND* " or " NEAR "
 };
 
-// Splits a free-term line. With `wholeLine` (the note fields) the line after
-// its leading blanks is one word.
+// Splits a free-term line. Every occurrence of an operator text is cut; a
+// line with " OR " is in mode or, any other line of several words in mode
+// and. After " NEAR " every parenthesised distance is dropped. With
+// `wholeLine` (the note fields) the line after its leading blanks is one word.
 TermLine SplitTermLine(std::string_view line, bool wholeLine = false);
 
 }  // namespace seeker

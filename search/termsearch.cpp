@@ -24,25 +24,32 @@ TermEntryOutcome Unavailable(int countBefore, int usedBefore, const std::string&
   return out;
 }
 
-// The records of the first two word sets combined, written from the start
-// of the first; returns whether they were cut to the room. A result that
-// fills the room counts as cut.
-bool CombineFirstTwo(int first, bool orMode) {
+// The word sets first .. last combined one after another (intersection or
+// union), the result written from the start of the first and replacing
+// them; returns whether it was cut to the room. A result that fills the
+// room counts as cut. Each step's result lies within the sets it came
+// from, so the sets still to come are never overwritten.
+bool CombineWordSets(int first, int last, bool orMode) {
   int start = SetStartOf(first);
   int room = hitCapacity - (start - 1);
-  MergeRequest merge;
-  merge.a = HitPosition(start);
-  merge.aCount = static_cast<uint16_t>(std::max(0, SetSizeOf(first)));
-  merge.b = HitPosition(SetStartOf(first + 1));
-  merge.bCount = static_cast<uint16_t>(std::max(0, SetSizeOf(first + 1)));
-  merge.out = {BufferId::WorkArea, 0};
-  merge.outCount = static_cast<uint16_t>(std::max(0, room));
-  merge.operation = orMode ? kMergeOr : kMergeAnd;
-  MergeSorted(merge);
-  int written = merge.outCount;
-  FarCopy(merge.out, HitPosition(start), 2 * static_cast<uint32_t>(written));
-  ReplaceSetsFrom(first, written);
-  return merge.operation == 0 || (written > 0 && written >= room);
+  int combined = std::max(0, SetSizeOf(first));
+  bool cut = false;
+  for (int k = first + 1; k <= last; ++k) {
+    MergeRequest merge;
+    merge.a = HitPosition(start);
+    merge.aCount = static_cast<uint16_t>(combined);
+    merge.b = HitPosition(SetStartOf(k));
+    merge.bCount = static_cast<uint16_t>(std::max(0, SetSizeOf(k)));
+    merge.out = {BufferId::WorkArea, 0};
+    merge.outCount = static_cast<uint16_t>(std::max(0, room));
+    merge.operation = orMode ? kMergeOr : kMergeAnd;
+    MergeSorted(merge);
+    combined = merge.outCount;
+    FarCopy(merge.out, HitPosition(start), 2 * static_cast<uint32_t>(combined));
+    if (merge.operation == 0 || (combined > 0 && combined >= room)) cut = true;
+  }
+  ReplaceSetsFrom(first, combined);
+  return cut;
 }
 
 }  // namespace
@@ -132,8 +139,7 @@ TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int 
     name = fieldName + ": " + typedLine.substr(0, kCancelledLineKeep) + std::string(kCancelledMemory);
     cut = true;
   } else {
-    if (setCount > first && CombineFirstTwo(first, line.mode == TermMode::Or)) cut = true;
-    else if (setCount > first) ReplaceSetsFrom(first, SetSizeOf(first));
+    if (setCount > first && CombineWordSets(first, setCount, line.mode == TermMode::Or)) cut = true;
     name = SearchSetName(fieldName + ": " + typedLine, true);
   }
   if (cut || stopKey != 0) {

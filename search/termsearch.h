@@ -1,7 +1,7 @@
 // A free-term entry: each word of the typed line looked up in the term index
-// and searched into a temporary set, prefix words united, the first two
-// words combined with And or Or, the word list offered when a single word is
-// missing or a prefix, and the " Unavailable " outcome.
+// and searched into a temporary set, prefix words united, all the word sets
+// combined one after another with And or Or, the word list offered when a
+// single word is missing or a prefix, and the " Unavailable " outcome.
 #pragma once
 
 #include <string>

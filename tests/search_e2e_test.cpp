@@ -431,23 +431,84 @@ TEST_F(SearchProgram, ATruncatedTermEntryFileEndsInTheErrorReportOnceAWordIsLook
 }
 
 
-TEST_F(SearchProgram, CommasSeparateWordsAndASecondAndIsAWordOfItsOwn) {
+TEST_F(SearchProgram, CommasSeparateWords) {
   auto words = CommonWords();
   const std::string& a = words[0];
   const std::string& b = words[1];
-  const std::string& c = words[2];
-  const auto index = ProductWords(*csv_);
-  ASSERT_FALSE(std::binary_search(index.begin(), index.end(), std::string("AND")));
-  // A AND B AND C looks up A, B, AND and C: AND is no word of the products,
-  // so the entry is unavailable under its name and makes no set.
-  testing::Run run = Program(kToFieldMenu + Field(3) + a + "," + b + "<Enter><F3>" + Field(3) + a + " AND " + b +
-                             " AND " + c + "<Enter><Dump again>");
-  std::string again = run.screen("again").Dump();
-  EXPECT_NE(again.find("AND Unavailable"), std::string::npos) << again;
-  auto sets = SetLines(run.screen("again"));
-  ASSERT_EQ(sets.size(), 1u) << again;
+  testing::Run run = Program(kToFieldMenu + Field(3) + a + "," + b + "<Enter>");
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), 1u) << run.last().Dump();
   EXPECT_EQ(sets[1], std::make_pair(Count([&](const auto& r) { return HasWord(r, a) && HasWord(r, b); }),
                                     "PRODUCTS: " + a + "," + b));
+}
+
+// Three words of one entry all take part, each set counted from the CSV.
+// The words are chosen so that the third changes both the intersection and
+// the union of the first two; a line joining words with OR and with AND is
+// refused and asked again.
+TEST_F(SearchProgram, EveryWordOfAnEntryTakesPart) {
+  auto words = ProductWords(*csv_);
+  std::map<std::string, long> counts;
+  for (const auto& w : words) counts[w] = Count([&](const auto& r) { return HasWord(r, w); });
+  std::vector<std::string> common = words;
+  std::stable_sort(common.begin(), common.end(), [&](const auto& x, const auto& y) { return counts[x] > counts[y]; });
+  common.resize(std::min<size_t>(common.size(), 20));
+  auto all = [&](std::vector<std::string> ws) {
+    return Count([&](const auto& r) { return std::all_of(ws.begin(), ws.end(), [&](const auto& w) { return HasWord(r, w); }); });
+  };
+  auto any = [&](std::vector<std::string> ws) {
+    return Count([&](const auto& r) { return std::any_of(ws.begin(), ws.end(), [&](const auto& w) { return HasWord(r, w); }); });
+  };
+  std::string a, b, c;
+  for (const auto& x : common)
+    for (const auto& y : common)
+      for (const auto& z : common)
+        if (a.empty() && x != y && y != z && x != z && all({x, y, z}) > 0 && all({x, y, z}) < all({x, y}) &&
+            any({x, y, z}) > any({x, y}))
+          a = x, b = y, c = z;
+  ASSERT_FALSE(a.empty()) << "no three product words to tell the rules apart";
+  // The prefix of the first word, with every product word it begins.
+  const std::string p = a.substr(0, 3);
+  auto hasPrefix = [&](const auto& r) {
+    for (const auto& w : Words(Column(r, "PRODUCTS")))
+      if (w.rfind(p, 0) == 0) return true;
+    return false;
+  };
+
+  struct Case {
+    std::string line;
+    std::function<bool(const std::vector<std::string>&)> in;
+  };
+  auto has = [](const std::string& w) { return [w](const auto& r) { return HasWord(r, w); }; };
+  auto hasB = has(b), hasC = has(c), hasA = has(a);
+  const std::vector<Case> cases = {
+      {a + " AND " + b + " AND " + c, [&](const auto& r) { return hasA(r) && hasB(r) && hasC(r); }},
+      {a + " " + b + " " + c, [&](const auto& r) { return hasA(r) && hasB(r) && hasC(r); }},
+      {a + " NEAR " + b + " (5) NEAR " + c + " (3)", [&](const auto& r) { return hasA(r) && hasB(r) && hasC(r); }},
+      {a + " OR " + b + " OR " + c, [&](const auto& r) { return hasA(r) || hasB(r) || hasC(r); }},
+      {p + "? AND " + b + " AND " + c, [&](const auto& r) { return hasPrefix(r) && hasB(r) && hasC(r); }},
+      {b + " OR " + p + "? OR " + c, [&](const auto& r) { return hasPrefix(r) || hasB(r) || hasC(r); }},
+  };
+  // The mixed line first: after the box the entry is asked again and takes
+  // the first case's line.
+  const std::string mixed = a + " OR " + b + " AND " + c;
+  std::string keys = kToFieldMenu + Field(3) + mixed + "<Enter><Dump box>x<Dump again>";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_LE(cases[i].line.size(), 40u) << cases[i].line;
+    keys += (i == 0 ? "" : Field(3)) + cases[i].line + "<Enter><F3>";
+  }
+  testing::Run run = Program(keys);
+
+  const std::string box = run.screen("box").Dump(), again = run.screen("again").Dump();
+  EXPECT_NE(box.find("Please use AND or OR, not both, in one entry"), std::string::npos) << box;
+  EXPECT_EQ(again.find("Please use AND or OR"), std::string::npos) << again;
+  EXPECT_NE(again.find("Free Term Entry For:"), std::string::npos) << again;
+  EXPECT_TRUE(SetLines(run.screen("again")).empty()) << again;
+
+  auto sets = SetLines(run.last());
+  ASSERT_EQ(sets.size(), cases.size()) << run.last().Dump();
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(sets[static_cast<int>(i + 1)], std::make_pair(Count(cases[i].in), "PRODUCTS: " + cases[i].line));
 }
 
 TEST_F(SearchProgram, DisplaySetFoundShowsNoneFoundAndKeepsTheEmptySet) {

@@ -31,11 +31,19 @@ TEST(TermLineSplit, OperatorsSeparatorsAndNear) {
       {"STEEL NEAR WIRE(3)", TermMode::And, {"STEEL", "WIRE"}},
       {"STEEL OR WIRE", TermMode::Or, {"STEEL", "WIRE"}},
       {"STEEL AND* WIRE", TermMode::And, {"STEEL", "WIRE"}},
-      // Only the first AND is cut; the second is a word.
-      {"A AND B AND C", TermMode::And, {"A", "B", "AND", "C"}},
-      // The last operator text in the order AND, OR, AND*, NEAR decides.
-      {"A OR B AND C", TermMode::Or, {"A", "B", "C"}},
-      {"A OR B NEAR C", TermMode::And, {"A", "B", "C"}},
+      // Every occurrence of an operator text is cut.
+      {"A AND B AND C", TermMode::And, {"A", "B", "C"}},
+      {"A OR B OR C OR D", TermMode::Or, {"A", "B", "C", "D"}},
+      {"A AND B AND* C NEAR D", TermMode::And, {"A", "B", "C", "D"}},
+      {"A AND AND B", TermMode::And, {"A", "B"}},
+      {"AND AND B", TermMode::And, {"AND", "B"}},  // a leading AND is a word
+      {"A OR B C", TermMode::Or, {"A", "B", "C"}},  // blanks join in the line's mode
+      // After NEAR every distance goes, the words after it stay.
+      {"A NEAR B (5) NEAR C (3)", TermMode::And, {"A", "B", "C"}},
+      {"A NEAR B (5)C", TermMode::And, {"A", "B", "C"}},
+      {"A NEAR B(5),C", TermMode::And, {"A", "B", "C"}},
+      {"A NEAR B (5", TermMode::And, {"A", "B"}},
+      {"A B (5)", TermMode::And, {"A", "B", "(5)"}},  // without NEAR a parenthesis is text
       {"STEEL,WIRE", TermMode::And, {"STEEL", "WIRE"}},
       {"STEEL ,WIRE", TermMode::And, {"STEEL", "WIRE"}},
       {"STEEL,,WIRE ", TermMode::And, {"STEEL", "WIRE"}},
@@ -48,7 +56,17 @@ TEST(TermLineSplit, OperatorsSeparatorsAndNear) {
     EXPECT_EQ(words, c.words) << c.line;
     EXPECT_EQ(ModeName(t.mode), ModeName(c.mode)) << c.line;
     EXPECT_FALSE(t.tooManyWords) << c.line;
+    EXPECT_FALSE(t.mixedOperators) << c.line;
   }
+}
+
+TEST(TermLineSplit, OrWithAnyOtherOperatorIsMixed) {
+  for (const char* line : {"A OR B AND C", "A AND B OR C", "A OR B AND* C", "A NEAR B (2) OR C", "A OR B OR C AND D"})
+    EXPECT_TRUE(SplitTermLine(line).mixedOperators) << line;
+  // Operator texts stand between blanks: these are words, not operators.
+  for (const char* line : {"OR AND B", "A ORB AND C", "A OR", "A AND B AND*"})
+    EXPECT_FALSE(SplitTermLine(line).mixedOperators) << line;
+  EXPECT_FALSE(SplitTermLine("A OR B AND C", true).mixedOperators);  // a note line is one word
 }
 
 TEST(TermLineSplit, PrefixMarksAndWordLimit) {
@@ -196,9 +214,18 @@ TEST_F(TermEntryTest, LinesAndTheirSets) {
   const std::vector<Case> cases = {
       {"STEEL AND WIRE", {3, 5}}, {"STEEL WIRE", {3, 5}}, {"STEEL NEAR WIRE (3)", {3, 5}},
       {"STEEL,WIRE", {3, 5}},     {"STEEL OR WIRE", {1, 3, 4, 5, 7}},
-      // A, B, AND and C are looked up; only the first two are combined.
-      {"STEEL AND WIRE AND C", {3, 5}},
+      // Every word takes part, one after another.
+      {"STEEL AND WIRE AND BOLT", {3}},
+      {"STEEL WIRE BOLT", {3}},
+      {"BOLT AND STEEL AND WIRE", {3}},
+      {"STEEL NEAR WIRE (2) NEAR BOLT (4)", {3}},
+      {"STEEL OR WIRE OR BOLT", {1, 2, 3, 4, 5, 7}},
+      {"BOLT OR C OR WIRE", {2, 3, 4, 5, 8}},
+      {"SOLAR OR BOLT OR C", {2, 3, 5, 8}},  // a word without hits adds nothing
+      {"AND AND STEEL", {1, 3, 5, 7}},       // the leading AND is the index word AND
       {"ST? AND WIRE", {3, 5}},  // the prefix unites STEEL (SOLAR does not begin with ST)
+      {"WIRE AND S? AND BOLT", {3}},  // S? unites SOLAR and STEEL
+      {"BOLT OR S? OR WIRE", {1, 2, 3, 4, 5, 7}},
   };
   for (const auto& c : cases) {
     testing::FreshStore();
@@ -252,12 +279,29 @@ TEST_F(TermEntryTest, SearchSetNamesTheEntryWithABlank) {
 }
 
 TEST_F(TermEntryTest, TooLittleRoomForThePrefixWordsCancelsTheEntry) {
-  testing::AddStoredSet(testing::Records(31990, 1));
-  TermEntryOutcome out = Entry("A? AND WIRE");  // AND has 8 hits: 31990 + 16 reaches 32000
-  ASSERT_EQ(out.kind, TermEntryOutcome::Kind::Done);
-  EXPECT_EQ(SetSizeOf(2), 0);
-  EXPECT_EQ(SetNameOf(2), "*PRODUCTS: A? AND WIRE cancelled - insufficient memory");
-  EXPECT_EQ(searchBeeps, 1);
+  // A? has the 8 hits of AND, B? the 2 of BOLT: twice the hits of every
+  // prefix word count against the 32000.
+  struct Case {
+    int stored;
+    const char* line;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {31990, "A? AND WIRE", true},  // 31990 + 16 reaches 32000
+      {31980, "A? AND B? AND WIRE", true},  // 31980 + 16 + 4
+      {31979, "A? AND B? AND WIRE", false},
+  };
+  for (const Case& c : cases) {
+    testing::FreshStore();
+    testing::AddStoredSet(testing::Records(static_cast<size_t>(c.stored), 1));
+    TermEntryOutcome out = Entry(c.line);
+    ASSERT_EQ(out.kind, TermEntryOutcome::Kind::Done) << c.line;
+    ASSERT_EQ(setCount, 2) << c.line;
+    std::string name = std::string("PRODUCTS: ") + c.line;
+    EXPECT_EQ(SetNameOf(2), c.cancelled ? "*" + name + " cancelled - insufficient memory" : name) << c.stored;
+    EXPECT_EQ(SetRecords(2), c.cancelled ? testing::Records{} : testing::Records{3}) << c.stored;
+    EXPECT_EQ(searchBeeps, c.cancelled ? 1 : 0) << c.stored;
+  }
 }
 
 }  // namespace
