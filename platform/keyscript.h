@@ -1,6 +1,6 @@
 // Key scripts: keys for a run without a terminal, written as plain characters
-// and named keys in angle brackets (<F1>, <Enter>, <Esc>, <Alt-C>, <LT> for a
-// literal "<", ...), with the directives <Idle N>, <Dump NAME>, <Busy> and
+// and named keys in angle brackets (<F1>, <Enter>, <Esc>, <Alt-C>, <Alt-1>,
+// <Ctrl-C>, <LT> for a literal "<", ...), with the directives <Idle N>, <Dump NAME>, <Busy> and
 // <Ahead>KEYS</Ahead>. Line breaks are ignored.
 #pragma once
 
