@@ -1,6 +1,7 @@
 // The ncurses terminal backend: page drawing with change tracking, colour
 // pairs, key input with a one-tick wait, the tick clock, the too-small
-// terminal message (keys typed while it shows are dropped), and restoring the terminal on exit, signals and crashes.
+// terminal message (keys typed while it shows are dropped), and restoring
+// the terminal on exit, signals and crashes.
 #include "platform/terminal.h"
 
 #include <curses.h>
