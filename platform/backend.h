@@ -24,7 +24,8 @@ class Keyboard;
 //   returns within about one tick, so that a paced wait sees the clock move.
 //   An interrupt fetch never blocks; it may show the page now and then so
 //   that long work shows its progress, and a key script answers it only with
-//   keys marked <Busy>.
+//   keys marked <Busy>. A terminal too small for the page shows a message in
+//   its place and pushes none of the keys typed while it shows.
 // - Present shows every cell of the page that changed since the page was
 //   last shown, and nothing else; it reads no keys.
 // - Ticks is the tick counter of the BIOS, about 18.2 ticks a second. It never

@@ -24,7 +24,7 @@ void Keyboard::Flush() {
 }
 
 void Keyboard::Push(Key k) {
-  if (buffer_.size() < kBufferSize) buffer_.push_back(k);
+  if (buffer_.size() < kBufferSize) buffer_.push_back(WithFunctionKeyStandIns(k));
 }
 
 Platform& System() {

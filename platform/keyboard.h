@@ -24,7 +24,8 @@ class Keyboard {
   Key Wait();
   // Discards every key typed so far: the buffer and what the backend holds.
   void Flush();
-  // A key typed by the user (the backend's side of the buffer).
+  // A key typed by the user (the backend's side of the buffer); Alt with a
+  // digit goes in as its function key (WithFunctionKeyStandIns).
   void Push(Key k);
   size_t pending() const { return buffer_.size(); }
 

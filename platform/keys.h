@@ -14,7 +14,7 @@ enum Scan : uint8_t {
   kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77,
   kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
   kScanCtrlLeft = 115, kScanCtrlRight = 116, kScanCtrlEnd = 117, kScanCtrlPgDn = 118,
-  kScanCtrlHome = 119, kScanCtrlPgUp = 132,
+  kScanCtrlHome = 119, kScanAlt1 = 120, kScanAlt0 = 129, kScanCtrlPgUp = 132,
 };
 
 // Character codes with a meaning of their own.
@@ -48,5 +48,14 @@ class Key {
   constexpr explicit Key(int v) : value_(v) {}
   int value_ = -1;
 };
+
+// Alt with a digit does the work of a function key, for terminals that keep
+// some function keys for themselves: Alt-1 to Alt-9 are F1 to F9 and Alt-0
+// is F10. Every other key is itself.
+constexpr Key WithFunctionKeyStandIns(Key k) {
+  if (k.isExtended() && k.scan() >= kScanAlt1 && k.scan() <= kScanAlt0)
+    return Key::Extended(static_cast<uint8_t>(kScanF1 + k.scan() - kScanAlt1));
+  return k;
+}
 
 }  // namespace seeker

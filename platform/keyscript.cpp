@@ -39,6 +39,12 @@ const std::map<std::string, Key, std::less<>>& KeyNames() {
     m["Alt-P"] = Key::Extended(kScanAltP);
     m["Alt-R"] = Key::Extended(kScanAltR);
     m["Alt-J"] = Key::Extended(kScanAltJ);
+    // Alt with a digit, and Ctrl-C as a terminal gives it: the stand-ins for
+    // function keys that a terminal keeps for itself.
+    for (int d = 1; d <= 9; ++d)
+      m["Alt-" + std::to_string(d)] = Key::Extended(static_cast<uint8_t>(kScanAlt1 + d - 1));
+    m["Alt-0"] = Key::Extended(kScanAlt0);
+    m["Ctrl-C"] = Key::Extended(kScanF10);
     return m;
   }();
   return names;

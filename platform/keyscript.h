@@ -1,7 +1,7 @@
 // Key scripts: keys for a run without a terminal, written as plain characters
-// and named keys in angle brackets (<F1>, <Enter>, <Esc>, <Alt-C>, <LT> for a
-// literal "<", ...), with the directives <Idle N>, <Dump NAME>, <Busy> and
-// <Ahead>KEYS</Ahead>. Line breaks are ignored.
+// and named keys in angle brackets (<F1>, <Enter>, <Esc>, <Alt-C>, <Alt-1>,
+// <Ctrl-C>, <LT> for a literal "<", ...), with the directives <Idle N>,
+// <Dump NAME>, <Busy> and <Ahead>KEYS</Ahead>. Line breaks are ignored.
 #pragma once
 
 #include <cstdint>

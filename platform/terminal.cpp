@@ -1,6 +1,7 @@
 // The ncurses terminal backend: page drawing with change tracking, colour
 // pairs, key input with a one-tick wait, the tick clock, the too-small
-// terminal message, and restoring the terminal on exit, signals and crashes.
+// terminal message (keys typed while it shows are dropped), and restoring
+// the terminal on exit, signals and crashes.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -261,7 +262,9 @@ class TerminalBackend final : public Backend {
       for (const auto& e : events) {
         if (e.kind == InputEvent::kResize) {
           OnResize();
-        } else {
+        } else if (!tooSmall_) {
+          // Keys typed while the page cannot be seen are dropped: nothing
+          // runs that the user could not watch.
           keyboard.Push(e.key);
         }
       }
@@ -360,7 +363,12 @@ class TerminalBackend final : public Backend {
   void OnResize() {
     bool wasSmall = tooSmall_;
     if (CheckSize()) return;
-    if (wasSmall) werase(stdscr);
+    if (wasSmall) {
+      // What still waits at the terminal was typed before the page could be
+      // seen again, and goes the way of the keys typed while it was too small.
+      flushinp();
+      werase(stdscr);
+    }
     // Everything is drawn again: the terminal may have lost or moved cells.
     clearok(curscr, TRUE);
     page_->markAllChanged();

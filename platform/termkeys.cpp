@@ -89,8 +89,8 @@ uint8_t AltScan(int c) {
                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + c - '1');
-  if (c == '0') return 129;
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(kScanAlt1 + c - '1');
+  if (c == '0') return kScanAlt0;
   return 0;
 }
 
@@ -143,7 +143,9 @@ void DecodeInput(int first, const std::function<int()>& more, std::vector<InputE
   }
   switch (first) {
     case 0:  // Ctrl-Space: nothing the program reads
-    case 3:  // Ctrl-C arrives as a character in raw mode and means nothing here
+      return;
+    case 3:  // Ctrl-C arrives as a character in raw mode: F10, for terminals that keep F10
+      key(Ext(kScanF10));
       return;
     case '\r': case '\n': key(Key::Character(kEnter)); return;
     case 8: case 127: key(Key::Character(kBackspace)); return;
@@ -162,7 +164,7 @@ void DecodeInput(int first, const std::function<int()>& more, std::vector<InputE
     } else if (next == 'O') {
       // SS3 and one final byte, or Alt-O when nothing follows.
       if (more() < 0) key(Key::Extended(AltScan('O')));
-    } else if (next > 0xFF) {
+    } else if (next > 0xFF && next != KEY_RESIZE) {
       key(KeyForCode(next));  // Alt with a cursor or function key: the key itself
     } else {
       key(Key::Character(kEscape));

@@ -32,7 +32,7 @@ Key KeyForCode(int code);
 uint8_t AltScan(int c);
 
 // Decodes the input that starts with the code `first` (from wgetch) into
-// events appended to `out`. `more` returns the next code that is already
+// events appended to `out`. Ctrl-C gives F10. `more` returns the next code that is already
 // waiting, or -1 when there is none: an Escape or a UTF-8 lead byte looks at
 // what came with it to tell Alt keys and characters from a lone Escape.
 void DecodeInput(int first, const std::function<int()>& more, std::vector<InputEvent>& out);

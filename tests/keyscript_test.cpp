@@ -25,6 +25,11 @@ TEST(KeyScript, NamedKeysAndCharacters) {
         Key::Extended(116)}},
       {"<Alt-C><Alt-U><Alt-P><Alt-R><Alt-J>",
        {Key::Extended(46), Key::Extended(22), Key::Extended(25), Key::Extended(19), Key::Extended(36)}},
+      // The stand-ins for function keys a terminal keeps for itself: Alt with
+      // a digit (Alt-1 is 120 .. Alt-9 128, Alt-0 129) and Ctrl-C as F10.
+      {"<Alt-1><Alt-5><Alt-9><Alt-0>",
+       {Key::Extended(120), Key::Extended(124), Key::Extended(128), Key::Extended(129)}},
+      {"<Ctrl-C>", {Key::Extended(68)}},
       {"a\nb\r\n<LT>", {Key::Character('a'), Key::Character('b'), Key::Character('<')}},
       {"\xE2\x88\x9A", {Key::Character(251)}},  // the check mark typed as UTF-8
   };
@@ -46,6 +51,8 @@ TEST(KeyScript, RefusesUnknownTokensNamingThemAndTheirPlace) {
       {"<Ahead>ab", "<Ahead> without </Ahead>"},
       {"</Ahead>", "unknown key \"</Ahead>\""},
       {"<Busy>", "<Busy> not followed by a key"},
+      {"<Alt-10>", "unknown key \"<Alt-10>\""},
+      {"<Ctrl-D>", "unknown key \"<Ctrl-D>\""},
   };
   for (const auto& c : cases) {
     try {
@@ -67,6 +74,14 @@ class ScriptRead : public ::testing::Test {
   Keyboard& kb() { return System().keyboard; }
   uint32_t ticks() { return System().backend->Ticks(); }
 };
+
+TEST_F(ScriptRead, AltWithADigitIsReadAsItsFunctionKey) {
+  Use("<Alt-1><Alt-2><Alt-3><Alt-4><Alt-5><Alt-6><Alt-7><Alt-8><Alt-9><Alt-0><Ctrl-C><Alt-C>1");
+  const int want[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 68};
+  for (int scan : want) EXPECT_EQ(kb().Wait(), Key::Extended(static_cast<uint8_t>(scan))) << "F" << scan - 58;
+  EXPECT_EQ(kb().Wait(), Key::Extended(kScanAltC)) << "Alt with a letter stays itself";
+  EXPECT_EQ(kb().Wait(), Key::Character('1')) << "a digit stays itself";
+}
 
 TEST_F(ScriptRead, InterruptPollsTakeOnlyBusyKeys) {
   Use("x<Busy><Esc>");

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -64,14 +65,19 @@ class PtyTerminal {
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
   // The bytes the backend wrote since the last call, up to a marker written
-  // behind them on the same line.
+  // behind them on the same line (waiting for it at most 10 seconds).
   std::string TakeOutput() {
     std::string marker = "<sync" + std::to_string(++syncs_) + ">";
     EXPECT_EQ(write(slave_, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return output_.find(marker) != std::string::npos || closed_; });
+    bool arrived = changed_.wait_for(lock, std::chrono::seconds(10),
+                                     [&] { return output_.find(marker) != std::string::npos || closed_; });
     size_t at = output_.find(marker);
-    if (at == std::string::npos) return {};
+    if (at == std::string::npos) {
+      ADD_FAILURE() << (arrived ? "the terminal closed" : "no output arrived in 10 seconds") << " before "
+                    << marker;
+      return {};
+    }
     std::string out = output_.substr(0, at);
     output_.erase(0, at + marker.size());
     return out;
@@ -168,7 +174,8 @@ const std::vector<KeyCase> kCommonKeys = {
     {"\x7f", {Chr(kBackspace)}},
     {"\b", {Chr(kBackspace)}},
     {"\x0c", {Chr(kFormFeed)}},
-    {"\x03", {}},  // Ctrl-C is no key in raw mode
+    {"\x03", {Ext(kScanF10)}},  // Ctrl-C: F10, for terminals that keep F10 for themselves
+    {"\033\x03", {Chr(kEscape), Ext(kScanF10)}},
     {"\033", {Chr(kEscape)}},
     {"\033c", {Ext(kScanAltC)}},
     {"\033C", {Ext(kScanAltC)}},
@@ -180,7 +187,21 @@ const std::vector<KeyCase> kCommonKeys = {
     {"\xf5", {Ext(kScanAltU)}},
     {"\xea", {Ext(kScanAltJ)}},
     {"\033\033", {Chr(kEscape), Chr(kEscape)}},
-    {"\0331", {Ext(120)}},
+    // Alt with a digit does the work of the function key of that number.
+    {"\0331", {Ext(kScanF1)}},
+    {"\0332", {Ext(kScanF2)}},
+    {"\0333", {Ext(kScanF3)}},
+    {"\0334", {Ext(kScanF4)}},
+    {"\0335", {Ext(kScanF5)}},
+    {"\0336", {Ext(kScanF6)}},
+    {"\0337", {Ext(kScanF7)}},
+    {"\0338", {Ext(kScanF8)}},
+    {"\0339", {Ext(kScanF9)}},
+    {"\0330", {Ext(kScanF10)}},
+    {"\xb1", {Ext(kScanF1)}},  // eighth-bit Alt-1
+    {"\xb0", {Ext(kScanF10)}},
+    {"\0335\0330", {Ext(kScanF5), Ext(kScanF10)}},
+    {"\0331\r", {Ext(kScanF1), Chr(kEnter)}},
     {"\xc3\xa9", {Chr(130)}},        // é
     {"\xe2\x94\x80", {Chr(196)}},    // a typed line piece
     {"\xe2\x82\xac", {}},            // the euro sign has no place in the code page
@@ -206,8 +227,11 @@ const std::vector<KeyCase> kCommonKeys = {
     {"\033[D", {Ext(kScanLeft)}},
     {"\033[C", {Ext(kScanRight)}},
     {"\033[1;2P", {}},  // Shift-F1: no key of the program, and nothing left over
-    {"\033[24~x", {Ext(134), Chr('x')}},
 };
+
+// F12 in the VT220 form, then a character: what the descriptions of the
+// xterm family and the linux console have.
+const KeyCase kF12ThenCharacter = {"\033[24~x", {Ext(134), Chr('x')}};
 
 // What a terminal type sends for its own keys, as its description has them.
 struct TerminalKeys {
@@ -217,21 +241,26 @@ struct TerminalKeys {
 
 const std::vector<TerminalKeys> kTerminalKeys = {
     {"xterm",
-     {{"\033OA", {Ext(kScanUp)}}, {"\033OB", {Ext(kScanDown)}}, {"\033OD", {Ext(kScanLeft)}},
+     {kF12ThenCharacter, {"\033OA", {Ext(kScanUp)}}, {"\033OB", {Ext(kScanDown)}}, {"\033OD", {Ext(kScanLeft)}},
       {"\033OC", {Ext(kScanRight)}}, {"\033OH", {Ext(kScanHome)}}, {"\033OF", {Ext(kScanEnd)}},
       {"\033OQ", {Ext(kScanF2)}}, {"\033OR", {Ext(kScanF3)}}, {"\033[18~", {Ext(kScanF7)}},
       {"\033[19~", {Ext(kScanF8)}}, {"\033[20~", {Ext(kScanF9)}}, {"\033OM", {Chr(kEnter)}}}},
     {"xterm-256color",
-     {{"\033OA", {Ext(kScanUp)}}, {"\033OH", {Ext(kScanHome)}}, {"\033OF", {Ext(kScanEnd)}},
+     {kF12ThenCharacter, {"\033OA", {Ext(kScanUp)}}, {"\033OH", {Ext(kScanHome)}}, {"\033OF", {Ext(kScanEnd)}},
       {"\033[20~", {Ext(kScanF9)}}}},
     {"screen-256color",
-     {{"\033OA", {Ext(kScanUp)}}, {"\033OB", {Ext(kScanDown)}}, {"\033[1~", {Ext(kScanHome)}},
+     {kF12ThenCharacter, {"\033OA", {Ext(kScanUp)}}, {"\033OB", {Ext(kScanDown)}}, {"\033[1~", {Ext(kScanHome)}},
       {"\033[4~", {Ext(kScanEnd)}}, {"\033OP", {Ext(kScanF1)}}, {"\033[20~", {Ext(kScanF9)}},
       {"\033[21~", {Ext(kScanF10)}}}},
     {"linux",
-     {{"\033[[A", {Ext(kScanF1)}}, {"\033[[B", {Ext(kScanF2)}}, {"\033[[C", {Ext(kScanF3)}},
+     {kF12ThenCharacter, {"\033[[A", {Ext(kScanF1)}}, {"\033[[B", {Ext(kScanF2)}}, {"\033[[C", {Ext(kScanF3)}},
       {"\033[[D", {Ext(kScanF4)}}, {"\033[[E", {Ext(kScanF5)}}, {"\033[1~", {Ext(kScanHome)}},
       {"\033[4~", {Ext(kScanEnd)}}, {"\033[G", {}}, {"\033[20~", {Ext(kScanF9)}}}},
+    // Its function keys from F5 on are SS3 sequences of its own.
+    {"vt100",
+     {{"\033Ot", {Ext(kScanF5)}}, {"\033Ou", {Ext(kScanF6)}}, {"\033Ov", {Ext(kScanF7)}},
+      {"\033Ol", {Ext(kScanF8)}}, {"\033Ow", {Ext(kScanF9)}}, {"\033Ox", {Ext(kScanF10)}},
+      {"\033OA", {Ext(kScanUp)}}, {"\033OD", {Ext(kScanLeft)}}}},
 };
 
 class TerminalKeysTest : public testing::TestWithParam<TerminalKeys> {};
@@ -250,6 +279,39 @@ TEST_P(TerminalKeysTest, BytesGiveTheirKeys) {
     for (Key k : c.keys) wantRaw.push_back(k.raw());
     EXPECT_EQ(gotRaw, wantRaw) << t.term << ": " << Printable(bytes) << " (raw: 0-255 characters, 256 + scan code)";
   }
+}
+
+// The bytes of a capability in the terminal type's description, as tput
+// reads it (empty when the description has none).
+std::string DescribedSequence(const std::string& term, const std::string& capability) {
+  std::string command = "tput -T " + term + " " + capability + " 2>/dev/null";
+  std::FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return {};
+  }
+  std::string bytes;
+  char buf[64];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) bytes.append(buf, n);
+  pclose(p);
+  return bytes;
+}
+
+TEST_P(TerminalKeysTest, FunctionKeysOfTheDescriptionGiveTheirKeys) {
+  const TerminalKeys& t = GetParam();
+  PtyTerminal pty(t.term);
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  int described = 0;
+  for (int n = 1; n <= 10; ++n) {
+    std::string bytes = DescribedSequence(t.term, "kf" + std::to_string(n));
+    if (bytes.empty()) continue;
+    ++described;
+    std::vector<Key> got = pty.KeysFor(bytes, 1);
+    ASSERT_EQ(got.size(), 1u) << t.term << " kf" << n << ": " << Printable(bytes);
+    EXPECT_EQ(got[0].functionNumber(), n) << t.term << " kf" << n << ": " << Printable(bytes) << " gave raw "
+                                          << got[0].raw();
+  }
+  EXPECT_EQ(described, 10) << t.term << ": the description lacks function keys";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest, testing::ValuesIn(kTerminalKeys),
@@ -397,6 +459,42 @@ TEST(TerminalScreen, SmallTerminalShowsAMessageUntilEnlarged) {
   std::string after = pty.TakeOutput();
   EXPECT_NE(after.find('Q'), std::string::npos) << "the page is shown again when the terminal is large enough";
   EXPECT_EQ(kb.pending(), 0u);
+}
+
+TEST(TerminalScreen, KeysTypedWhileTooSmallAreDropped) {
+  // Typed blind, a search and its Enter would run unseen: every key, whatever
+  // its kind, is dropped until the page can be seen again.
+  const char* typedBlind[] = {"STEEL\r", "\r", "\033[21~", "\033OP", "\0331", "\0330", "\x03", "\033c",
+                              "\033[A", "\xc3\xa9", "\033"};
+  PtyTerminal pty("xterm-256color");
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  pty.page.set(1, 1, 'Q', 0x07);
+  pty.backend->Present();
+  pty.TakeOutput();
+  pty.Resize(70, 20);
+  Keyboard kb;
+  pty.backend->Fetch(ReadKind::Waiting, kb);
+  EXPECT_NE(pty.TakeOutput().find("70x20."), std::string::npos) << "the terminal was not found too small";
+  for (const char* bytes : typedBlind) {
+    for (ReadKind kind : {ReadKind::Waiting, ReadKind::Interrupt}) {
+      pty.TypeAndLetArrive(bytes);
+      pty.backend->Fetch(kind, kb);
+      EXPECT_EQ(kb.pending(), 0u) << Printable(bytes) << " typed while the terminal is too small gave a key ("
+                                  << (kind == ReadKind::Waiting ? "waiting read" : "interrupt poll") << ")";
+      while (kb.pending() > 0) kb.Read(ReadKind::Interrupt);
+    }
+  }
+
+  // Keys still waiting at the terminal when it is enlarged were typed blind too.
+  pty.TypeAndLetArrive("F\r");
+  pty.Resize(80, 25);
+  pty.backend->Fetch(ReadKind::Waiting, kb);
+  EXPECT_EQ(kb.pending(), 0u) << "keys typed before the enlarging were kept";
+  EXPECT_NE(pty.TakeOutput().find('Q'), std::string::npos) << "the page is not shown again";
+
+  // Once the page shows, keys are read again.
+  std::vector<Key> keys = pty.KeysFor("a\r", 2);
+  EXPECT_EQ(keys, (std::vector<Key>{Chr('a'), Chr(kEnter)}));
 }
 
 TEST(TerminalText, MessagesAndExitText) {
