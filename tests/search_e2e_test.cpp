@@ -74,7 +74,7 @@ class SearchProgram : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    if (!built_) FAIL() << "the builder could not build the sample database";
   }
 
   // Runs the keys on a fresh copy of the database as drive C:; the names of

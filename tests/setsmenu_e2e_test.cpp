@@ -51,7 +51,7 @@ class SetsMenuProgram : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(database_); }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    if (!built_) FAIL() << "the builder could not build the sample database";
     drive_ = fs::temp_directory_path() /
              ("seeker-setsmenu-c-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
