@@ -16,6 +16,7 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/limits.h"
 #include "ui/screen.h"
@@ -48,6 +49,8 @@ void ReadDictionary() {
   CloseAllFiles();
   currentLocation = kLocOpenDictionary;
   std::string prefix = std::string(1, searchDrive) + ":";
+  // A letter with no directory behind it simply holds no dictionary.
+  if (!DriveDirectory(searchDrive)) Raise(kErrFileNotFound);
   TextInput file(prefix + std::string(format::kDictionaryName), 4096);
   databaseLocation = prefix;
   FileSource source(file);

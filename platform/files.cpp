@@ -111,7 +111,7 @@ fs::path ResolveDosName(std::string_view name) {
     name.remove_prefix(2);
   }
   auto dir = DriveDirectory(drive);
-  if (!dir) Raise(kErrFileNotFound);  // an unmapped drive is an empty one
+  if (!dir) Raise(kErrPathNotFound);  // no directory stands behind the letter
   if (name.empty()) Raise(kErrBadFileName);
   std::vector<std::string> parts;
   std::string part;

@@ -21,8 +21,8 @@ void SetDrive(char letter, const std::filesystem::path& dir);
 std::optional<std::filesystem::path> DriveDirectory(char letter);
 void ResetDrives();  // C: = current directory, D: = the bundled sample database
 
-// The host path of a DOS file name. Names without a drive are on C:. Raises 53
-// (not found) for a drive that is not mapped (an empty drive) and 64 for a malformed name.
+// The host path of a DOS file name. Names without a drive are on C:. Raises 76
+// (path not found) for a drive that is not mapped and 64 for a malformed name.
 // An existing entry matching a name part without regard to case is used.
 std::filesystem::path ResolveDosName(std::string_view name);
 

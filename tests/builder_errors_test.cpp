@@ -1,10 +1,12 @@
 // Bad company rows and bad schemas: each gives a message naming what is
-// wrong and where, and leaves no database directory behind.
+// wrong and where, and leaves no database directory behind. Also the quoting
+// of the company table that a good row may use.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -55,6 +57,22 @@ std::string RowsWith(const std::string& column, const std::string& value) {
     out += "\r\n";
   }
   return out;
+}
+
+TEST_F(BuilderErrors, AQuoteDoubledInsideAQuotedFieldIsOneQuote) {
+  const CsvTable t = ParseCsv("COMPANY,CITY,NOTE\r\n\"ACME \"\"BEST\"\" TOOLS\",\"A, B\",\"\"\"\"\"\"\r\n\"\",X,\"\"\"\"\r\n", "t");
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].fields, (std::vector<std::string>{"ACME \"BEST\" TOOLS", "A, B", "\"\""}));
+  EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"", "X", "\""}));
+
+  // Through the builder: the record keeps one quote where the table has two.
+  const std::string csv = RowsWith("COMPANY", "ACME \"BEST\" TOOLS");
+  ASSERT_NE(csv.find("\"ACME \"\"BEST\"\" TOOLS\""), std::string::npos) << csv;
+  ASSERT_EQ(BuildMessage(BundledSchema(), csv), "");
+  std::ifstream in(dir_ / "DB" / BundledSchema().files.recordTexts, std::ios::binary);
+  const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(texts.find("ACME \"BEST\" TOOLS"), std::string::npos);
+  EXPECT_EQ(texts.find("\"\""), std::string::npos);
 }
 
 TEST_F(BuilderErrors, BadRowsNameTheirLineAndColumn) {

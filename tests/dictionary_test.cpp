@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MenuNumberAbove10", [](FixtureDatabase& db) { db.replaced[28] = "1\r\n11\r\n"; }, 9, 45},
         CheckCase{"SixteenMenus", [](FixtureDatabase& db) { db.replaced[29] = "16\r\n"; }, 9, 45},
         CheckCase{"NoMark", [](FixtureDatabase& db) { db.replaced[1] = "BIGRAC\r\n"; }, kErrDictionaryMark, 43},
+        CheckCase{"MarkWrongInItsSixthCharacter", [](FixtureDatabase& db) { db.replaced[1] = "BIGR&D00\r\n"; },
+                  kErrDictionaryMark, 43},
+        CheckCase{"MarkCutAfterFiveCharacters", [](FixtureDatabase& db) { db.replaced[1] = "BIGR&\r\n"; },
+                  kErrDictionaryMark, 43},
         CheckCase{"FileCountNotANumber", [](FixtureDatabase& db) { db.replaced[3] = "X\r\n"; }, 13, 42},
         CheckCase{"PositionBlockNotWholeValues", [](FixtureDatabase& db) { db.positionBlock = 1022; }, 6, 56}),
     [](const auto& info) { return info.param.name; });

@@ -19,8 +19,8 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// Compares `text` with NAME.txt and, wherever NAME.attr exists, `attr` with
-// it. SEEKER_UPDATE_SCREENS=1 writes both files instead.
+// Compares `text` with NAME.txt and `attr` with NAME.attr; a screen without
+// either file fails. SEEKER_UPDATE_SCREENS=1 writes both files instead.
 inline void ExpectScreen(const std::string& text, const std::string& attr, const std::string& name) {
   const std::filesystem::path dir = std::filesystem::path(SEEKER_TEST_DATA).parent_path() / "screens";
   if (std::getenv("SEEKER_UPDATE_SCREENS")) {
@@ -29,10 +29,10 @@ inline void ExpectScreen(const std::string& text, const std::string& attr, const
     std::ofstream(dir / (name + ".attr"), std::ios::binary) << attr;
     return;
   }
+  for (const char* ext : {".txt", ".attr"})
+    EXPECT_TRUE(std::filesystem::exists(dir / (name + ext))) << "no expected file " << name << ext;
   EXPECT_EQ(ReadFile(dir / (name + ".txt")), text) << "screen " << name << " was:\n" << text;
-  if (std::filesystem::exists(dir / (name + ".attr"))) {
-    EXPECT_EQ(ReadFile(dir / (name + ".attr")), attr) << "attributes of " << name << " were:\n" << attr;
-  }
+  EXPECT_EQ(ReadFile(dir / (name + ".attr")), attr) << "attributes of " << name << " were:\n" << attr;
 }
 
 }  // namespace seeker::testing

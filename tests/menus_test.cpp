@@ -94,6 +94,31 @@ TEST_F(MenusTest, SortedTypeAheadFollowsThePrefix) {
   }
 }
 
+TEST_F(MenusTest, SortedTypeAheadSearchesFromTheFirstItemAfterABackspace) {
+  // The county list: a Backspace that leaves "ASH" must find the first ASH
+  // county, before the one the longer prefix had chosen.
+  UseList(MENU_SETS, {"ADAMS", "ALLEN", "ASHLAND", "ASHTABULA", "ATHENS", "AUGLAIZE", "BELMONT", "BROWN", "BUTLER",
+                      "CARROLL", "CHAMPAIGN", "CLARK"}, 12);
+  int prev = DrawList(MENU_SETS);
+  struct Step { Key key; int selected; const char* prefix; };
+  const Step steps[] = {
+      {Key::Character('A'), 1, "A"},
+      {Key::Character('S'), 3, "AS"},
+      {Key::Character('H'), 3, "ASH"},
+      {Key::Character('T'), 4, "ASHT"},
+      {Key::Character(kBackspace), 3, "ASH"},
+      {Key::Character('T'), 4, "ASHT"},
+      {Key::Character(kBackspace), 3, "ASH"},
+      {Key::Character(kBackspace), 3, "AS"},
+      {Key::Character(kBackspace), 1, "A"},
+  };
+  for (const auto& step : steps) {
+    TypeAheadSearch(step.key, typedPrefix, MENU_SETS, -1, prev);
+    EXPECT_EQ(Sel(MENU_SETS), step.selected) << "prefix " << typedPrefix;
+    EXPECT_EQ(typedPrefix, step.prefix);
+  }
+}
+
 TEST_F(MenusTest, FirstLetterModeStepsThroughTheMatches) {
   UseList(MENU_HELP, {"Function Keys", "Options", "Field", "Search", "Sets", "Display", "Mailing Labels"}, 7);
   selection[MENU_HELP] = 3;

@@ -83,7 +83,7 @@ class OptionsScreenTest : public ::testing::Test {
   }
   static std::string Screen() { return System().page.dumpText(); }
 
-  // The page against tests/screens/NAME.txt (and NAME.attr when present).
+  // The page against tests/screens/NAME.txt and NAME.attr.
   static void ExpectScreen(const std::string& name) {
     testing::ExpectScreen(Screen(), System().page.dumpAttributes(), name);
   }

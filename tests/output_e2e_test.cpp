@@ -54,7 +54,7 @@ class OutputProgram : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(database_); }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    if (!built_) FAIL() << "the builder could not build the sample database";
   }
 
   // Runs the keys on a fresh copy of the database as drive C:.
@@ -301,7 +301,7 @@ class OutputScreens : public ::testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the database of two companies could not be built";
+    if (!built_) FAIL() << "the builder could not build the database of two companies";
   }
 
   testing::Run Program(const std::string& keys, std::vector<std::string> more = {}) {

@@ -101,12 +101,14 @@ TEST_F(PlatformFiles, DotDotStaysInsideADriveGivenWithATrailingSeparator) {
   }
 }
 
-TEST_F(PlatformFiles, AnUnmappedDriveIsEmpty) {
+TEST_F(PlatformFiles, AnUnmappedDriveIsAPathNotFound) {
   ResetDrives();
   EXPECT_FALSE(DriveDirectory('Q'));
   EXPECT_FALSE(FileExists("Q:DIRDAT.WJP"));
-  EXPECT_EQ(ErrorOf([] { TextInput in("Q:DIRDAT.WJP"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { TextInput in("q:\\DIRDAT.WJP"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { TextInput in("Q:DIRDAT.WJP"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { TextInput in("q:\\DIRDAT.WJP"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { TextOutput out("Q:TEST.STL", TextOutput::Mode::Replace); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { DeleteFile("Q:TEST.STL"); }), kErrPathNotFound);
   EXPECT_EQ(ReadBlock("Q:DIRDAT.WJP", 0, nullptr, 0), 0u);
 }
 

@@ -80,13 +80,18 @@ TEST_F(RecordFilesTest, Record256EndsWithTheFourBytesAfterBlock0And257LoadsBlock
 }
 
 TEST_F(RecordFilesTest, Record40000LiesInBlock156AtPlace64) {
-  Build(std::vector<long>(40001, 3));
+  // Lengths 3 to 9 in turn, so that a record's length and letter together
+  // tell it from its neighbours up to 182 places away.
+  std::vector<long> lengths;
+  for (long r = 0; r < 40001; ++r) lengths.push_back(3 + r % 7);
+  Build(lengths);
   std::string r = ReadRecord(40000);
-  EXPECT_EQ(store().heldBlock(), 156);
-  EXPECT_EQ(r, std::string("\x7F") + static_cast<char>('A' + 39999 % 26) + "\x80");
-  // Record 65535-sized numbers need no 16-bit arithmetic: block 156 place 64
-  // starts at value 156 * 256 + 64.
-  EXPECT_EQ(156 * 256 + 64, 40000);
+  EXPECT_EQ(store().heldBlock(), 156);  // 256 values a block: 156 * 256 + 64 = 40000
+  // Record 40000 has the length 3 + 39999 % 7 = 4 and the letter 'A' + 39999 % 26 = 'L'.
+  EXPECT_EQ(r, "\x7F" "LL\x80");
+  // The 39999 records before it: 5714 runs of the lengths 3 to 9 (42 bytes
+  // each) and one record of 3 bytes.
+  EXPECT_EQ(store().windowStart() + store().lastOffset(), 5714u * 42u + 3u);
 }
 
 TEST_F(RecordFilesTest, ANewWindowStarts2000BytesBeforeItsRecord) {

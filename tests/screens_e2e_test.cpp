@@ -67,7 +67,7 @@ class SampleScreens : public ::testing::Test {
     return run;
   }
 
-  // The screen against tests/screens/NAME.txt (and NAME.attr when present).
+  // The screen against tests/screens/NAME.txt and NAME.attr.
   static void ExpectScreen(const Screen& screen, const std::string& name) {
     testing::ExpectScreen(Joined(screen.text), Joined(screen.attr), name);
   }

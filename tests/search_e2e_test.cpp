@@ -74,7 +74,7 @@ class SearchProgram : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    if (!built_) FAIL() << "the builder could not build the sample database";
   }
 
   // Runs the keys on a fresh copy of the database as drive C:; the names of
@@ -396,10 +396,14 @@ TEST_F(SearchProgram, APrefixWordListsThePresentWordsThatBeginWithIt) {
 TEST_F(SearchProgram, AMissingWordListsFivePresentWordsBeforeItsPlace) {
   auto words = ProductWords(*csv_);
   ASSERT_GT(words.size(), 20u);
-  // A word between the tenth and the eleventh index words of the products.
-  std::string missing = words[10] + "A";
-  ASSERT_TRUE(missing < words[11] || missing > words[10]);
-  size_t place = static_cast<size_t>(std::lower_bound(words.begin(), words.end(), missing) - words.begin());
+  // A word that is not in the index, between two index words from the
+  // eleventh on: the word before it with an A appended, where that still
+  // sorts before the next word.
+  size_t place = 11;
+  while (place + 3 < words.size() && !(words[place - 1] + "A" < words[place])) ++place;
+  const std::string missing = words[place - 1] + "A";
+  ASSERT_TRUE(words[place - 1] < missing && missing < words[place]) << missing;
+  ASSERT_FALSE(std::binary_search(words.begin(), words.end(), missing)) << missing;
   testing::Run run = Program(kToFieldMenu + Field(3) + missing + "<Enter><Dump list><Enter>");
   Screen list = run.screen("list");
   std::string dump = list.Dump();

@@ -51,7 +51,7 @@ class SetsMenuProgram : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(database_); }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "the sample database could not be built";
+    if (!built_) FAIL() << "the builder could not build the sample database";
     drive_ = fs::temp_directory_path() /
              ("seeker-setsmenu-c-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -117,6 +117,49 @@ TEST_F(SetsMenuProgram, SavedListsLandAtTheDatabaseLocationOrTheDriveGiven) {
   EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
   EXPECT_TRUE(ReadAll(driveA / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
   fs::remove_all(driveA);
+}
+
+// The set list panel and the status line of a screen: rows 9 to 23 beside the
+// menu windows, which differ between the Sets menu and the field menu.
+std::string SetListOf(const Screen& s) {
+  std::string out;
+  for (int r = 10; r <= 15; ++r) out += s.At(r, 2, 31) + "\n";
+  return out + s.At(23, 2, 78);
+}
+
+// The bundled dictionary's hints, by error number, as the disk error screen shows them.
+const std::string kPathHint = "The path was not found: check the drive letter and directory.";
+const std::string kFileHint = "The file was not found: check its name, drive and directory.";
+
+TEST_F(SetsMenuProgram, ASaveOnAnUnmappedDriveIsAPathNotFoundAndLeavesTheSetList) {
+  seeker::testing::Run run =
+      Seeker("unmapped", kLoadFive + "<Dump before>" + Item(11) + "A:TEST<Enter><Dump error><Enter><Dump after>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string error = run.screen("error").Dump();
+  EXPECT_NE(error.find("DISK RELATED ERROR! 76 "), std::string::npos) << error;
+  EXPECT_NE(error.find(kPathHint), std::string::npos) << error;
+  EXPECT_EQ(error.find("Your Set List is saved"), std::string::npos) << error;
+  const Screen after = run.screen("after");
+  EXPECT_NE(after.Dump().find("COMPANY NAME"), std::string::npos) << after.Dump();  // the field menu
+  EXPECT_EQ(after.Dump().find("Save Set List"), std::string::npos) << after.Dump();
+  EXPECT_EQ(SetListOf(after), SetListOf(run.screen("before")));
+  EXPECT_NE(SetListOf(after).find("   5      2   FIVE"), std::string::npos) << after.Dump();
+  EXPECT_EQ(SetListFiles(), std::vector<std::string>{"FIVE.STL"});
+}
+
+TEST_F(SetsMenuProgram, LoadingAFileThatDoesNotExistIsAFileNotFoundAndLeavesTheSetList) {
+  seeker::testing::Run run = Seeker("nosuch", kLoadFive + "<Dump before>" + Item(10) +
+                                                  "Y<Enter>NOSUCH<Enter><Dump error><Enter><Dump after>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string error = run.screen("error").Dump();
+  EXPECT_NE(error.find("DISK RELATED ERROR! 53 "), std::string::npos) << error;
+  EXPECT_NE(error.find(kFileHint), std::string::npos) << error;
+  EXPECT_EQ(error.find("A database file is missing"), std::string::npos) << error;
+  const Screen after = run.screen("after");
+  EXPECT_NE(after.Dump().find("COMPANY NAME"), std::string::npos) << after.Dump();
+  EXPECT_EQ(after.Dump().find("Load Set List"), std::string::npos) << after.Dump();
+  EXPECT_EQ(SetListOf(after), SetListOf(run.screen("before")));
+  EXPECT_NE(SetListOf(after).find("   5      2   FIVE"), std::string::npos) << after.Dump();
 }
 
 TEST_F(SetsMenuProgram, EscapeDuringALongSaveLeavesTheEarlierFileUntouched) {

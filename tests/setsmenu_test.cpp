@@ -264,11 +264,46 @@ TEST_F(SetsMenuTest, DeleteAllSetsTakesOnlyYesOrNo) {
   EXPECT_EQ(setListPage, 0);
 }
 
-TEST_F(SetsMenuTest, TheOutputItemsLeaveTheMenuAsItIs) {
+// What the output side is asked to start, one device a call.
+std::vector<int> startedDevices;
+
+TEST_F(SetsMenuTest, TheOutputItemsStartOutputOnTheirOwnDevices) {
   MakeFiveSets();
+  const std::vector<int> sizes = {setTable.size(1), setTable.size(2), setTable.size(3), setTable.size(4),
+                                  setTable.size(5)};
+  startedDevices.clear();
+  setsMenuOutput.start = [](int device) { startedDevices.push_back(device); };
+  for (int item : {kItemDisplaySet, kItemPrintSet, kItemExportData}) RunSetsMenu(Item(item));
+  ResetSetsMenuOutput();
+  EXPECT_EQ(startedDevices, (std::vector<int>{1, 2, 3}));  // screen, printer, disk
+  EXPECT_EQ(setCount, 5);
+  EXPECT_EQ((std::vector<int>{setTable.size(1), setTable.size(2), setTable.size(3), setTable.size(4),
+                              setTable.size(5)}),
+            sizes);
+}
+
+// A script backend that counts its bells.
+class BellBackend : public ScriptBackend {
+ public:
+  using ScriptBackend::ScriptBackend;
+  void Beep() override { ++bells; }
+  int bells = 0;
+};
+
+TEST_F(SetsMenuTest, WithoutAnOutputSideEachOutputItemSoundsTheBellAndStays) {
+  MakeFiveSets();
+  ResetSetsMenuOutput();
   for (int item : {kItemDisplaySet, kItemPrintSet, kItemExportData}) {
-    RunSetsMenu(Item(item));
-    EXPECT_EQ(currentMenu, MENU_SETS);
+    auto backend = std::make_unique<BellBackend>(ParseKeyScript(Item(item)), dir_, true);
+    BellBackend* bells = backend.get();
+    InstallBackend(std::move(backend));
+    currentMenu = MENU_SETS;
+    try {
+      SetsMenu();
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(bells->bells, 1) << "item " << item;
+    EXPECT_EQ(currentMenu, MENU_SETS) << "item " << item;
     EXPECT_EQ(setCount, 5);
   }
 }

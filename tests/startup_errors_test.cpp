@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "database/dictionary.h"
+#include "database/format.h"
 #include "database/records.h"
 #include "database/termindex.h"
 #include "dictionary_fixture.h"
@@ -164,9 +165,14 @@ TEST_F(LoadedDatabaseTest, WithoutAPrinterPortStartUpGoesOnAndMarksThePrinterUna
   Load();
   EXPECT_FALSE(printerAvailable);
   EXPECT_EQ(PrinterDevice(), nullptr);
+  // No screen of its own, and the steps around the printer port ran: the
+  // help file and the screen before it, the set name file after it.
+  EXPECT_EQ(testing::PageText().find("ERROR"), std::string::npos) << testing::PageText();
+  EXPECT_NO_THROW(HelpFile());
+  EXPECT_NO_THROW(ScreenDevice());
   EXPECT_TRUE(fs::exists(dir.path / "DIRDAT.406"));  // created when missing
-  HelpFile();
-  ScreenDevice();
+  ASSERT_NO_THROW(SetNameFile());
+  EXPECT_EQ(SetNameFile().recordLength(), format::kSetNameRecordBytes);
 }
 
 }  // namespace
