@@ -36,11 +36,14 @@ void FieldMenu() {
   menuRun.groupKeys = 0;
   windowTitle.clear();
   RunMainMenu(MENU_FIELD);
-  // Only ENTER chooses a field: leaving with a function key keeps the field
-  // chosen last, so F4 goes back to its search screen.
+  // Whatever key left the menu, the highlighted item's field is current, so
+  // F4 opens the field the user sees highlighted. A field just chosen shows
+  // its search list from the first item; ENTER always does.
+  const int before = currentField;
+  const int item = selection[MENU_FIELD];
+  if (item >= 1 && item <= dictionary.fieldMenuCount()) currentField = dictionary.fieldMenuFields[static_cast<size_t>(item)];
+  if (currentField != before) selection[MENU_SEARCH] = 1;
   if (currentMenu == MENU_FIELD) {
-    const int item = selection[MENU_FIELD];
-    if (item >= 1 && item <= dictionary.fieldMenuCount()) currentField = dictionary.fieldMenuFields[static_cast<size_t>(item)];
     selection[MENU_SEARCH] = 1;
     currentMenu = MENU_SEARCH;
   }

@@ -186,6 +186,10 @@ struct Driver {
     if (key.is(kEscape)) {
       if (run.menu == MENU_NONE) {
         if (m0 != MENU_NONE) Reopen();
+      } else if (run.menu > 0 && run.escapeBacks) {
+        // A menu that backs up to the screen before it: the caller goes there.
+        run.escaped = -1;
+        return true;
       } else if (run.menu > 0) {
         CloseWindow();
       } else {
@@ -230,6 +234,7 @@ struct Driver {
       run.initialText.clear();
       if (!closedScreen && fieldStarted) ClearFieldCursor(field);
     }
+    run.escapeBacks = 0;
     RestoreLockToggles(locks);
     if (m0 >= 0 && m0 < kMenuSlots && State(m0).width < 0) State(m0).width = -State(m0).width;
     run.typeAhead = -1;

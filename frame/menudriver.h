@@ -25,7 +25,9 @@ struct MenuRun {
   std::string initialText;  // text mode: the field's text at the start
   std::string enteredText;  // text mode: the field's text on return
   int prevMenu = 0;      // the menu the driver was entered with (not dialog/output)
-  int escaped = 0;       // -1 when Escape ended a dialog
+  int escaped = 0;       // -1 when Escape ended a dialog, or a menu that backs up
+  int escapeBacks = 0;   // 1: Escape in the open window returns with escaped -1
+                         // instead of closing it; reset on return
   int typeAhead = -1;    // type-ahead mode of the list; back to -1 on return
 };
 

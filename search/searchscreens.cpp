@@ -49,13 +49,18 @@ void Banner(const std::string& text) { ShowBanner(text, 0, false); }
 
 int NoneFound() { return MessageBoxAnyKey({std::string(kNoneFound)}); }
 
-// A progress line of a run over several items, on the rows of the menu.
+// A progress line of a run over several items, on the rows of the menu: the
+// item's mark and its text cut to the menu's width, as the item was listed,
+// and blanks to the window's right edge, so that the line owns its whole row
+// of the window whatever stood there before.
 void ProgressLine(int i, int mark, const std::string& text) {
   MenuState& s = SearchMenu();
   if (i % std::max(1, s.visibleRows) == 0) ClearMenuInterior(MENU_SEARCH);
-  int width = std::abs(s.width);
-  std::string line = static_cast<char>(kMarkChars[static_cast<size_t>(std::clamp(mark, 0, 3))]) + text;
-  if (static_cast<int>(line.size()) > width) line.resize(static_cast<size_t>(width));
+  const int width = std::abs(s.width);
+  const int interior = width + 2;
+  std::string line = static_cast<char>(kMarkChars[static_cast<size_t>(std::clamp(mark, 0, 3))]) +
+                     text.substr(0, static_cast<size_t>(width));
+  line.resize(static_cast<size_t>(interior), ' ');
   WriteText(line, s.topRow + (i % kValueRows) + 2, s.leftColumn, AttrNormal());
 }
 

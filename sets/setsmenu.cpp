@@ -64,6 +64,9 @@ void SetsMenu() {
   MenuState& s = menuStates[MENU_SETS];
   s.itemCount = s.visibleRows = static_cast<int>(kSetsMenuItems.size());
   menuRun.groupKeys = 0;
+  // Escape backs up to the screen the menu came from; F5 still closes the
+  // window, and Escape in that closed state reopens it.
+  menuRun.escapeBacks = 1;
   windowTitle.clear();
   RunMainMenu(MENU_SETS);
   if (menuRun.escaped == -1) {
@@ -156,6 +159,7 @@ inline constexpr std::string_view kCombineWith = "Combine with ";
 inline constexpr std::string_view kNameQuestion = "ENTER A NAME FOR YOUR SET:";
 constexpr int kCombineLineWidth = 28;
 constexpr int kEntryLines = 3;  // box lines 2 to 4 hold the numbers
+constexpr size_t kFirstEntryLine = 1;  // the first number goes on box line 3
 constexpr int kNumberWidth = 3;
 constexpr int kSetNameEntry = 30;
 
@@ -171,8 +175,9 @@ int AskOperator() {
   return choice.item;
 }
 
-// The three lines of set numbers in the Combine box, scrolled up by one
-// when the last is full.
+// The three lines below the title of the Combine box: the numbers start on
+// the second of them (the box's third line), go on to the third, and when
+// that is full the three lines scroll up by one.
 class CombineEntry {
  public:
   CombineEntry(Combination op, std::vector<std::string> box) : op_(op), box_(std::move(box)) {}
@@ -225,7 +230,7 @@ class CombineEntry {
   Combination op_;
   std::vector<std::string> box_;
   std::array<std::string, kEntryLines> lines_{};
-  size_t line_ = 0;
+  size_t line_ = kFirstEntryLine;
   bool boxDrawn_ = false;
 };
 

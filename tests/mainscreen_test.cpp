@@ -324,22 +324,28 @@ TEST_F(MainScreenTest, EnterInTheFieldMenuChoosesTheFieldAndGoesToSearch) {
   EXPECT_EQ(helpTopic, 3);
 }
 
-TEST_F(MainScreenTest, LeavingTheFieldMenuWithoutEnterKeepsTheFieldChosenLast) {
+TEST_F(MainScreenTest, LeavingTheFieldMenuByAnyKeyMakesTheHighlightedFieldCurrent) {
+  // Field 1 was current with item 4 of its search list highlighted. A field
+  // newly made current starts its list on item 1; the same field keeps it.
   struct Case {
     const char* keys;
+    int field;
     int menu;
+    int searchItem;
   };
-  for (const Case& c : {Case{"<Down><Down><F4>", MENU_SEARCH}, Case{"<Down><F5>", MENU_SETS},
-                        Case{"<Down><Right>", MENU_SEARCH}, Case{"<Down><F3><F2>", MENU_OPTIONS}}) {
+  for (const Case& c : {Case{"<Down><Down><F4>", 3, MENU_SEARCH, 1}, Case{"<Down><F5>", 2, MENU_SETS, 1},
+                        Case{"<Down><Right>", 2, MENU_SEARCH, 1}, Case{"<Down><F3><F2>", 2, MENU_OPTIONS, 1},
+                        Case{"<Down><F3><Esc><Down><F4>", 3, MENU_SEARCH, 1}, Case{"<F4>", 1, MENU_SEARCH, 4},
+                        Case{"<Down><Up><F5>", 1, MENU_SETS, 4}, Case{"<End><Left>", 4, MENU_OPTIONS, 1}}) {
     currentField = 1;
     currentMenu = MENU_FIELD;
     selection[MENU_FIELD] = 1;
     selection[MENU_SEARCH] = 4;
     Use(c.keys);
     MainLoopStep();
-    EXPECT_EQ(currentField, 1) << c.keys;
+    EXPECT_EQ(currentField, c.field) << c.keys;
     EXPECT_EQ(currentMenu, c.menu) << c.keys;
-    EXPECT_EQ(selection[MENU_SEARCH], 4) << c.keys;
+    EXPECT_EQ(selection[MENU_SEARCH], c.searchItem) << c.keys;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/run_seeker.h"
+#include "tests/screen_leftovers.h"
 #include "tools/csv.h"
 
 namespace seeker {
@@ -87,6 +88,7 @@ class SearchProgram : public ::testing::Test {
     fs::copy(database_, drive);
     if (prepare) prepare(drive);
     testing::Run run = RunSeeker("search-" + name, keys, {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+    ExpectNoLeftovers(run);
     std::ifstream in(drive / "DIRDAT.406", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -98,6 +100,19 @@ class SearchProgram : public ::testing::Test {
     }
     fs::remove_all(drive);
     return run;
+  }
+
+  // Every screen dumped in the run, and the last, shows nothing outside its
+  // windows that the main screen does not hold.
+  static void ExpectNoLeftovers(const testing::Run& run) {
+    std::vector<std::pair<std::string, Screen>> screens = {{"last", run.last()}};
+    for (const auto& e : fs::directory_iterator(run.dir)) {
+      if (e.path().extension() == ".txt") screens.emplace_back(e.path().stem().string(), run.screen(e.path().stem().string()));
+    }
+    for (const auto& [dump, screen] : screens) {
+      const auto cells = LeftoverCells(screen);
+      EXPECT_TRUE(cells.empty()) << dump << ":\n" << Describe(cells) << screen.Dump();
+    }
   }
 
   // Count and name of the set lines on a screen, by set number: a line of
@@ -528,6 +543,35 @@ TEST_F(SearchProgram, DisplaySetFoundShowsNoneFoundAndKeepsTheEmptySet) {
   EXPECT_EQ(sets[1], std::make_pair(0L, std::string("ZIP CODE: 999990+")));
 }
 
+
+// In mode "sets with group" the progress lines of a long-value list stay up
+// behind the name box: each shows its mark and the value cut to the list's
+// width of 60, as the list showed it, and nothing of the list is left
+// beside the box or below the lines.
+TEST_F(SearchProgram, ProgressLinesOfLongValuesOwnTheirRowsBehindTheNameBox) {
+  // Group Search: GROUP ONLY, SETS ONLY, SETS WITH GROUP. SIC MAJOR GROUP is
+  // item 5 of the field menu; F8 on its seventh value marks values 1 to 7.
+  const std::string toSetsWithGroup = "<F2><Home><Down><Enter><Enter>";
+  testing::Run run = Program(kToFieldMenu + toSetsWithGroup + "<F3>" + Field(5) +
+                             "<Down><Down><Down><Down><Down><Down><F8><Enter><Dump name><Enter>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const Screen s = run.screen("name");
+  ASSERT_NE(s.Dump().find("ENTER A NAME FOR YOUR SET:"), std::string::npos) << s.Dump();
+  // The list's window: 60 columns and a blank on each side, moved left to end
+  // in column 79, so its frame stands in columns 16 and 79; items from row 5.
+  const std::string apparel = "23 APPAREL AND OTHER FINISHED PRODUCTS MADE FROM FABRICS AND SIMILAR MATERIALS";
+  EXPECT_EQ(s.At(8, 16, 64), "║ " + apparel.substr(0, 60) + " ║") << s.Dump();
+  EXPECT_EQ(s.At(5, 16, 64), "║ " + std::string("20 FOOD AND KINDRED PRODUCTS") + std::string(33, ' ') + "║") << s.Dump();
+  // Row 11 holds the marked seventh value beside the box (columns 23 to 58);
+  // rows 12 to 14 below the seven lines are blank on both sides of it.
+  EXPECT_EQ(s.At(11, 17, 6), "↑26 PA") << s.Dump();
+  for (int r = 12; r <= 14; ++r) {
+    EXPECT_EQ(s.At(r, 17, 6), std::string(6, ' ')) << r << "\n" << s.Dump();
+    EXPECT_EQ(s.At(r, 59, 20), std::string(20, ' ')) << r << "\n" << s.Dump();
+  }
+  ASSERT_EQ(names_.size() >= 8, true);
+  EXPECT_EQ(names_[7], "GROUPED SETS: 1 to 7 (OR)");
+}
 
 TEST_F(SearchProgram, TwoMarkedValuesWith249SetsInSetsOnlyAreRefused) {
   // A set list file of 249 sets of one hit each, loaded from the Sets menu.

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/run_seeker.h"
@@ -52,9 +54,10 @@ class SetsMenuProgram : public ::testing::Test {
 
   void SetUp() override {
     if (!built_) FAIL() << "the builder could not build the sample database";
-    drive_ = fs::temp_directory_path() /
-             ("seeker-setsmenu-c-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a slash.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    drive_ = fs::temp_directory_path() / ("seeker-setsmenu-c-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(drive_);
     fs::copy(database_, drive_);
     fs::copy_file(fs::path(SEEKER_TEST_DATA) / "stl" / "FIVE.STL", drive_ / "FIVE.STL");
@@ -225,6 +228,75 @@ TEST_F(SetsMenuProgram, ASaveIntoAReadOnlyDirectoryEndsOnTheDiskErrorScreen) {
   EXPECT_EQ(std::distance(fs::directory_iterator(driveA), fs::directory_iterator()), 1);
   fs::permissions(driveA, fs::perms::owner_all);
   fs::remove_all(driveA);
+}
+
+// Which window the screen shows in the room of the menus (rows 3 to 20), by
+// a text only that window holds; "" for none or for more than one.
+std::string WindowShown(const Screen& s) {
+  const std::vector<std::pair<std::string, std::string>> windows = {
+      {"sets menu", "Change Output Set"}, {"term entry", "Free Term Entry For:"}, {"county list", "ASHTABULA"},
+      {"options", "Group Search:"},       {"field menu", "PRIMARY SIC"},
+  };
+  std::string shown;
+  for (const auto& [name, text] : windows) {
+    bool found = false;
+    for (int r = 3; r <= 20; ++r) found = found || s.At(r, 1, 80).find(text) != std::string::npos;
+    if (!found) continue;
+    if (!shown.empty()) return "";
+    shown = name;
+  }
+  return shown;
+}
+
+struct BackUpCase {
+  const char* label;
+  std::string keys;  // typed in the Sets menu, opened from the field menu
+  const char* shown;
+};
+void PrintTo(const BackUpCase& c, std::ostream* os) { *os << c.label; }
+
+class SetsMenuBackUp : public SetsMenuProgram, public ::testing::WithParamInterface<BackUpCase> {};
+
+// Escape in the Sets menu goes back to the screen that was active before it;
+// from the display, or from the Sets menu itself after one of its commands,
+// it goes to the field menu.
+TEST_P(SetsMenuBackUp, EscapeGoesToTheScreenBefore) {
+  seeker::testing::Run run = Seeker(GetParam().label, GetParam().keys + "<Dump back>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const Screen s = run.screen("back");
+  EXPECT_EQ(WindowShown(s), GetParam().shown) << s.Dump();
+}
+
+const std::string kProducts = "<Home><Down><Down>";  // item 3 of the field menu
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SetsMenuBackUp,
+    ::testing::Values(
+        BackUpCase{"FieldMenu", "<Esc>", "field menu"},
+        BackUpCase{"TermEntry", "<Esc>" + kProducts + "<Enter><F5><Esc>", "term entry"},
+        BackUpCase{"TermEntryTyped", "<Esc>" + kProducts + "<Enter>STE<F5><Esc>", "term entry"},
+        BackUpCase{"ValueList", "<Esc><Home><Enter><Down><F5><Esc>", "county list"},
+        BackUpCase{"Options", "<F2><F5><Esc>", "options"},
+        // From the display, even when the display was started elsewhere.
+        BackUpCase{"Display", kLoadFive + "<F2><F6><F5><Esc>", "field menu"},
+        // After a command that comes back to the Sets menu, and after F5 in
+        // the prompt of a command: the screen before is the Sets menu itself.
+        BackUpCase{"AfterItsCommand", "<F2><F5>" + kLoadFive + Item(1) + "2<Enter><Esc>", "field menu"},
+        BackUpCase{"FromItsPrompt", "<F2><F5>" + kLoadFive + Item(1) + "<F5><Esc>", "field menu"},
+        // F5 closes the window; Escape reopens it, the next one backs up.
+        BackUpCase{"ClosedAndReopened", "<Esc>" + kProducts + "<Enter><F5><F5><Esc><Dump reopened><Esc>", "term entry"},
+        BackUpCase{"ClosedOnly", "<Esc>" + kProducts + "<Enter><F5><F5>", ""},
+        BackUpCase{"ReopenedOnly", "<Esc>" + kProducts + "<Enter><F5><F5><Esc>", "sets menu"}),
+    [](const ::testing::TestParamInfo<BackUpCase>& info) { return info.param.label; });
+
+// F4 opens the field highlighted in the field menu, not the one chosen last.
+TEST_F(SetsMenuProgram, F4OpensTheFieldHighlighted) {
+  seeker::testing::Run run = Seeker("f4", "<Esc><Home><Enter><Dump county><F3><Down><Down><F4><Dump terms>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(WindowShown(run.screen("county")), "county list") << run.screen("county").Dump();
+  const Screen s = run.screen("terms");
+  EXPECT_EQ(WindowShown(s), "term entry") << s.Dump();
+  EXPECT_NE(s.Dump().find("PRODUCTS"), std::string::npos) << s.Dump();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // refusals, the Combine box, the yes/no questions and the limit messages.
 #include "sets/setsmenu.h"
 
+#include <sstream>
+
 #include "sets/setcommands.h"
 #include "tests/setsmenu_fixture.h"
 
@@ -100,6 +102,49 @@ TEST_F(SetsMenuTest, LongCombinationsMoveToTheNextLineAndScroll) {
   EXPECT_NE(dumped.find("║ OR 14 OR 15 OR 16 OR _       ║"), std::string::npos) << dumped;
   ASSERT_EQ(setCount, 21);
   EXPECT_EQ(setTable.size(21), 16);
+}
+
+// Columns 27 to 54 of rows 12 to 14 of a dump: the three lines below the
+// Combine box's title (a box of four 28-character lines has its frame on
+// rows 9 and 16, columns 25 and 56, and its text from column 27).
+std::vector<std::string> CombineLines(const std::string& dumped) {
+  std::vector<std::string> rows;
+  std::istringstream in(dumped);
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  std::vector<std::string> lines;
+  for (int r = 12; r <= 14; ++r) lines.push_back(Utf8Columns(rows.at(static_cast<size_t>(r - 1)), 27, 28));
+  return lines;
+}
+
+std::string Line28(const std::string& text) { return text + std::string(28 - text.size(), ' '); }
+
+TEST_F(SetsMenuTest, TheNumbersStartOnTheThirdLineOfTheBoxAndScrollWhenTheFourthIsFull) {
+  for (int k = 1; k <= 12; ++k) AddSet({k}, "S");
+  std::string keys = Item(3) + "<Down><Enter><Dump first>";
+  for (int k = 1; k <= 12; ++k) {
+    keys += std::to_string(k) + "<Enter>";
+    if (k == 4 || k == 6 || k == 9 || k == 11) keys += "<Dump after" + std::to_string(k) + ">";
+  }
+  RunSetsMenu(keys + "<Enter><Enter>");
+  ASSERT_EQ(setCount, 13);
+  const std::string blank = Line28("");
+  // The field of three columns shows "_" and two blanks where the next
+  // number goes.
+  EXPECT_EQ(CombineLines(Dumped("first")), (std::vector<std::string>{blank, Line28("_"), blank}));
+  EXPECT_EQ(CombineLines(Dumped("after4")),
+            (std::vector<std::string>{blank, Line28("1  OR 2  OR 3  OR 4  OR _"), blank}));
+  // Five numbers fill the line; the sixth goes on the fourth line.
+  EXPECT_EQ(CombineLines(Dumped("after6")), (std::vector<std::string>{blank, Line28("1  OR 2  OR 3  OR 4  OR 5"),
+                                                                      Line28("OR 6  OR _")}));
+  // The fourth line holds four; the tenth scrolls the three lines up by one.
+  EXPECT_EQ(CombineLines(Dumped("after9")),
+            (std::vector<std::string>{Line28("1  OR 2  OR 3  OR 4  OR 5"), Line28("OR 6  OR 7  OR 8  OR 9"),
+                                      Line28("OR _")}));
+  EXPECT_EQ(CombineLines(Dumped("after11")),
+            (std::vector<std::string>{Line28("1  OR 2  OR 3  OR 4  OR 5"), Line28("OR 6  OR 7  OR 8  OR 9"),
+                                      Line28("OR 10 OR 11 OR _")}));
+  // The title stays on the box's first line.
+  EXPECT_NE(Dumped("after9").find("║ " + Line28("Combine with Or:") + " ║"), std::string::npos) << Dumped("after9");
 }
 
 TEST_F(SetsMenuTest, EscapeAtTheFirstNumberOffersTheOperatorsAgain) {

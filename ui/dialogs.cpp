@@ -150,7 +150,11 @@ std::string AskText(int slot, const std::vector<std::string>& lines, int fieldRo
   ask.keepCase = menuRun.keepCase;
   ask.initialText = menuRun.initialText;
   ask.viewerFrame = menuRun.viewerFrame;  // over the display: no set list page keys
+  // An entry in a main screen's own window (the term and range entries) is
+  // that screen for the menu the user goes to next.
+  ask.prevMenu = menuRun.prevMenu;
   RunMenu(ask);
+  menuRun.prevMenu = ask.prevMenu;
   menuRun.digitsOnly = 0;
   menuRun.keepCase = 0;
   menuRun.initialText.clear();
