@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
       csv = ReadWhole(data);
       source = data;
     }
-    CsvTable table = ParseCsv(csv, source);
-    BuildSummary summary = BuildDatabase(schema, table, source, out);
+    BuildSummary summary = BuildDatabaseFromCsv(schema, csv, source, out);
     std::cout << "seeker-build: " << summary.records << " records, " << summary.terms << " index terms written to " << out << "\n";
     return 0;
   } catch (const BuildError& e) {

@@ -96,41 +96,86 @@ FileList PlanFiles(const Schema& s) {
   return l;
 }
 
-// Everything derived from the rows, in stored record order.
+// Everything derived from the rows. The record texts are kept in CSV row
+// order in one buffer; `row` gives the stored order.
 struct Built {
-  std::vector<std::vector<std::string>> fields;  // per record, fields 1..F
-  std::vector<int> row;                          // CSV row index of each record
+  std::string texts;             // the record texts, CSV row after row
+  std::vector<uint32_t> starts;  // where each row's text starts, then the end
+  std::vector<uint32_t> fieldEnds;  // per row, F entries: where field k ends in its text
+  size_t fieldCount = 0;
+  std::vector<int> row;          // CSV row index of each record
+  std::vector<int> lines;        // CSV line of each row
   std::vector<std::vector<std::string>> lists;   // per search field: value texts
   std::vector<std::vector<std::vector<uint16_t>>> postings;  // per search field, per item
   std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
   struct Index {
     std::vector<std::string> terms, masks;
-    std::vector<std::map<int, std::vector<uint16_t>>> postingsByField;  // per entry
+    // Per search field of the index: the record numbers of each term, term
+    // after term, and where each term's numbers start (then the end).
+    std::map<int, std::pair<std::vector<uint32_t>, std::vector<uint16_t>>> postingsByField;
   };
   std::vector<Index> indexes;
+
+  size_t Records() const { return row.size(); }
+  // The text of the record stored at `record` (from 0).
+  std::string_view RecordTextOf(size_t record) const {
+    size_t r = static_cast<size_t>(row[record]);
+    return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]);
+  }
+  // Field k (from 0) of CSV row r.
+  std::string_view RowField(size_t r, size_t k) const {
+    const uint32_t begin = k == 0 ? 1 : fieldEnds[r * fieldCount + k - 1] + 1;
+    const uint32_t end = fieldEnds[r * fieldCount + k];
+    return std::string_view(texts).substr(starts[r] + begin, end - begin);
+  }
+  // Field k (from 0) of the record stored at `record`.
+  std::string_view Field(size_t record, size_t k) const { return RowField(static_cast<size_t>(row[record]), k); }
+};
+
+// The texts of one CSV column for every row, in one buffer.
+struct ColumnTexts {
+  std::string texts;
+  std::vector<uint32_t> starts{0};
+  void Add(const std::string& t) {
+    texts += t;
+    starts.push_back(static_cast<uint32_t>(texts.size()));
+  }
+  std::string_view At(size_t r) const { return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]); }
 };
 
 class Builder {
  public:
-  Builder(const Schema& s, const CsvTable& t, const std::string& source) : s_(s), t_(t), source_(source) {}
+  Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source)
+      : s_(s), columns_(columns), source_(source) {}
 
-  Built Run();
+  // Before the rows: the columns used and the fixed value lists.
+  void Begin();
+  // One CSV row, converted, checked and turned into its record text.
+  void AddRow(const CsvRow& row);
+  // After the last row: the stored order, value lists, postings and indexes.
+  Built Finish();
 
  private:
   [[noreturn]] void Fail(int row, const std::string& column, const std::string& what) const {
-    throw BuildError(source_ + " line " + std::to_string(t_.rows[static_cast<size_t>(row)].line) + ", column " +
+    throw BuildError(source_ + " line " + std::to_string(b_.lines[static_cast<size_t>(row)]) + ", column " +
                      column + ": " + what);
   }
+  int Column(const std::string& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+      if (columns_[i] == name) return static_cast<int>(i);
+    return -1;
+  }
   int ColumnIndex(const std::string& name, const std::string& user) const {
-    int c = t_.Column(name);
+    int c = Column(name);
     if (c < 0) throw BuildError(source_ + ": the header has no column \"" + name + "\" (needed by " + user + ")");
     return c;
   }
-  const std::string& Cell(int row, int column) const { return text_[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  // A cell of the row being added.
+  const std::string& Cell(int column) const { return text_[static_cast<size_t>(column)]; }
   // The CSV column of a name, looked up once per name.
   int ColumnOf(const std::string& name) {
     auto it = columnOf_.find(name);
-    if (it == columnOf_.end()) it = columnOf_.emplace(name, t_.Column(name)).first;
+    if (it == columnOf_.end()) it = columnOf_.emplace(name, Column(name)).first;
     return it->second;
   }
   std::string RecordField(int row, const seeker::tools::RecordField& f);
@@ -142,11 +187,10 @@ class Builder {
     KeyTexts(record, k, &column);
     return column;
   }
-  // The steps of Run, in its order.
-  void CheckRowCount() const;
-  void ConvertRows();
+  // The steps, in their order.
+  void ConvertRow(const CsvRow& row);
   void ListFixedValues();
-  // The record fields of every row, in the stored order.
+  // The stored order of the records.
   void StoreRecords();
   void ListDistinctValues();
   void ListReferredNumbers();
@@ -157,48 +201,81 @@ class Builder {
   Built::Index IndexTerms(const TermIndexDef& def);
 
   const Schema& s_;
-  const CsvTable& t_;
+  const std::vector<std::string>& columns_;
   std::string source_;
-  std::vector<std::vector<std::string>> text_;  // code page 437 cells of used columns
+  std::vector<std::string> text_;  // code page 437 cells of the used columns of the row being added
   std::vector<bool> used_;
+  std::map<int, ColumnTexts> keyCells_;  // per CSV column that a key reads: its cells
+  std::string record_;  // the record text being made
   Built b_;
   std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
   std::map<std::string, int> columnOf_;
   std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
 };
 
-void Builder::ConvertRows() {
-  used_.assign(t_.columns.size(), false);
+void Builder::Begin() {
+  used_.assign(columns_.size(), false);
   for (const auto& f : s_.recordFields) {
     for (const auto& c : f.columns) used_[static_cast<size_t>(ColumnIndex(c, "record field " + std::to_string(f.number)))] = true;
     if (!f.flagColumn.empty()) used_[static_cast<size_t>(ColumnIndex(f.flagColumn, "record field " + std::to_string(f.number)))] = true;
   }
   for (const auto& f : s_.searchFields)
-    if (f.key.kind == KeySource::kColumn) used_[static_cast<size_t>(ColumnIndex(f.key.column, "search field " + std::to_string(f.number)))] = true;
+    if (f.key.kind == KeySource::kColumn) {
+      int c = ColumnIndex(f.key.column, "search field " + std::to_string(f.number));
+      used_[static_cast<size_t>(c)] = true;
+      keyCells_[c];
+    }
+  text_.assign(columns_.size(), std::string());
+  const size_t fieldCount = s_.searchFields.size();
+  codeIndex_.resize(fieldCount);
+  b_.lists.resize(fieldCount);
+  b_.postings.resize(fieldCount);
+  b_.ranges.resize(fieldCount);
+  b_.fieldCount = s_.recordFields.size();
+  b_.starts.push_back(0);
+  // Fixed lists first: record fields may store their value numbers.
+  ListFixedValues();
+}
+
+void Builder::AddRow(const CsvRow& row) {
+  const int r = static_cast<int>(b_.lines.size());
+  b_.lines.push_back(row.line);
+  ConvertRow(row);
+  for (auto& [column, cells] : keyCells_) cells.Add(Cell(column));
+  record_.clear();
+  size_t n = 1;
+  for (const auto& f : s_.recordFields) {
+    record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n++));
+    record_ += RecordField(r, f);
+    b_.fieldEnds.push_back(static_cast<uint32_t>(record_.size()));
+  }
+  record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
+  b_.texts += record_;
+  b_.starts.push_back(static_cast<uint32_t>(b_.texts.size()));
+}
+
+void Builder::ConvertRow(const CsvRow& row) {
   const int firstMarker = format::kRecordFieldMarkerBase + 1;
   const int lastMarker = format::kRecordFieldMarkerBase + static_cast<int>(s_.recordFields.size()) + 1;
-  text_.resize(t_.rows.size());
-  for (size_t r = 0; r < t_.rows.size(); ++r) {
-    text_[r].resize(t_.columns.size());
-    for (size_t c = 0; c < t_.columns.size(); ++c) {
-      if (!used_[c]) continue;
-      const std::string& cell = t_.rows[r].fields[c];
-      // Printable ASCII is the same in code page 437.
-      if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
-        text_[r][c] = Trim(cell);
-        continue;
-      }
-      size_t bad = 0;
-      auto cp = Utf8ToCp437(cell, &bad);
-      if (!cp) Fail(static_cast<int>(r), t_.columns[c], "a character that code page 437 cannot hold (byte " + std::to_string(bad + 1) + ")");
-      for (unsigned char ch : *cp) {
-        if (ch < 32) Fail(static_cast<int>(r), t_.columns[c], "a control character (code " + std::to_string(ch) + ")");
-        if (ch >= firstMarker && ch <= lastMarker)
-          Fail(static_cast<int>(r), t_.columns[c], "the character " + Cp437ToUtf8(std::string(1, static_cast<char>(ch))) +
-                                                      " (code " + std::to_string(ch) + ") marks fields in a record");
-      }
-      text_[r][c] = Trim(*cp);
+  const int r = static_cast<int>(b_.lines.size()) - 1;
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    if (!used_[c]) continue;
+    const std::string& cell = row.fields[c];
+    // Printable ASCII is the same in code page 437.
+    if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
+      text_[c] = Trim(cell);
+      continue;
     }
+    size_t bad = 0;
+    auto cp = Utf8ToCp437(cell, &bad);
+    if (!cp) Fail(r, columns_[c], "a character that code page 437 cannot hold (byte " + std::to_string(bad + 1) + ")");
+    for (unsigned char ch : *cp) {
+      if (ch < 32) Fail(r, columns_[c], "a control character (code " + std::to_string(ch) + ")");
+      if (ch >= firstMarker && ch <= lastMarker)
+        Fail(r, columns_[c], "the character " + Cp437ToUtf8(std::string(1, static_cast<char>(ch))) +
+                                 " (code " + std::to_string(ch) + ") marks fields in a record");
+    }
+    text_[c] = Trim(*cp);
   }
 }
 
@@ -206,11 +283,11 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   auto cached = recordFieldColumns_.find(f.number);
   if (cached == recordFieldColumns_.end()) {
     std::vector<int> columns;
-    for (const auto& c : f.columns) columns.push_back(t_.Column(c));
+    for (const auto& c : f.columns) columns.push_back(Column(c));
     cached = recordFieldColumns_.emplace(f.number, std::move(columns)).first;
   }
   const std::vector<int>& cols = cached->second;
-  auto cell = [&](size_t i) -> const std::string& { return Cell(row, cols[i]); };
+  auto cell = [&](size_t i) -> const std::string& { return Cell(cols[i]); };
   const std::string& column = f.columns.empty() ? f.name : f.columns[0];
   if (f.format == "text") {
     std::string out;
@@ -282,7 +359,7 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   const auto& classes = s_.Field(f.valueField).values;
   std::string flag = "A";
   if (!f.flagColumn.empty()) {
-    std::string e = UpperCased(Cell(row, ColumnOf(f.flagColumn)));
+    std::string e = UpperCased(Cell(ColumnOf(f.flagColumn)));
     if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
     else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
       Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
@@ -307,7 +384,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
   switch (k.kind) {
     case KeySource::kColumn: {
       if (column) *column = k.column;
-      text = UpperCased(Cell(row, ColumnOf(k.column)));
+      text = UpperCased(std::string(keyCells_.at(ColumnOf(k.column)).At(static_cast<size_t>(row))));
       if (k.split.empty()) {
         if (!text.empty()) out.push_back(text);
       } else {
@@ -324,19 +401,19 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
     }
     case KeySource::kRecordField:
       if (column) *column = firstColumnOf(k.recordField);
-      text = UpperCased(b_.fields[record][static_cast<size_t>(k.recordField - 1)]);
+      text = UpperCased(std::string(b_.Field(record, static_cast<size_t>(k.recordField - 1))));
       if (!text.empty()) out.push_back(text);
       break;
     case KeySource::kNumbers: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = b_.fields[record][static_cast<size_t>(k.recordField - 1)];
+      text = b_.Field(record, static_cast<size_t>(k.recordField - 1));
       size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
       for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
       break;
     }
     case KeySource::kFilled:
       for (size_t i = 0; i < k.fields.size(); ++i)
-        if (!b_.fields[record][static_cast<size_t>(k.fields[i] - 1)].empty()) out.push_back(std::to_string(i + 1));
+        if (!b_.Field(record, static_cast<size_t>(k.fields[i] - 1)).empty()) out.push_back(std::to_string(i + 1));
       break;
     default:
       break;
@@ -347,16 +424,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
   return out;
 }
 
-Built Builder::Run() {
-  CheckRowCount();
-  ConvertRows();
-  const size_t fieldCount = s_.searchFields.size();
-  codeIndex_.resize(fieldCount);
-  b_.lists.resize(fieldCount);
-  b_.postings.resize(fieldCount);
-  b_.ranges.resize(fieldCount);
-  // Fixed lists first: record fields may store their value numbers.
-  ListFixedValues();
+Built Builder::Finish() {
   StoreRecords();
   // Distinct lists, then lists that refer to another field's values.
   ListDistinctValues();
@@ -369,10 +437,11 @@ Built Builder::Run() {
   return std::move(b_);
 }
 
-void Builder::CheckRowCount() const {
-  const size_t n = t_.rows.size();
-  if (n == 0) throw BuildError(source_ + ": no company rows");
-  if (n > 65535) throw BuildError(source_ + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(t_.rows[65535].line) + " is the first too many)");
+// No rows, or more than a database holds; `lineOfFirstTooMany` is the CSV
+// line of row 65536 when there is one.
+void CheckRowCount(const std::string& source, size_t n, int lineOfFirstTooMany) {
+  if (n == 0) throw BuildError(source + ": no company rows");
+  if (n > 65535) throw BuildError(source + ": " + std::to_string(n) + " companies, more than the 65535 records a database can hold (line " + std::to_string(lineOfFirstTooMany) + " is the first too many)");
 }
 
 void Builder::ListFixedValues() {
@@ -388,20 +457,16 @@ void Builder::ListFixedValues() {
 }
 
 void Builder::StoreRecords() {
-  const size_t n = t_.rows.size();
-  std::vector<std::vector<std::string>> fields(n);
-  for (size_t r = 0; r < n; ++r)
-    for (const auto& f : s_.recordFields) fields[r].push_back(RecordField(static_cast<int>(r), f));
+  const size_t n = b_.lines.size();
   std::vector<int> order(n);
   for (size_t r = 0; r < n; ++r) order[r] = static_cast<int>(r);
   if (s_.storedOrderField > 0) {
     size_t k = static_cast<size_t>(s_.storedOrderField - 1);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return fields[static_cast<size_t>(a)][k] < fields[static_cast<size_t>(b)][k]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return b_.RowField(static_cast<size_t>(a), k) < b_.RowField(static_cast<size_t>(b), k);
+    });
   }
-  for (int r : order) {
-    b_.row.push_back(r);
-    b_.fields.push_back(std::move(fields[static_cast<size_t>(r)]));
-  }
+  b_.row = std::move(order);
 }
 
 void Builder::ListDistinctValues() {
@@ -409,7 +474,7 @@ void Builder::ListDistinctValues() {
     if (f.listKind != SearchField::kDistinct) continue;
     size_t fi = static_cast<size_t>(f.number - 1);
     std::set<std::string> values;
-    for (size_t r = 0; r < b_.fields.size(); ++r)
+    for (size_t r = 0; r < b_.Records(); ++r)
       for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
     int i = 0;
     for (const auto& v : values) {
@@ -425,7 +490,7 @@ void Builder::ListReferredNumbers() {
     size_t fi = static_cast<size_t>(f.number - 1);
     const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
     std::set<int> numbers;
-    for (size_t r = 0; r < b_.fields.size(); ++r)
+    for (size_t r = 0; r < b_.Records(); ++r)
       for (auto& v : KeyTexts(r, f.key, nullptr)) {
         auto it = refer.find(v);
         if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
@@ -446,7 +511,7 @@ void Builder::PostValueList(const SearchField& f) {
   lists.resize(b_.lists[fi].size());
   const auto* index = &codeIndex_[fi];
   const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-  for (size_t r = 0; r < b_.fields.size(); ++r) {
+  for (size_t r = 0; r < b_.Records(); ++r) {
     for (auto& v : KeyTexts(r, f.key, nullptr)) {
       int number = 0;
       if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
@@ -471,7 +536,7 @@ void Builder::PostValueList(const SearchField& f) {
 
 void Builder::TakeRangeValues(const SearchField& f) {
   auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
-  for (size_t r = 0; r < b_.fields.size(); ++r) {
+  for (size_t r = 0; r < b_.Records(); ++r) {
     auto texts = KeyTexts(r, f.key, nullptr);
     std::string v = texts.empty() ? "" : texts[0];
     if (v.empty()) {
@@ -512,30 +577,57 @@ std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
 }
 
 Built::Index Builder::IndexTerms(const TermIndexDef& def) {
-  // Gathered in a hash table, then put in ascending byte order.
-  std::unordered_map<std::string, std::pair<std::string, std::map<int, std::vector<uint16_t>>>> terms;
-  for (size_t r = 0; r < b_.fields.size(); ++r) {
+  // Terms get numbers as they are met; each (term, record) of a field is
+  // kept as one number, term above record.
+  std::unordered_map<std::string, uint32_t> numberOf;
+  std::vector<const std::string*> termOf;
+  std::vector<std::string> masks;
+  std::map<int, std::vector<uint64_t>> pairs;  // per search field
+  for (int f : def.fields) pairs[f];
+  for (size_t r = 0; r < b_.Records(); ++r) {
     for (int f : def.fields) {
+      auto& fieldPairs = pairs[f];
       for (int rf : s_.Field(f).key.fields) {
-        for (const std::string& t : IndexTermsOf(b_.fields[r][static_cast<size_t>(rf - 1)], s_.maxTermLength)) {
-          auto& entry = terms[t];
-          if (entry.first.empty()) entry.first.assign(static_cast<size_t>(def.maskBytes), '\0');
-          if (def.maskBytes > 0) format::MaskSetBit(entry.first, FieldMaskBit(f));
-          auto& l = entry.second[f];
-          if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+        for (const std::string& t : IndexTermsOf(std::string(b_.Field(r, static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
+          auto [it, added] = numberOf.emplace(t, static_cast<uint32_t>(termOf.size()));
+          if (added) {
+            termOf.push_back(&it->first);
+            masks.emplace_back(static_cast<size_t>(def.maskBytes), '\0');
+          }
+          if (def.maskBytes > 0) format::MaskSetBit(masks[it->second], FieldMaskBit(f));
+          fieldPairs.push_back(static_cast<uint64_t>(it->second) << 16 | static_cast<uint64_t>(r + 1));
         }
       }
     }
   }
-  std::vector<decltype(terms)::value_type*> sorted;
-  sorted.reserve(terms.size());
-  for (auto& entry : terms) sorted.push_back(&entry);
-  std::sort(sorted.begin(), sorted.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+  // Ascending byte order.
+  std::vector<uint32_t> sorted(termOf.size());
+  for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(), [&](uint32_t x, uint32_t y) { return *termOf[x] < *termOf[y]; });
+  std::vector<uint32_t> rank(sorted.size());
   Built::Index index;
-  for (auto* entry : sorted) {
-    index.terms.push_back(entry->first);
-    index.masks.push_back(std::move(entry->second.first));
-    index.postingsByField.push_back(std::move(entry->second.second));
+  index.terms.reserve(sorted.size());
+  index.masks.reserve(sorted.size());
+  for (uint32_t i = 0; i < sorted.size(); ++i) {
+    rank[sorted[i]] = i;
+    index.terms.push_back(*termOf[sorted[i]]);
+    index.masks.push_back(std::move(masks[sorted[i]]));
+  }
+  numberOf.clear();
+  for (auto& [f, list] : pairs) {
+    for (auto& p : list) p = static_cast<uint64_t>(rank[p >> 16]) << 16 | (p & 0xFFFF);
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    auto& [starts, records] = index.postingsByField[f];
+    starts.assign(sorted.size() + 1, 0);
+    records.reserve(list.size());
+    size_t i = 0;
+    for (uint32_t t = 0; t < sorted.size(); ++t) {
+      starts[t] = static_cast<uint32_t>(records.size());
+      for (; i < list.size() && (list[i] >> 16) == t; ++i) records.push_back(static_cast<uint16_t>(list[i] & 0xFFFF));
+    }
+    starts[sorted.size()] = static_cast<uint32_t>(records.size());
+    std::vector<uint64_t>().swap(list);
   }
   return index;
 }
@@ -587,7 +679,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 struct Contents {
   long records = 0;
   FileList files;
-  RecordFiles recordFiles;
+  Bytes recordPositions;
   size_t recordBytes = 0;  // the record texts without the window's padding
   std::vector<TermIndexFiles> indexFiles;
   // The postings file: one section per searchable field.
@@ -604,31 +696,31 @@ struct Contents {
   std::vector<int> topicStarts;
 };
 
-int CsvLine(const CsvTable& table, const Built& b, size_t record) {
-  return table.rows[static_cast<size_t>(b.row[record])].line;
-}
+int CsvLine(const Built& b, size_t record) { return b.lines[static_cast<size_t>(b.row[record])]; }
 
-// The record files, refused when a record is too long for a record or for
-// the record window, or when the texts outgrow exact positions.
-void WriteRecords(const Schema& s, const CsvTable& table, const std::string& source, const Built& b, Contents& c) {
-  std::vector<Bytes> records;
+// The record position file, refused when a record is too long for a record
+// or for the record window, or when the texts outgrow exact positions. The
+// texts are written with the files.
+void WriteRecords(const Schema& s, const std::string& source, const Built& b, Contents& c) {
+  std::vector<uint32_t> sizes;
+  sizes.reserve(b.Records());
   size_t longest = 0, longestAt = 0;
-  for (size_t r = 0; r < b.fields.size(); ++r) {
-    records.push_back(RecordText(b.fields[r]));
-    if (records.back().size() > static_cast<size_t>(format::kMaxRecordBytes))
-      throw BuildError(source + " line " + std::to_string(CsvLine(table, b, r)) + ": the record is " +
-                       std::to_string(records.back().size()) + " bytes long, more than 32767");
-    if (records.back().size() > longest) {
-      longest = records.back().size();
+  for (size_t r = 0; r < b.Records(); ++r) {
+    sizes.push_back(static_cast<uint32_t>(b.RecordTextOf(r).size()));
+    if (sizes.back() > static_cast<size_t>(format::kMaxRecordBytes))
+      throw BuildError(source + " line " + std::to_string(CsvLine(b, r)) + ": the record is " +
+                       std::to_string(sizes.back()) + " bytes long, more than 32767");
+    if (sizes.back() > longest) {
+      longest = sizes.back();
       longestAt = r;
     }
   }
   if (static_cast<long>(longest) + format::kRecordLookBehind > s.recordWindow)
-    throw BuildError(source + " line " + std::to_string(CsvLine(table, b, longestAt)) + ": the record is " +
+    throw BuildError(source + " line " + std::to_string(CsvLine(b, longestAt)) + ": the record is " +
                      std::to_string(longest) + " bytes long; the record window of " + std::to_string(s.recordWindow) +
                      " bytes (sizes.recordWindow) must hold 2000 bytes more than the longest record");
-  c.recordFiles = WriteRecordFiles(records, s.positionBlock, s.recordWindow);
-  c.recordBytes = c.recordFiles.texts.size() - static_cast<size_t>(s.recordWindow);
+  c.recordPositions = WriteRecordPositions(sizes, s.positionBlock);
+  c.recordBytes = b.texts.size();
   if (c.recordBytes + 1 >= (1u << 24))
     throw BuildError(source + ": the record texts add up to " + std::to_string(c.recordBytes) +
                      " bytes; record positions are exact only up to 16777215");
@@ -666,10 +758,12 @@ void WritePostings(const Schema& s, const Built& b, Contents& c) {
     if (f.entryType == 2 || f.entryType == 3) {
       section = WritePostingsSection(b.postings[fi]);
     } else if (f.entryType == 1 || f.entryType == 6) {
-      std::vector<std::vector<uint16_t>> lists;
-      for (auto& byField : b.indexes[0].postingsByField) {
-        auto it = byField.find(f.number);
-        lists.push_back(it == byField.end() ? std::vector<uint16_t>{} : it->second);
+      std::vector<std::vector<uint16_t>> lists(b.indexes[0].terms.size());
+      auto it = b.indexes[0].postingsByField.find(f.number);
+      if (it != b.indexes[0].postingsByField.end()) {
+        const auto& [starts, records] = it->second;
+        for (size_t t = 0; t < lists.size(); ++t)
+          lists[t].assign(records.begin() + starts[t], records.begin() + starts[t + 1]);
       }
       section = WritePostingsSection(lists);
     } else {
@@ -862,8 +956,19 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     names.insert(names.end(), c.valueTexts.begin(), c.valueTexts.end());
     put(files.names_, FixedRecords(names, s.nameRecordLength));
   }
-  put(files.recordPositions, c.recordFiles.positions);
-  put(files.recordTexts, c.recordFiles.texts);
+  put(files.recordPositions, c.recordPositions);
+  {
+    const fs::path path = dir / files.names[static_cast<size_t>(files.recordTexts - 1)];
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (size_t r = 0; r < b.Records(); ++r) {
+      std::string_view t = b.RecordTextOf(r);
+      out.write(t.data(), static_cast<std::streamsize>(t.size()));
+    }
+    const std::string window(static_cast<size_t>(s.recordWindow), '\0');
+    out.write(window.data(), static_cast<std::streamsize>(window.size()));
+    out.close();
+    if (!out) throw BuildError("cannot write " + path.string());
+  }
   for (size_t k = 0; k < c.indexFiles.size(); ++k) {
     put(files.termBlocks[k], c.indexFiles[k].blocks);
     put(files.termEntries[k], c.indexFiles[k].entries);
@@ -879,8 +984,9 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
   for (int k = 0; k < format::kOrderKeyFiles; ++k) {
     const OrderKey& key = s.orderKeys[static_cast<size_t>(k)];
     std::vector<std::string> keys;
-    for (const auto& rec : b.fields) {
-      std::string v = rec[static_cast<size_t>(key.recordField - 1)];
+    keys.reserve(b.Records());
+    for (size_t r = 0; r < b.Records(); ++r) {
+      std::string v(b.Field(r, static_cast<size_t>(key.recordField - 1)));
       if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
       if (key.numeric && !AllDigits(v)) v = "0";
       keys.push_back(key.numeric ? v : UpperCased(v));
@@ -920,15 +1026,12 @@ void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   }
 }
 
-}  // namespace
-
-BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
-  Builder builder(s, table, source);
-  const Built b = builder.Run();
+// The files of the built records into `outDir`.
+BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& source, const fs::path& outDir) {
   Contents c;
-  c.records = static_cast<long>(b.fields.size());
+  c.records = static_cast<long>(b.Records());
   c.files = PlanFiles(s);
-  WriteRecords(s, table, source, b, c);
+  WriteRecords(s, source, b, c);
   CheckLayoutArea(s, c.records);
   WriteTermIndexes(s, b, c);
   WritePostings(s, b, c);
@@ -941,8 +1044,39 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
   summary.records = c.records;
   summary.terms = static_cast<long>(b.indexes[0].terms.size());
   summary.recordBytes = static_cast<long>(c.recordBytes);
-  for (size_t r = 0; r < b.row.size(); ++r) summary.csvLineOfRecord.push_back(CsvLine(table, b, r));
+  for (size_t r = 0; r < b.Records(); ++r) summary.csvLineOfRecord.push_back(CsvLine(b, r));
   return summary;
+}
+
+}  // namespace
+
+BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
+  CheckRowCount(source, table.rows.size(), table.rows.size() > 65535 ? table.rows[65535].line : 0);
+  Builder builder(s, table.columns, source);
+  builder.Begin();
+  for (const auto& row : table.rows) builder.AddRow(row);
+  const Built b = builder.Finish();
+  return WriteDatabase(s, b, source, outDir);
+}
+
+BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+  // A first reading checks the table and counts its rows, so that its faults
+  // are found before those of the rows' values.
+  size_t rows = 0;
+  int lineOfFirstTooMany = 0;
+  CsvRow row;
+  {
+    CsvReader reader(csv, source);
+    while (reader.Next(row))
+      if (++rows == 65536) lineOfFirstTooMany = row.line;
+  }
+  CheckRowCount(source, rows, lineOfFirstTooMany);
+  CsvReader reader(csv, source);
+  Builder builder(s, reader.Columns(), source);
+  builder.Begin();
+  while (reader.Next(row)) builder.AddRow(row);
+  const Built b = builder.Finish();
+  return WriteDatabase(s, b, source, outDir);
 }
 
 }  // namespace seeker::tools

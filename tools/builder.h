@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/csv.h"
@@ -26,5 +27,10 @@ struct BuildSummary {
 // `outDir` only when everything is written. Throws BuildError.
 BuildSummary BuildDatabase(const Schema& schema, const CsvTable& table, const std::string& source,
                            const std::filesystem::path& outDir);
+
+// The same from the CSV text itself, read row by row without keeping the
+// table's cells.
+BuildSummary BuildDatabaseFromCsv(const Schema& schema, std::string_view csv, const std::string& source,
+                                  const std::filesystem::path& outDir);
 
 }  // namespace seeker::tools

@@ -11,69 +11,89 @@ int CsvTable::Column(std::string_view name) const {
   return -1;
 }
 
-CsvTable ParseCsv(std::string_view text, const std::string& source) {
-  CsvTable table;
-  size_t pos = 0;
-  int line = 1;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // byte order mark
-  bool header = true;
-  while (pos < text.size()) {
-    CsvRow row;
-    row.line = line;
-    std::string field;
-    bool done = false;
-    while (!done) {
-      field.clear();
-      if (pos < text.size() && text[pos] == '"') {
-        ++pos;
-        for (;;) {
-          if (pos >= text.size())
-            throw BuildError(source + " line " + std::to_string(row.line) +
-                             ": a quoted field is not closed");
-          char c = text[pos++];
-          if (c == '"') {
-            if (pos < text.size() && text[pos] == '"') {
-              field += '"';
-              ++pos;
-            } else {
-              break;
-            }
-          } else {
-            if (c == '\n') ++line;
-            field += c;
-          }
-        }
-        if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
-          throw BuildError(source + " line " + std::to_string(line) + ", field " +
-                           std::to_string(row.fields.size() + 1) +
-                           ": text after the closing quote");
-      } else {
-        while (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
-          field += text[pos++];
-      }
-      row.fields.push_back(field);
-      if (pos < text.size() && text[pos] == ',') {
-        ++pos;
-      } else {
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
-        ++line;
-        done = true;
-      }
-    }
-    if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // blank line
-    if (header) {
-      table.columns = std::move(row.fields);
-      header = false;
-      continue;
-    }
-    if (row.fields.size() != table.columns.size())
-      throw BuildError(source + " line " + std::to_string(row.line) + ": " +
-                       std::to_string(row.fields.size()) + " fields where the header names " +
-                       std::to_string(table.columns.size()));
-    table.rows.push_back(std::move(row));
+CsvReader::CsvReader(std::string_view text, const std::string& source) : text_(text), source_(source) {
+  if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // byte order mark
+  CsvRow header;
+  while (NextRecord(header)) {
+    if (header.fields.size() == 1 && header.fields[0].empty()) continue;  // blank line
+    columns_ = std::move(header.fields);
+    return;
   }
-  if (header) throw BuildError(source + ": no header row");
+  throw BuildError(source_ + ": no header row");
+}
+
+bool CsvReader::NextRecord(CsvRow& row) {
+  if (pos_ >= text_.size()) return false;
+  const std::string_view text = text_;
+  size_t pos = pos_;
+  int line = line_;
+  row.line = line;
+  size_t count = 0;
+  bool done = false;
+  while (!done) {
+    if (count == row.fields.size()) row.fields.emplace_back();
+    std::string& field = row.fields[count];
+    field.clear();
+    if (pos < text.size() && text[pos] == '"') {
+      ++pos;
+      for (;;) {
+        if (pos >= text.size())
+          throw BuildError(source_ + " line " + std::to_string(row.line) + ": a quoted field is not closed");
+        char c = text[pos++];
+        if (c == '"') {
+          if (pos < text.size() && text[pos] == '"') {
+            field += '"';
+            ++pos;
+          } else {
+            break;
+          }
+        } else {
+          if (c == '\n') ++line;
+          field += c;
+        }
+      }
+      if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
+        throw BuildError(source_ + " line " + std::to_string(line) + ", field " + std::to_string(count + 1) +
+                         ": text after the closing quote");
+    } else {
+      size_t end = text.find_first_of(",\r\n", pos);
+      if (end == std::string_view::npos) end = text.size();
+      field.assign(text.substr(pos, end - pos));
+      pos = end;
+    }
+    ++count;
+    if (pos < text.size() && text[pos] == ',') {
+      ++pos;
+    } else {
+      if (pos < text.size() && text[pos] == '\r') ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+      ++line;
+      done = true;
+    }
+  }
+  row.fields.resize(count);
+  pos_ = pos;
+  line_ = line;
+  return true;
+}
+
+bool CsvReader::Next(CsvRow& row) {
+  while (NextRecord(row)) {
+    if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // blank line
+    if (row.fields.size() != columns_.size())
+      throw BuildError(source_ + " line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+                       " fields where the header names " + std::to_string(columns_.size()));
+    return true;
+  }
+  return false;
+}
+
+CsvTable ParseCsv(std::string_view text, const std::string& source) {
+  CsvReader reader(text, source);
+  CsvTable table;
+  table.columns = reader.Columns();
+  CsvRow row;
+  while (reader.Next(row)) table.rows.push_back(row);
   return table;
 }
 

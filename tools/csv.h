@@ -21,6 +21,26 @@ struct CsvTable {
   int Column(std::string_view name) const;
 };
 
+// Reads the rows of a CSV text one at a time: the header when made, then
+// each data row (blank lines skipped) into a reused row. Throws BuildError
+// as ParseCsv does.
+class CsvReader {
+ public:
+  CsvReader(std::string_view text, const std::string& source);
+  const std::vector<std::string>& Columns() const { return columns_; }
+  // The next data row into `row`; false after the last.
+  bool Next(CsvRow& row);
+
+ private:
+  // The next record of any kind into `row`; false at the end of the text.
+  bool NextRecord(CsvRow& row);
+  std::string_view text_;
+  const std::string& source_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  std::vector<std::string> columns_;
+};
+
 // Parses a whole CSV text; `source` names the file in messages. Throws
 // BuildError for an unterminated quote, text after a closing quote or a row
 // whose field count differs from the header's.

@@ -43,6 +43,21 @@ RecordFiles WriteRecordFiles(const std::vector<Bytes>& records, int positionBloc
   return f;
 }
 
+Bytes WriteRecordPositions(const std::vector<uint32_t>& recordSizes, int positionBlock) {
+  Bytes positions;
+  positions.reserve(4 * (recordSizes.size() + 1) + static_cast<size_t>(positionBlock) + 4);
+  double position = 1;
+  for (uint32_t size : recordSizes) {
+    AppendSingle(positions, position);
+    position += static_cast<double>(size);
+  }
+  AppendSingle(positions, position);
+  // A block read takes S + 4 bytes; pad the last block so that it is whole.
+  size_t blocks = (positions.size() + static_cast<size_t>(positionBlock) - 1) / static_cast<size_t>(positionBlock);
+  positions.resize(blocks * static_cast<size_t>(positionBlock) + 4, '\0');
+  return positions;
+}
+
 TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
                               int termBlock, int entryCache) {
   TermIndexFiles f;

@@ -20,6 +20,8 @@ struct RecordFiles {
 };
 Bytes RecordText(const std::vector<std::string>& fields);
 RecordFiles WriteRecordFiles(const std::vector<Bytes>& records, int positionBlock, int recordWindow);
+// The record position file alone, from the records' lengths.
+Bytes WriteRecordPositions(const std::vector<uint32_t>& recordSizes, int positionBlock);
 
 // A term index of the terms (in ascending byte order) with their field masks,
 // in blocks of `termBlock` + 1 bytes, the entry file padded for an entry cache
