@@ -2,6 +2,9 @@
 #include "search/rangesearch.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "database/dictionary.h"
 #include "database/format.h"
@@ -22,6 +25,31 @@ struct RangeFieldFiles {
 };
 constexpr RangeFieldFiles kRangeFields[] = {
     {6, 15, 19, 6}, {9, 16, 20, 9}, {15, 17, 21, 4}, {16, 18, 22, 5}};
+
+// Puts a large stretch in ascending order in linear time: one bit per
+// possible record number, set while the stretch is read and expanded in
+// order afterwards. A record already marked is kept aside, so that repeats
+// come out as often as they were stored, next to their first copy; the
+// result equals that of sorting the stretch.
+void OrderThroughBitmap(std::vector<Record>& records) {
+  static std::array<uint64_t, 65536 / 64> bits;
+  bits.fill(0);
+  std::vector<Record> repeats;
+  for (Record r : records) {
+    uint64_t& word = bits[r >> 6];
+    const uint64_t bit = uint64_t{1} << (r & 63);
+    if (word & bit) repeats.push_back(r);
+    word |= bit;
+  }
+  std::sort(repeats.begin(), repeats.end());
+  size_t out = 0, next = 0;
+  for (size_t w = 0; w < bits.size(); ++w)
+    for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
+      const auto r = static_cast<Record>(w * 64 + static_cast<size_t>(std::countr_zero(word)));
+      records[out++] = r;
+      for (; next < repeats.size() && repeats[next] == r; ++next) records[out++] = r;
+    }
+}
 
 double TypedNumber(const std::string& digits) {
   double v = 0;
@@ -98,6 +126,13 @@ RangeStretch FindRangeStretch(const RangeValues& v, double lower, double upper) 
   return s;
 }
 
+void OrderStretch(std::vector<Record>& records) {
+  if (records.size() > kRangeBitmapThreshold)
+    OrderThroughBitmap(records);
+  else
+    std::sort(records.begin(), records.end());
+}
+
 RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::string& fieldName,
                             const std::string& lowerText, const std::string& upperText) {
   RangeOutcome out;
@@ -115,7 +150,7 @@ RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::st
   out.name = fieldName + ": " + rangeText;
 
   // The stretch of a large database may hold more records than a work
-  // buffer, so it is sorted and limited to the search set in ordinary
+  // buffer, so it is ordered and limited to the search set in ordinary
   // memory; the results are those of SortRecords and the And merge.
   std::vector<Record> found;
   RangeValues values(files.valueFile, records);
@@ -125,7 +160,7 @@ RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::st
     size_t got = ReadBlock(files.recordFile, 2 * static_cast<uint64_t>(stretch.first - 1), found.data(),
                            2 * found.size());
     found.resize(got / 2);
-    std::sort(found.begin(), found.end());
+    OrderStretch(found);
   }
 
   int room = FreeRoom();

@@ -43,6 +43,13 @@ struct RangeStretch {
 // The positions of the first and the last value inside the bounds.
 RangeStretch FindRangeStretch(const RangeValues& values, double lower, double upper);
 
+// Stretches longer than this are ordered through a bitmap of record numbers
+// (linear time); shorter ones are sorted.
+inline constexpr size_t kRangeBitmapThreshold = 256;
+
+// Puts the record numbers of a stretch in ascending order, repeats kept.
+void OrderStretch(std::vector<Record>& records);
+
 struct RangeOutcome {
   int set = 0;
   std::string name;
@@ -50,7 +57,7 @@ struct RangeOutcome {
 };
 
 // Makes the set of a range search from the typed bounds (an empty upper
-// text means no upper bound): the stretch, its record numbers sorted, the
+// text means no upper bound): the stretch, its record numbers in order, the
 // search set intersection, the name, written to the set name file.
 RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::string& fieldName,
                             const std::string& lowerText, const std::string& upperText);

@@ -96,5 +96,91 @@ TEST(RangeSearch, SearchSetAndAFullHitList) {
   EXPECT_EQ(SetNameOf(2), "SIZE: 0+ Cancelled- Insufficient Memory");
 }
 
+// Value files whose record-number file repeats some records (and leaves
+// others out), with a record 0, over the whole 16-bit record range.
+struct StoredEntry {
+  long value;
+  Record record;
+};
+
+RangeFiles WriteRangeEntries(std::vector<StoredEntry> entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.value < b.value; });
+  std::string v, r;
+  for (const auto& e : entries) {
+    v += format::EncodeSingleText(static_cast<double>(e.value));
+    r += testing::Word(e.record);
+  }
+  auto dir = testing::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  testing::WriteBytes(dir / "VALUES", v);
+  testing::WriteBytes(dir / "RECORDS", r);
+  return RangeFiles{testing::DosName("VALUES"), testing::DosName("RECORDS"), 4};
+}
+
+struct OrderCase {
+  const char* lower;
+  const char* upper;
+  long lo, hi;
+  bool inSet;      // searched within the records divisible by 3
+  bool fillRoom;   // a stored set first leaves exactly the room the result needs
+};
+
+TEST(RangeSearch, SmallAndLargeStretchesWithRepeatsMatchADirectCount) {
+  std::vector<StoredEntry> entries;
+  for (long i = 1; i <= 65535; ++i) {
+    Record r = static_cast<Record>(i % 97 == 0 ? i - 1 : i);  // i - 1 stored twice
+    if (i == 65535) r = 0;
+    entries.push_back({(r * 7919L) % 5000, r});
+  }
+  RangeFiles files = WriteRangeEntries(entries);
+  Records searchSet;
+  for (int r = 3; r <= 65535; r += 3) searchSet.push_back(static_cast<Record>(r));
+  auto direct = [&](const OrderCase& c) {
+    Records out;
+    for (const auto& e : entries)
+      if (e.value >= c.lo && e.value <= c.hi && (!c.inSet || (e.record > 0 && e.record % 3 == 0)))
+        out.push_back(e.record);
+    std::sort(out.begin(), out.end());
+    if (c.inSet) out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  const std::vector<OrderCase> cases = {
+      {"1234", "1236", 1234, 1236, false, false}, {"1000", "2000", 1000, 2000, false, false},
+      {"0", "9", 0, 9, false, false},             {"0", "", 0, 9999, false, false},
+      {"2000", "1000", 1000, 2000, false, true},  {"1234", "1236", 1234, 1236, true, false},
+      {"1000", "2000", 1000, 2000, true, false},  {"0", "3000", 0, 3000, true, false},
+  };
+  bool sawSmall = false, sawLarge = false, sawRepeat = false, sawCut = false;
+  for (const auto& c : cases) {
+    std::string label = std::string(c.lower) + "-" + c.upper + (c.inSet ? " in set" : "");
+    Records expected = direct(c);
+    testing::FreshStore();
+    if (c.inSet) {
+      testing::AddStoredSet(searchSet);
+      searchSetNumber = 1;
+    }
+    if (c.fillRoom) testing::AddStoredSet(Records(static_cast<size_t>(FreeRoom()) - expected.size(), 1));
+    RangeOutcome out = RunRangeSearch(files, static_cast<long>(entries.size()), "YEAR", c.lower, c.upper);
+    size_t room = static_cast<size_t>(FreeRoom()) + static_cast<size_t>(SetSizeOf(out.set));
+    // A result that fills the room is cut to it, or within a search set
+    // left out altogether.
+    bool cut = !expected.empty() && expected.size() >= room;
+    if (cut) expected.resize(c.inSet ? 0 : room);
+    EXPECT_EQ(SetRecords(out.set), expected) << label;
+    EXPECT_EQ(out.cutShort, cut) << label;
+    std::string name = std::string("YEAR: ") + (*c.upper ? label.substr(0, label.find(" in")) : std::string(c.lower) + "+");
+    if (c.inSet)
+      name += cut ? std::string(kRangeCancelled) : " (in #1)";
+    else if (cut)
+      name = "*" + name;
+    EXPECT_EQ(SetNameOf(out.set), name) << label;
+    size_t stretch = direct({c.lower, c.upper, c.lo, c.hi, false, false}).size();
+    sawSmall |= stretch <= kRangeBitmapThreshold;
+    sawLarge |= stretch > kRangeBitmapThreshold;
+    sawRepeat |= std::adjacent_find(expected.begin(), expected.end()) != expected.end();
+    sawCut |= cut;
+  }
+  EXPECT_TRUE(sawSmall && sawLarge && sawRepeat && sawCut);
+}
+
 }  // namespace
 }  // namespace seeker
