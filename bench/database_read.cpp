@@ -94,6 +94,7 @@ template <bool Random>
 void BM_ReadRecord(benchmark::State& state) {
   Data& d = Shared();
   for (auto _ : state) {
+    FileScope scope;  // one record display
     ResetRecordStore();
     size_t bytes = 0;
     for (uint32_t i = 1; i <= kRecords; ++i) bytes += ReadRecord(Random ? d.shuffled[i - 1] : i).size();

@@ -168,6 +168,7 @@ void BM_Export(benchmark::State& state) {
   LineBuffer none;
   long bytes = 0;
   for (auto _ : state) {
+    FileScope scope;  // one output run
     ResetRecordStore();
     auto file = std::make_unique<ExportFile>(ExportFileName("C:BENCH", Form));
     for (uint32_t r = 1; r <= kSetRecords; ++r) {

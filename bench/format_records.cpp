@@ -92,6 +92,7 @@ void BM_Format(benchmark::State& state) {
   FormatSettings options;
   LineBuffer buffer = RunLineBuffer(LineWidthOf(Format, 0), 1);
   for (auto _ : state) {
+    FileScope scope;  // one output run
     ResetRecordStore();
     long lines = 0;
     for (uint32_t r = 1; r <= kRecords; ++r)

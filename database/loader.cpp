@@ -162,6 +162,9 @@ void LoadDatabase() {
   searchDrive = 'C';
   for (;;) {
     try {
+      // Each attempt keeps the files its checks open for the steps after
+      // them, and lets them go when it ends.
+      FileScope files(true);
       ReadDictionary();
       ResetRecordStore();
       ResetTermIndexes();

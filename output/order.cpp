@@ -2,6 +2,7 @@
 // output-order key file into the order list, and the reading of a set in
 // output order.
 #include "output/order.h"
+#include "platform/files.h"
 
 #include <iterator>
 #include <string>
@@ -55,6 +56,7 @@ OrderAnswer AskOrder(std::string_view verb) {
 }
 
 int SortSet(int set, int order) {
+  FileScope files;  // the order file and the records, each through one handle
   sortReadLog = {};
   if (set < 1 || set >= setTable.entries()) return kOrderZipCode;
   const int n = setTable.size(set);

@@ -2,6 +2,7 @@
 // paced wait with the speed keys, the key table, the action menu, the jump
 // dialog and the note editor reached from the display.
 #include "output/viewer.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
@@ -613,6 +614,9 @@ class Run {
 
 }  // namespace
 
-RunOutcome RunOutput(OutputRun run) { return Run(std::move(run)).Go(); }
+RunOutcome RunOutput(OutputRun run) {
+  FileScope files;  // the records are read through one handle for the whole run
+  return Run(std::move(run)).Go();
+}
 
 }  // namespace seeker

@@ -2,6 +2,7 @@
 // block reads and the output devices.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,15 +62,24 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // The entry of `dir` named `part` without regard to case, or `part` itself.
-fs::path MatchPart(const fs::path& dir, const std::string& part) {
+// `type` receives what the entry is (not_found when there is none).
+fs::path MatchPart(const fs::path& dir, const std::string& part, fs::file_type& type) {
   fs::path exact = dir / part;
   std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
+  const fs::file_status st = fs::status(exact, ec);
+  type = st.type() == fs::file_type::none ? fs::file_type::not_found : st.type();
+  if (fs::exists(st)) return exact;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (EqualNoCase(it->path().filename().string(), part)) return it->path();
+    if (EqualNoCase(it->path().filename().string(), part)) {
+      std::error_code typeEc;
+      type = it->status(typeEc).type();
+      return it->path();
+    }
   }
   return exact;
 }
+
+fs::path Resolve(std::string_view name, fs::file_type& type);
 
 [[noreturn]] void RaiseErrno() { Raise(MapErrno(errno)); }
 
@@ -105,6 +115,13 @@ void ResetDrives() {
 }
 
 fs::path ResolveDosName(std::string_view name) {
+  fs::file_type type;
+  return Resolve(name, type);
+}
+
+namespace {
+fs::path Resolve(std::string_view name, fs::file_type& type) {
+  type = fs::file_type::directory;  // the drive's own directory
   char drive = 'C';
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
     drive = UpperChar(name[0]);
@@ -136,11 +153,13 @@ fs::path ResolveDosName(std::string_view name) {
       if (kept.size() > 1) kept.pop_back();
       continue;
     }
-    kept.push_back(MatchPart(kept.back(), p));
+    kept.push_back(MatchPart(kept.back(), p, type));
   }
+  if (kept.size() == 1) type = fs::file_type::directory;
   fs::path path = kept.back();
   return path;
 }
+}  // namespace
 
 bool FileExists(std::string_view name) {
   try {
@@ -156,25 +175,167 @@ void DeleteFile(std::string_view name) {
   if (::unlink(p.c_str()) != 0) RaiseErrno();
 }
 
+// ---- Handles and operation scopes ----
+
+struct FileHandle {
+  int fd = -1;
+  bool writable = false;
+  bool triedWriting = false;  // opened as a RandomFile opens: for writing where it may
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+namespace {
+
+uint64_t filesOpened = 0;
+
+struct ScopeState {
+  int depth = 0;
+  bool forWriting = false;
+  std::map<std::string, std::shared_ptr<FileHandle>, std::less<>> files;
+};
+
+ScopeState& Scope() {
+  static ScopeState state;
+  return state;
+}
+
+int OpenCounted(const fs::path& p, int flags) {
+  ++filesOpened;
+  return ::open(p.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+// Opens `p` for reading, or as a RandomFile does when `write` is set: for
+// reading and writing, created when missing and `create` is set, read only
+// when writing is refused. A directory opened for reading is refused with
+// EISDIR, as opening it for writing is.
+std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool create) {
+  int fd = -1;
+  bool writable = false;
+  if (write) {
+    fd = OpenCounted(p, O_RDWR);
+    if (fd >= 0) {
+      writable = true;
+    } else if (errno == ENOENT && create) {
+      fd = OpenCounted(p, O_RDWR | O_CREAT);
+      writable = fd >= 0;
+    } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
+      fd = OpenCounted(p, O_RDONLY);
+    }
+  } else {
+    fd = OpenCounted(p, O_RDONLY);
+  }
+  if (fd < 0) return nullptr;
+  if (!writable) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EISDIR;
+      return nullptr;
+    }
+  }
+  auto h = std::make_shared<FileHandle>();
+  h->fd = fd;
+  h->writable = writable;
+  h->triedWriting = write;
+  return h;
+}
+
+struct Opened {
+  std::shared_ptr<FileHandle> handle;  // null when the file did not open
+  int error = 0;                       // errno of the failed open
+  fs::path path;                       // the host path, when it was resolved
+};
+
+// The handle of a DOS name: the one the current scope holds, or a new one
+// (kept by the scope when there is one). Raises what ResolveDosName raises.
+Opened Acquire(std::string_view name, bool write, bool create) {
+  ScopeState& s = Scope();
+  if (s.depth > 0) {
+    auto it = s.files.find(name);
+    if (it != s.files.end() && (!write || it->second->triedWriting)) return {it->second, 0, {}};
+  }
+  Opened o;
+  fs::file_type type;
+  o.path = Resolve(name, type);
+  // In a writing scope a regular file is opened as a RandomFile would open it.
+  const bool asRandom = write || (s.depth > 0 && s.forWriting && type == fs::file_type::regular);
+  o.handle = OpenHandle(o.path, asRandom, write && create);
+  if (!o.handle) {
+    o.error = errno;
+    return o;
+  }
+  if (s.depth > 0) s.files.insert_or_assign(std::string(name), o.handle);
+  return o;
+}
+
+// Reads up to `count` bytes at `offset`; false on a read error.
+bool ReadAt(int fd, uint64_t offset, void* dst, size_t count, size_t& got) {
+  got = 0;
+  auto* out = static_cast<char*>(dst);
+  while (got < count) {
+    ssize_t n = ::pread(fd, out + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+[[noreturn]] void RaiseNotOpened(const Opened& o) {
+  if (o.error == EISDIR) Raise(kErrAccess);
+  errno = o.error;
+  RaiseOpenErrno(o.path);
+}
+
+}  // namespace
+
+FileScope::FileScope(bool forWriting) {
+  ScopeState& s = Scope();
+  ++s.depth;
+  s.forWriting = s.forWriting || forWriting;
+}
+
+FileScope::~FileScope() {
+  ScopeState& s = Scope();
+  if (--s.depth > 0) return;
+  s.files.clear();
+  s.forWriting = false;
+}
+
+uint64_t FilesOpened() { return filesOpened; }
+
 // ---- TextInput ----
 
 TextInput::TextInput(std::string_view name, size_t bufferSize) : buffer_(bufferSize) {
-  fs::path p = ResolveDosName(name);
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) Raise(kErrAccess);
-  file_ = std::fopen(p.c_str(), "rb");
-  if (!file_) RaiseOpenErrno(p);
+  Opened o = Acquire(name, false, false);
+  if (!o.handle) RaiseNotOpened(o);
+  handle_ = std::move(o.handle);
 }
 
-TextInput::~TextInput() {
-  if (file_) std::fclose(file_);
-}
+TextInput::~TextInput() = default;
 
 bool TextInput::Fill() {
   if (pos_ < len_) return true;
-  len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   pos_ = 0;
-  if (len_ == 0 && std::ferror(file_)) Raise(MapErrno(EIO));
+  if (!ReadAt(handle_->fd, at_, buffer_.data(), buffer_.size(), len_)) {
+    len_ = 0;
+    // A pipe or device is read in order.
+    if (errno != ESPIPE) Raise(MapErrno(EIO));
+    ssize_t n;
+    do n = ::read(handle_->fd, buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0) Raise(MapErrno(EIO));
+    len_ = static_cast<size_t>(n);
+  }
+  at_ += len_;
   return len_ > 0;
 }
 
@@ -262,36 +423,19 @@ void TextOutput::Discard() {
 
 RandomFile::RandomFile(std::string_view name, int recordLength, bool create)
     : recordLength_(recordLength) {
-  fs::path p = ResolveDosName(name);
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) Raise(kErrAccess);
-  file_ = std::fopen(p.c_str(), "r+b");
-  if (file_) {
-    writable_ = true;
-  } else if (errno == ENOENT && create) {
-    file_ = std::fopen(p.c_str(), "w+b");
-    writable_ = file_ != nullptr;
-  } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-    file_ = std::fopen(p.c_str(), "rb");
-  }
-  if (!file_) RaiseOpenErrno(p);
+  Opened o = Acquire(name, true, create);
+  if (!o.handle) RaiseNotOpened(o);
+  handle_ = std::move(o.handle);
 }
 
-RandomFile::~RandomFile() {
-  if (file_) std::fclose(file_);
-}
+RandomFile::~RandomFile() = default;
 
 void RandomFile::Get(uint32_t n, uint8_t* buffer) {
   std::memset(buffer, 0, static_cast<size_t>(recordLength_));
   if (n < 1) Raise(kErrBadFileName);
-  auto offset = static_cast<off_t>(n - 1) * recordLength_;
-  if (fseeko(file_, offset, SEEK_SET) != 0) RaiseErrno();
-  size_t got = std::fread(buffer, 1, static_cast<size_t>(recordLength_), file_);
-  if (got < static_cast<size_t>(recordLength_) && std::ferror(file_)) {
-    std::clearerr(file_);
-    Raise(MapErrno(EIO));
-  }
-  std::clearerr(file_);
+  const uint64_t offset = static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(recordLength_);
+  size_t got = 0;
+  if (!ReadAt(handle_->fd, offset, buffer, static_cast<size_t>(recordLength_), got)) Raise(MapErrno(EIO));
 }
 
 std::string RandomFile::Get(uint32_t n) {
@@ -301,37 +445,37 @@ std::string RandomFile::Get(uint32_t n) {
 }
 
 void RandomFile::Put(uint32_t n, std::string_view data) {
-  if (!writable_) Raise(kErrAccess);
+  if (!handle_->writable) Raise(kErrAccess);
   if (n < 1) Raise(kErrBadFileName);
   std::string rec(data.substr(0, static_cast<size_t>(recordLength_)));
   rec.resize(static_cast<size_t>(recordLength_), ' ');
-  auto offset = static_cast<off_t>(n - 1) * recordLength_;
-  if (fseeko(file_, offset, SEEK_SET) != 0) RaiseErrno();
-  if (std::fwrite(rec.data(), 1, rec.size(), file_) != rec.size()) RaiseErrno();
-  if (std::fflush(file_) != 0) RaiseErrno();
+  const uint64_t offset = static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(recordLength_);
+  size_t put = 0;
+  while (put < rec.size()) {
+    ssize_t w = ::pwrite(handle_->fd, rec.data() + put, rec.size() - put, static_cast<off_t>(offset + put));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) RaiseErrno();
+    put += static_cast<size_t>(w);
+  }
 }
 
 uint64_t RandomFile::size() {
   struct stat st {};
-  if (fstat(fileno(file_), &st) != 0) return 0;
+  if (fstat(handle_->fd, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
 
 // ---- ReadBlock ----
 
 size_t ReadBlock(std::string_view name, uint64_t offset, void* dst, size_t count) {
-  fs::path p;
+  std::shared_ptr<FileHandle> h;
   try {
-    p = ResolveDosName(name);
+    h = Acquire(name, false, false).handle;
   } catch (const Failure&) {
     return 0;
   }
-  std::FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return 0;
   size_t got = 0;
-  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) got = std::fread(dst, 1, count, f);
-  if (std::ferror(f)) got = 0;
-  std::fclose(f);
+  if (!h || !ReadAt(h->fd, offset, dst, count, got)) return 0;
   return got;
 }
 

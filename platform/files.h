@@ -30,6 +30,29 @@ bool FileExists(std::string_view name);
 // Deletes a file; raises 53 when it does not exist.
 void DeleteFile(std::string_view name);
 
+// One operation's open files (a search run, an output run, a record
+// display, the loading). While a scope lives, a file that ReadBlock,
+// TextInput or RandomFile opens stays open under its DOS name until the
+// outermost scope ends, and its name is resolved once: later reads and
+// opens of the same name use that handle. A file that could not be opened is
+// tried again at the next use, so every failure arises where it did. Scopes
+// nest; outside any scope every use opens and resolves the file anew. In a
+// scope made `forWriting`, files are opened for reading and writing where
+// they can be (read only where they cannot), so that a RandomFile opened
+// later finds its handle ready.
+class FileScope {
+ public:
+  explicit FileScope(bool forWriting = false);
+  ~FileScope();
+  FileScope(const FileScope&) = delete;
+  FileScope& operator=(const FileScope&) = delete;
+};
+
+// How many host files have been opened since the program started.
+uint64_t FilesOpened();
+
+struct FileHandle;
+
 // Sequential input with a read buffer.
 class TextInput {
  public:
@@ -47,7 +70,8 @@ class TextInput {
 
  private:
   bool Fill();
-  std::FILE* file_ = nullptr;
+  std::shared_ptr<FileHandle> handle_;
+  uint64_t at_ = 0;  // the file offset of the next fill
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -98,7 +122,7 @@ class RandomFile {
   uint64_t size();
 
  private:
-  std::FILE* file_ = nullptr;
+  std::shared_ptr<FileHandle> handle_;
   int recordLength_;
   bool writable_ = false;
 };

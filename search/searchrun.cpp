@@ -1,6 +1,7 @@
 // The search run over a selection of items, and the finishing step shared by
 // every kind of search.
 #include "search/searchrun.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,7 @@ std::string SearchSetName(std::string name, bool blank) {
 }
 
 SearchOutcome RunSearch(const SearchRequest& request) {
+  FileScope scope;  // the run reads each database file through one handle
   SearchOutcome out;
   int countBefore = setCount;
   int usedBefore = hitsUsed;

@@ -112,6 +112,61 @@ TEST_F(PlatformFiles, AnUnmappedDriveIsAPathNotFound) {
   EXPECT_EQ(ReadBlock("Q:DIRDAT.WJP", 0, nullptr, 0), 0u);
 }
 
+TEST_F(PlatformFiles, AScopeOpensEachFileOnce) {
+  SetDrive('C', root_);
+  Touch(root_ / "DATA.BIN", "abcdefgh");
+  char b[4] = {};
+  uint64_t before = FilesOpened();
+  EXPECT_EQ(ReadBlock("C:DATA.BIN", 0, b, 4), 4u);
+  EXPECT_EQ(ReadBlock("C:DATA.BIN", 4, b, 4), 4u);
+  EXPECT_EQ(FilesOpened() - before, 2u);  // outside a scope every read opens
+  {
+    FileScope scope(true);
+    before = FilesOpened();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadBlock("C:DATA.BIN", 2, b, 4), 4u);
+    EXPECT_EQ(std::string(b, 4), "cdef");
+    TextInput in("C:DATA.BIN");
+    EXPECT_EQ(in.Get(), 'a');
+    RandomFile f("C:DATA.BIN", 2);
+    EXPECT_EQ(f.Get(2), "cd");
+    EXPECT_EQ(FilesOpened() - before, 1u);
+  }
+}
+
+TEST_F(PlatformFiles, AFileReplacedBetweenScopesIsReadAnew) {
+  SetDrive('C', root_);
+  Touch(root_ / "DATA.BIN", "old!");
+  char b[4] = {};
+  {
+    FileScope scope;
+    EXPECT_EQ(ReadBlock("C:DATA.BIN", 0, b, 4), 4u);
+    fs::remove(root_ / "DATA.BIN");  // removed during the scope: still read from its handle
+    EXPECT_EQ(ReadBlock("C:DATA.BIN", 0, b, 4), 4u);
+    EXPECT_EQ(std::string(b, 4), "old!");
+  }
+  Touch(root_ / "DATA.BIN", "new!");
+  FileScope scope;
+  EXPECT_EQ(ReadBlock("C:DATA.BIN", 0, b, 4), 4u);
+  EXPECT_EQ(std::string(b, 4), "new!");
+}
+
+TEST_F(PlatformFiles, AMissingFileFailsAtEachUseInAScope) {
+  SetDrive('C', root_);
+  FileScope scope(true);
+  char b[2] = {'x', 'y'};
+  EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 0u);
+  EXPECT_EQ(ErrorOf([] { TextInput in("C:GONE.BIN"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { RandomFile f("C:GONE.BIN", 2); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { TextInput in("C:\\NODIR\\GONE.BIN"); }), kErrPathNotFound);
+  fs::create_directories(root_ / "SUB");
+  EXPECT_EQ(ErrorOf([] { TextInput in("C:SUB"); }), kErrAccess);
+  EXPECT_EQ(ErrorOf([] { RandomFile f("C:SUB", 2); }), kErrAccess);
+  EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 0u);
+  Touch(root_ / "GONE.BIN", "ok");  // a failure is not kept: the next use opens it
+  EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 2u);
+  EXPECT_EQ(std::string(b, 2), "ok");
+}
+
 TEST_F(PlatformFiles, OpeningFailuresCarryTheirNumbers) {
   SetDrive('C', root_);
   Touch(root_ / "THERE.TXT");
