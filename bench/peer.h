@@ -22,7 +22,7 @@ namespace seeker::bench {
 // The rows start with "@row" and separate their fields with tabs.
 inline void PrintRow(const std::string& operation, const std::string& size, double seekerSeconds,
                      double peerSeconds) {
-  std::printf("@row\t%s\t%s\t%.9g\t%.9g\t", operation.c_str(), size.empty() ? "-" : size.c_str(), seekerSeconds,
+  std::printf("\n@row\t%s\t%s\t%.9g\t%.9g\t", operation.c_str(), size.empty() ? "-" : size.c_str(), seekerSeconds,
               peerSeconds);
   if (peerSeconds > 0)
     std::printf("%.3f\n", seekerSeconds / peerSeconds);
@@ -32,7 +32,7 @@ inline void PrintRow(const std::string& operation, const std::string& size, doub
 }
 
 // A benchmark of Seeker and the benchmark of its peer; the operation defaults
-// to Seeker's benchmark name without its "BM_".
+// to both benchmark names without their "BM_".
 struct Pair {
   std::string ours;
   std::string peer;
@@ -64,12 +64,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
-      std::string name = r.benchmark_name();
+      // Known by the full name and by the name and arguments alone (without
+      // "/iterations:3", "/manual_time" and the like).
+      std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
       double seconds = r.real_accumulated_time / static_cast<double>(r.iterations);
-      times[name] = r.GetAdjustedRealTime();
-      seconds_[name] = seconds;
-      auto size = r.counters.find(kDataSize);
-      if (size != r.counters.end()) sizes_[name] = SizeText(size->second.value);
+      for (const std::string& key : {r.benchmark_name(), name}) {
+        times[key] = r.GetAdjustedRealTime();
+        seconds_[key] = seconds;
+        auto size = r.counters.find(kDataSize);
+        if (size != r.counters.end()) sizes_[key] = SizeText(size->second.value);
+      }
       auto peer = r.counters.find(kPeerSeconds);
       if (peer != r.counters.end())
         sameRun_.push_back({name, seconds, peer->second.value});
@@ -84,7 +88,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::cout.flush();
     for (const auto& [ours, peer, operation, size] : pairs_)
       if (seconds_.count(ours) && seconds_.count(peer))
-        PrintRow(operation.empty() ? OperationOf(ours) : operation, size.empty() ? sizes_[ours] : size,
+        PrintRow(operation.empty() ? OperationOf(ours) + " vs " + OperationOf(peer) : operation,
+                 size.empty() ? sizes_[ours] : size,
                  seconds_[ours], seconds_[peer]);
     for (const auto& s : sameRun_) PrintRow(OperationOf(s.name), sizes_[s.name], s.ours, s.peer);
   }

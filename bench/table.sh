@@ -16,11 +16,11 @@ for program in "$dir"/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
   echo "running $name" >&2
-  if ! "$program" --benchmark_min_time="$min_time" > "$logs/$name.txt" 2>&1; then
+  if ! "$program" --benchmark_color=false --benchmark_min_time="$min_time" > "$logs/$name.txt" 2>&1; then
     echo "$name failed; see $logs/$name.txt" >&2
     status=1
   fi
-  grep '^@row' "$logs/$name.txt" | cut -f2- | sed "s/^/${name#bench_}\t/" >> "$rows"
+  grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
 done
 awk -F'\t' '
   function shown(s) {
@@ -30,11 +30,11 @@ awk -F'\t' '
     return sprintf("%.1f ns", s * 1e9)
   }
   BEGIN {
-    line = "------------------------------------------------------------------------------------------------------------------"
-    printf "%-16s %-40s %-22s %12s %12s %8s\n", "program", "operation", "data size", "Seeker", "peer", "ratio"
+    line = "------------------------------------------------------------------------------------------------------------------------------"
+    printf "%-16s %-52s %-22s %12s %12s %8s\n", "program", "operation", "data size", "Seeker", "peer", "ratio"
     print line
   }
-  { printf "%-16s %-40s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4), shown($5), $6 }
+  { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4), shown($5), $6 }
   END { print line; print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster)" }
 ' "$rows"
 exit $status
