@@ -24,8 +24,19 @@ asan-test:
 	cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
-bench: build
-	cmake --build $(BUILD) --target $$(cmake --build $(BUILD) --target help | sed -n 's/^\(bench_[a-z_0-9]*\):.*/\1/p')
+# The benchmarks: an optimised build of their own (Release; GCC 12's false
+# -Wrestrict of inlined string copies is kept a warning there), every bench_*
+# program run briefly, and one table of Seeker's time against its peer's.
+BENCH_BUILD ?= build-bench
+BENCH_MIN_TIME ?= 0.1
+
+$(BENCH_BUILD)/build.ninja:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEEKER_SAMPLE=OFF \
+	  -DCMAKE_CXX_FLAGS=-Wno-error=restrict -DCMAKE_CXX_STANDARD_LIBRARIES=-lmenuw $(CMAKE_FLAGS)
+
+bench: $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) --target $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_0-9]*\):.*/\1/p')
+	sh bench/table.sh $(BENCH_BUILD) $(BENCH_MIN_TIME)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -3,6 +3,8 @@
 // same work on the same rows, with the ratios printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "bench/peer.h"
 #include <sqlite3.h>
 
@@ -134,8 +136,8 @@ BENCHMARK(BM_SqliteRead<true>)->Name("BM_SqliteRandom");
 
 int main(int argc, char** argv) {
   return seeker::bench::RunWithRatios(argc, argv, {
-    {"BM_LoadDatabase", "BM_SqliteOpen"},
-    {"BM_ReadRecordInOrder", "BM_SqliteInOrder"},
-    {"BM_ReadRecordRandom", "BM_SqliteRandom"}
+    {"BM_LoadDatabase", "BM_SqliteOpen", "", std::to_string(kRecords) + " records"},
+    {"BM_ReadRecordInOrder", "BM_SqliteInOrder", "", std::to_string(kRecords) + " records"},
+    {"BM_ReadRecordRandom", "BM_SqliteRandom", "", std::to_string(kRecords) + " records"}
   });
 }

@@ -274,10 +274,10 @@ BENCHMARK(BM_SqliteShell<kExportFixedField>)->Name("BM_SqliteShellFixedWidth")->
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   seeker::bench::RatioReporter reporter({
-    {"BM_ExportCommaDelimited", "BM_SqliteCsv"},
-    {"BM_ExportFixedField", "BM_SqliteFixedWidth"},
-    {"BM_ExportCommaDelimited", "BM_SqliteShellCsv"},
-    {"BM_ExportFixedField", "BM_SqliteShellFixedWidth"}
+    {"BM_ExportCommaDelimited", "BM_SqliteCsv", "", std::to_string(kSetRecords) + " records"},
+    {"BM_ExportFixedField", "BM_SqliteFixedWidth", "", std::to_string(kSetRecords) + " records"},
+    {"BM_ExportCommaDelimited", "BM_SqliteShellCsv", "", std::to_string(kSetRecords) + " records"},
+    {"BM_ExportFixedField", "BM_SqliteShellFixedWidth", "", std::to_string(kSetRecords) + " records"}
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The peers wrote what the export wrote: the last fixed-width files of

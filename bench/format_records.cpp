@@ -186,11 +186,11 @@ BENCHMARK(BM_Sqlite<kCompanyProfile>)->Name("BM_SqliteProfile")->Unit(benchmark:
 
 int main(int argc, char** argv) {
   return seeker::bench::RunWithRatios(argc, argv, {
-    {"BM_FormatLabel", "BM_SqliteLabel"},
-    {"BM_FormatLabelInMemory", "BM_SqliteLabel"},
-    {"BM_FormatCard", "BM_SqliteCard"},
-    {"BM_FormatCardInMemory", "BM_SqliteCard"},
-    {"BM_FormatProfile", "BM_SqliteProfile"},
-    {"BM_FormatProfileInMemory", "BM_SqliteProfile"}
+    {"BM_FormatLabel", "BM_SqliteLabel", "", std::to_string(kRecords) + " records"},
+    {"BM_FormatLabelInMemory", "BM_SqliteLabel", "", std::to_string(kRecords) + " records"},
+    {"BM_FormatCard", "BM_SqliteCard", "", std::to_string(kRecords) + " records"},
+    {"BM_FormatCardInMemory", "BM_SqliteCard", "", std::to_string(kRecords) + " records"},
+    {"BM_FormatProfile", "BM_SqliteProfile", "", std::to_string(kRecords) + " records"},
+    {"BM_FormatProfileInMemory", "BM_SqliteProfile", "", std::to_string(kRecords) + " records"}
   });
 }

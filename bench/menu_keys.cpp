@@ -1,6 +1,9 @@
 // Keys through the menu driver in a list of 500 items (page keys, the sorted
-// type-ahead, single moves) against a plain vector selection model fed the
-// same keys, and the cells one highlight move changes against a repaint.
+// type-ahead, single moves), drawn into the text page, against the curses
+// menu library moving through the same 500 items with the same keys and
+// drawing them into its window; and the cells one highlight move changes
+// against a repaint. Prints the ratio (Seeker's time over the peer's) and a
+// row of the summary table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer.h"
 #include "frame/globals.h"
 #include "frame/menudriver.h"
 #include "platform/keyboard.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+
+// After the program's headers, without the curses macros.
+#define NCURSES_NOMACROS
+#include <menu.h>
 
 namespace seeker {
 namespace {
@@ -91,49 +99,78 @@ void RunMenuOnce() {
   benchmark::DoNotOptimize(selection[MENU_SETS]);
 }
 
-// The peer: the same keys on a vector of texts with an index and a prefix.
-struct PlainList {
-  std::vector<std::string> items = SortedItems();
-  int selected = 0;
-  std::string prefix;
-  void Apply(Key key) {
-    const int n = static_cast<int>(items.size());
-    if (key.isExtended()) {
-      prefix.clear();
-      switch (key.scan()) {
-        case kScanDown: selected = std::min(selected + 1, n - 1); break;
-        case kScanUp: selected = std::max(selected - 1, 0); break;
-        case kScanPgDn: selected = std::min(selected + kRows, n - 1); break;
-        case kScanPgUp: selected = std::max(selected - kRows, 0); break;
-        case kScanHome: selected = 0; break;
-        case kScanEnd: selected = n - 1; break;
-        default: break;
-      }
-      return;
-    }
-    std::string old = prefix;
-    if (key.is(kBackspace)) {
-      if (!prefix.empty()) prefix.pop_back();
-    } else {
-      prefix.push_back(static_cast<char>(key.ch()));
-    }
-    if (prefix.empty()) return;
-    auto it = std::lower_bound(items.begin(), items.end(), prefix);
-    if (it != items.end() && it->compare(0, prefix.size(), prefix) == 0) {
-      selected = static_cast<int>(it - items.begin());
-    } else {
-      prefix = old;
-    }
+// The peer: a curses menu of the same items in a window of the same rows on
+// a terminal whose output is thrown away; every key goes through
+// menu_driver, which draws the change into the window, and the window is
+// copied to the virtual screen as the driver's page is.
+class CursesMenu {
+ public:
+  CursesMenu() : texts_(SortedItems()) {
+    out_ = std::fopen("/dev/null", "w");
+    in_ = std::fopen("/dev/null", "r");
+    screen_ = newterm("xterm-256color", out_, in_);
+    set_term(screen_);
+    for (const auto& t : texts_) items_.push_back(new_item(t.c_str(), ""));
+    items_.push_back(nullptr);
+    menu_ = new_menu(items_.data());
+    set_menu_format(menu_, kRows, 1);
+    set_menu_mark(menu_, "");
+    menu_opts_off(menu_, O_SHOWDESC);
+    int rows = 0, cols = 0;
+    scale_menu(menu_, &rows, &cols);
+    window_ = newwin(rows + 2, cols + 2, 3, 10);
+    set_menu_win(menu_, window_);
+    set_menu_sub(menu_, derwin(window_, rows, cols, 1, 1));
   }
+  ~CursesMenu() {
+    free_menu(menu_);
+    for (ITEM* item : items_)
+      if (item) free_item(item);
+    delwin(window_);
+    endwin();
+    delscreen(screen_);
+    std::fclose(out_);
+    std::fclose(in_);
+  }
+  // One run of the keys: the menu shown with its frame, the keys up to Enter,
+  // the menu taken down.
   void RunOnce(const std::vector<Key>& keys) {
-    selected = 0;
-    prefix.clear();
+    set_current_item(menu_, items_[0]);
+    box(window_, 0, 0);
+    post_menu(menu_);
+    wnoutrefresh(window_);
     for (const Key& k : keys) {
       if (k.is(kEnter)) break;
-      Apply(k);
+      menu_driver(menu_, Request(k));
+      wnoutrefresh(window_);
     }
-    benchmark::DoNotOptimize(selected);
+    benchmark::DoNotOptimize(item_index(current_item(menu_)));
+    unpost_menu(menu_);
   }
+
+ private:
+  static int Request(Key key) {
+    if (key.isExtended()) {
+      switch (key.scan()) {
+        case kScanDown: return REQ_DOWN_ITEM;
+        case kScanUp: return REQ_UP_ITEM;
+        case kScanPgDn: return REQ_SCR_DPAGE;
+        case kScanPgUp: return REQ_SCR_UPAGE;
+        case kScanHome: return REQ_FIRST_ITEM;
+        case kScanEnd: return REQ_LAST_ITEM;
+        default: return 0;
+      }
+    }
+    if (key.is(kBackspace)) return REQ_BACK_PATTERN;
+    return key.ch();
+  }
+  std::vector<std::string> texts_;
+  std::vector<ITEM*> items_;
+  std::FILE* out_ = nullptr;
+  std::FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  MENU* menu_ = nullptr;
+  WINDOW* window_ = nullptr;
 };
 
 void BM_RunMenuKeys(benchmark::State& state) {
@@ -146,37 +183,14 @@ void BM_RunMenuKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_RunMenuKeys);
 
-void BM_PlainVectorKeys(benchmark::State& state) {
-  PlainList list;
+void BM_CursesMenuKeys(benchmark::State& state) {
+  CursesMenu menu;
   const std::vector<Key> keys = KeySequence();
-  for (auto _ : state) list.RunOnce(keys);
+  for (auto _ : state) menu.RunOnce(keys);
   state.counters["keys_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * keys.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainVectorKeys);
-
-// Both on the same keys, timed side by side: the driver's cost as a multiple
-// of the plain model's (it also draws every change into the text page).
-void BM_DriverOverPlainRatio(benchmark::State& state) {
-  SetUpList();
-  const std::vector<Key> keys = KeySequence();
-  InstallBackend(std::make_unique<RepeatingKeys>(keys));
-  PlainList list;
-  using Clock = std::chrono::steady_clock;
-  Clock::duration driver{}, plain{};
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    RunMenuOnce();
-    auto t1 = Clock::now();
-    list.RunOnce(keys);
-    auto t2 = Clock::now();
-    driver += t1 - t0;
-    plain += t2 - t1;
-  }
-  state.counters["driver_over_plain"] =
-      static_cast<double>(driver.count()) / static_cast<double>(std::max<Clock::rep>(plain.count(), 1));
-}
-BENCHMARK(BM_DriverOverPlainRatio);
+BENCHMARK(BM_CursesMenuKeys);
 
 // Cells changed on the page by one Down inside a page, against the 2000
 // cells of a repaint.
@@ -208,4 +222,8 @@ BENCHMARK(BM_HighlightMoveCells);
 }  // namespace
 }  // namespace seeker
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::string size = std::to_string(seeker::kItems) + " items, " +
+                           std::to_string(seeker::KeySequence().size()) + " keys";
+  return seeker::bench::RunWithRatios(argc, argv, {{"BM_RunMenuKeys", "BM_CursesMenuKeys", "menu keys", size}});
+}

@@ -144,7 +144,7 @@ BENCHMARK(BM_SqlitePrintf)->Name("BM_SqlitePrintfLabels")->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
   return seeker::bench::RunWithRatios(argc, argv, {
-    {"BM_PrintLabels", "BM_SqlitePrintfLabels"},
-    {"BM_PrintLabelsPrintOnly", "BM_SqlitePrintfLabels"}
+    {"BM_PrintLabels", "BM_SqlitePrintfLabels", "", std::to_string(kLabels) + " labels"},
+    {"BM_PrintLabelsPrintOnly", "BM_SqlitePrintfLabels", "", std::to_string(kLabels) + " labels"}
   });
 }

@@ -1,10 +1,13 @@
 // Searches on a 65535-company database against sqlite3 on the same rows
 // (FTS5 for the company name and product words, ordinary indexes for the
-// county and the zip code): a common word of the company names, two words
-// with AND, a prefix word of the products with many matches,
-// the largest county, a wide zip range, and each of them within a search set
-// of about 10000 companies. Every pair is checked to give the same record
-// numbers, and the time ratios are printed at the end.
+// county and the number of employees): a common word of the company names,
+// two words with AND, a prefix word of the products with many matches, the
+// largest county, a wide range of employees (a field whose order is not the
+// storage order), and each of them within a search set of about 10000
+// companies, which sqlite3 gets as an indexed temporary table it filters
+// with IN. Every pair is checked to give the same record numbers; the time
+// ratios (Seeker's over sqlite3's) and the rows of the summary table are
+// printed at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
@@ -45,7 +48,7 @@ constexpr long kCompanies = 65535;
 constexpr int kCountyField = 1;
 constexpr int kNameField = 2;
 constexpr int kProductsField = 3;
-constexpr int kZipField = 6;
+constexpr int kEmployeesField = 16;
 
 fs::path Scratch() { return fs::temp_directory_path() / ("bench_search_" + std::to_string(::getpid())); }
 
@@ -62,7 +65,7 @@ Records Query(sqlite3* db, const std::string& sql) {
 
 struct Fixture {
   sqlite3* db = nullptr;
-  std::string commonWord, firstWord, secondWord, prefix, county, zipLow, zipHigh;
+  std::string commonWord, firstWord, secondWord, prefix, county, employeesLow, employeesHigh;
   Records searchSet;
 
   Fixture() {
@@ -80,17 +83,17 @@ struct Fixture {
     std::map<int, size_t> rowOfLine;
     for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
     sqlite3_open(":memory:", &db);
-    Exec(db, "CREATE TABLE companies(county TEXT, zip INTEGER, name TEXT, products TEXT)");
+    Exec(db, "CREATE TABLE companies(county TEXT, employees INTEGER, name TEXT, products TEXT)");
     Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, products, content='companies', content_rowid='rowid')");
     Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, county, zip, name, products) VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, county, employees, name, products) VALUES(?,?,?,?,?)", -1, &insert, nullptr);
     auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
     for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
       const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
       sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
       sqlite3_bind_text(insert, 2, row[col("COUNTY")].c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(insert, 3, std::stoi(row[col("ZIP")]));
+      sqlite3_bind_int(insert, 3, std::stoi(row[col("EMPLOYEES")]));
       std::string name = row[col("COMPANY")] + (row[col("DIVISION")].empty() ? "" : " - " + row[col("DIVISION")]);
       sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 5, row[col("PRODUCTS")].c_str(), -1, SQLITE_TRANSIENT);
@@ -100,8 +103,8 @@ struct Fixture {
     sqlite3_finalize(insert);
     Exec(db, "INSERT INTO words(words) VALUES('rebuild')");
     Exec(db, "CREATE INDEX by_county ON companies(county)");
-    Exec(db, "CREATE INDEX by_zip ON companies(zip)");
-    Exec(db, "CREATE TABLE searchset(r INTEGER PRIMARY KEY)");
+    Exec(db, "CREATE INDEX by_employees ON companies(employees)");
+    Exec(db, "CREATE TEMP TABLE searchset(r INTEGER PRIMARY KEY)");
     for (int r = 6; r <= kCompanies; r += 6) searchSet.push_back(static_cast<Record>(r));
     Exec(db, "INSERT INTO searchset SELECT rowid FROM companies WHERE rowid % 6 = 0");
     Exec(db, "COMMIT");
@@ -117,9 +120,12 @@ struct Fixture {
     sqlite3_step(big);
     county = reinterpret_cast<const char*>(sqlite3_column_text(big, 0));
     sqlite3_finalize(big);
-    // A wide zip range of about 25000 companies (the hit list holds 32000).
-    zipLow = std::to_string(Query(db, "SELECT zip FROM companies ORDER BY zip LIMIT 1 OFFSET 20000").at(0));
-    zipHigh = std::to_string(Query(db, "SELECT zip FROM companies ORDER BY zip LIMIT 1 OFFSET 45000").at(0));
+    // A wide range of employees of about 25000 companies (the hit list
+    // holds 32000).
+    employeesLow = std::to_string(
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 20000").at(0));
+    employeesHigh = std::to_string(
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 45000").at(0));
   }
 };
 
@@ -175,7 +181,9 @@ Records SeekerSearch(int which) {
       return SetRecords(RunSearch(request).firstSet);
     }
     default:
-      return SetRecords(RunRangeSearch(RangeFilesOf(kZipField), RecordCount(), "ZIP", f.zipLow, f.zipHigh).set);
+      return SetRecords(RunRangeSearch(RangeFilesOf(kEmployeesField), RecordCount(), "NUMBER OF EMPLOYEES",
+                                        f.employeesLow, f.employeesHigh)
+                             .set);
   }
 }
 
@@ -186,17 +194,19 @@ std::string SqliteText(int which) {
     case 1: return "SELECT rowid FROM words WHERE words MATCH 'name: " + f.firstWord + " AND name: " + f.secondWord + "'";
     case 2: return "SELECT rowid FROM words WHERE words MATCH 'products: " + f.prefix + "*'";
     case 3: return "SELECT rowid FROM companies WHERE county = '" + f.county + "'";
-    default: return "SELECT rowid FROM companies WHERE zip BETWEEN " + f.zipLow + " AND " + f.zipHigh;
+    default:
+      return "SELECT rowid FROM companies WHERE employees BETWEEN " + f.employeesLow + " AND " + f.employeesHigh;
   }
 }
 
 std::string SqliteSearch(int which, bool limited) {
   std::string q = SqliteText(which);
-  if (!limited) return q + " ORDER BY rowid";
-  return "WITH found(r) AS MATERIALIZED (" + q + ") SELECT r FROM found WHERE r IN (SELECT r FROM searchset) ORDER BY r";
+  // The set as an indexed table probed for each hit the search finds.
+  if (limited) q += " AND +rowid IN (SELECT r FROM searchset)";
+  return q + " ORDER BY rowid";
 }
 
-const char* kNames[] = {"CommonWord", "TwoWordAnd", "PrefixWord", "LargestValue", "WideRange"};
+const char* kNames[] = {"CommonWord", "TwoWordAnd", "PrefixWord", "LargestValue", "WideEmployeesRange"};
 
 void BM_Seeker(benchmark::State& state) {
   int which = static_cast<int>(state.range(0));
@@ -229,40 +239,27 @@ void Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Seeker)->Apply(Args)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite)->Apply(Args)->Unit(benchmark::kMicrosecond);
 
-// Collects the times of both sides to print their ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.report_label][run.benchmark_name().substr(0, 9)] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::map<std::string, double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Both sides must find the same records before their times mean anything.
+  seeker::bench::RatioPairs pairs;
   for (int which = 0; which < 5; ++which)
     for (int limited = 0; limited < 2; ++limited) {
       Prepare(limited != 0);
       Records seeker = SeekerSearch(which);
       Records sqlite = Query(Data().db, SqliteSearch(which, limited != 0));
+      std::string args = "/" + std::to_string(which) + "/" + std::to_string(limited);
+      pairs.push_back({"BM_Seeker" + args, "BM_Sqlite" + args, std::string(kNames[which]) + (limited ? " in set" : ""),
+                       (limited ? "set of " + std::to_string(Data().searchSet.size()) : std::to_string(kCompanies)) +
+                           ", " + std::to_string(seeker.size()) + " hits"});
       if (seeker != sqlite) {
         std::fprintf(stderr, "%s%s: seeker found %zu records, sqlite3 %zu\n", kNames[which],
                      limited ? " in set" : "", seeker.size(), sqlite.size());
         return 1;
       }
     }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nseeker / sqlite3 time ratios:\n");
-  for (const auto& [label, sides] : reporter.times) {
-    auto s = sides.find("BM_Seeker"), q = sides.find("BM_Sqlite");
-    if (s != sides.end() && q != sides.end())
-      std::printf("  %-22s %.2fx\n", label.c_str(), s->second / q->second);
-  }
+  seeker::bench::RunWithRatios(argc, argv, pairs);
   CloseAllFiles();
   fs::remove_all(Scratch());
   return 0;

@@ -3,6 +3,8 @@
 // transaction and reading them back. Each benchmark times both in the same
 // iterations and reports ratio = ours / peer.
 #include <benchmark/benchmark.h>
+
+#include "bench/peer.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -121,6 +123,8 @@ void BM_SaveAndLoadSetList(benchmark::State& state) {
     state.SetIterationTime(o);
   }
   state.counters["peer_ms"] = benchmark::Counter(theirs * 1e3 / static_cast<double>(state.iterations()));
+  state.counters[bench::kPeerSeconds] = theirs / static_cast<double>(state.iterations());
+  state.counters[bench::kDataSize] = static_cast<double>(list.records.size());
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
@@ -129,4 +133,5 @@ BENCHMARK(BM_SaveAndLoadSetList)->UseManualTime()->Unit(benchmark::kMillisecond)
 }  // namespace
 }  // namespace seeker
 
-BENCHMARK_MAIN();
+// Runs the benchmarks and prints their rows for the summary table.
+int main(int argc, char** argv) { return seeker::bench::RunWithRatios(argc, argv); }

@@ -3,6 +3,8 @@
 // times both in the same iterations and reports ratio = ours / peer.
 #include <benchmark/benchmark.h>
 
+#include "bench/peer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -79,6 +81,8 @@ void Compare(benchmark::State& state, uint16_t operation, Peer peer) {
     state.SetIterationTime(o);
   }
   state.counters["peer_us"] = benchmark::Counter(theirs * 1e6 / static_cast<double>(state.iterations()));
+  state.counters[bench::kPeerSeconds] = theirs / static_cast<double>(state.iterations());
+  state.counters[bench::kDataSize] = 2.0 * kSetHits;
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
@@ -105,4 +109,5 @@ BENCHMARK(BM_Not)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace seeker
 
-BENCHMARK_MAIN();
+// Runs the benchmarks and prints their rows for the summary table.
+int main(int argc, char** argv) { return seeker::bench::RunWithRatios(argc, argv); }

@@ -201,32 +201,18 @@ bool SameSequence(int order) {
   return true;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   bool same = true;
   for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) same = SameSequence(order) && same;
   if (!same) return 1;
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nseeker / sqlite3 time ratios:\n");
   const char* names[] = {"", "", "Company Alpha", "Number of Employees", "Primary SIC", "City", "County"};
+  seeker::bench::RatioPairs pairs;
   for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) {
     const std::string n = "/" + std::to_string(order);
-    auto s = reporter.times.find("BM_SortSet" + n), q = reporter.times.find("BM_SqliteOrderBy" + n);
-    if (s != reporter.times.end() && q != reporter.times.end() && q->second > 0)
-      std::printf("  %-22s %.2fx\n", names[order], s->second / q->second);
+    pairs.push_back({"BM_SortSet" + n, "BM_SqliteOrderBy" + n, std::string("sort set by ") + names[order],
+                     std::to_string(kMostSortable) + " companies"});
   }
-  benchmark::Shutdown();
-  return 0;
+  return seeker::bench::RunWithRatios(argc, argv, pairs);
 }

@@ -1,10 +1,10 @@
 // The cost of the terminal backend: a full-page redraw (every cell changed)
 // to a pseudo-terminal against writing the same bytes the way `cat` does, and
-// the processor time of an idle minute of waiting reads against a bare
-// one-tick poll loop on the same kind of terminal.
+// the processor time of an idle minute of waiting reads against one blocking
+// read of the same kind of terminal; prints the ratios (Seeker's over the
+// peer's) and the rows of the summary table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/peer.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -213,21 +214,25 @@ void BM_TerminalIdleMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalIdleMinute)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Peer: the least a waiting read can do, a poll of the terminal for one tick.
-void BM_PollLoopIdleMinute(benchmark::State& state) {
+// Peer: what an idle program needs at the least, one read of the terminal
+// that blocks until a key comes (typed by a sleeping thread at the end of
+// the idle time).
+void BM_BlockingReadIdleMinute(benchmark::State& state) {
   Pty pty;
   for (auto _ : state) {
     double cpu = CpuSeconds();
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kIdleSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-      struct pollfd p {pty.slave, POLLIN, 0};
-      poll(&p, 1, 55);
-    }
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+      if (write(pty.master, "\n", 1) != 1) return;
+    });
+    char line[16];
+    if (read(pty.slave, line, sizeof line) <= 0) state.SkipWithError("no key came");
+    typist.join();
     state.SetIterationTime(kIdleSeconds);
     state.counters["cpu_s_per_minute"] = (CpuSeconds() - cpu) * 60 / kIdleSeconds;
   }
 }
-BENCHMARK(BM_PollLoopIdleMinute)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BlockingReadIdleMinute)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Keeps the results so that the ratios can be printed after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -260,11 +265,21 @@ int main(int argc, char** argv) {
   if (has("BM_TerminalFullPage") && has("BM_CatProcessSameBytes"))
     std::printf("terminal / cat program of the same bytes: %.2f\n",
                 r["BM_TerminalFullPage"].time / r["BM_CatProcessSameBytes"].time);
-  if (has("BM_TerminalIdleMinute") && has("BM_PollLoopIdleMinute")) {
+  std::fflush(stdout);
+  auto seconds = [&](const char* n) { return r[n].time / 1e6; };  // both in microseconds
+  const std::string page = "80x25, " + std::to_string(fullRender.size()) + " bytes";
+  if (has("BM_TerminalFullPage") && has("BM_CatWriteSameBytes"))
+    seeker::bench::PrintRow("full page to a terminal vs write()", page, seconds("BM_TerminalFullPage"),
+                            seconds("BM_CatWriteSameBytes"));
+  if (has("BM_TerminalFullPage") && has("BM_CatProcessSameBytes"))
+    seeker::bench::PrintRow("full page to a terminal vs cat", page, seconds("BM_TerminalFullPage"),
+                            seconds("BM_CatProcessSameBytes"));
+  if (has("BM_TerminalIdleMinute") && has("BM_BlockingReadIdleMinute")) {
     double mine = r["BM_TerminalIdleMinute"].counters["cpu_s_per_minute"];
-    double peer = r["BM_PollLoopIdleMinute"].counters["cpu_s_per_minute"];
-    std::printf("idle minute: %.4f CPU s (poll loop %.4f CPU s), ratio %.2f\n", mine, peer,
-                peer > 0 ? mine / peer : 0.0);
+    double peer = r["BM_BlockingReadIdleMinute"].counters["cpu_s_per_minute"];
+    std::printf("idle minute: %.4f CPU s (blocking read %.4f CPU s)\n", mine, peer);
+    std::fflush(stdout);
+    seeker::bench::PrintRow("idle minute, CPU time", "60 s waiting for a key", mine, peer);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Runs every bench_* program of a build directory and prints one table of the
+# rows they report: operation, data size, Seeker's time, the peer's time and
+# Seeker's time over the peer's. Each program's full output goes to
+# DIR/bench-logs/NAME.txt.
+# Usage: bench/table.sh BUILD_DIR [MIN_TIME_SECONDS]
+set -u
+dir=${1:?build directory}
+min_time=${2:-0.1}
+logs="$dir/bench-logs"
+mkdir -p "$logs"
+rows="$logs/rows.tsv"
+: > "$rows"
+status=0
+for program in "$dir"/bench_*; do
+  [ -x "$program" ] && [ -f "$program" ] || continue
+  name=$(basename "$program")
+  echo "running $name" >&2
+  if ! "$program" --benchmark_color=false --benchmark_min_time="$min_time" > "$logs/$name.txt" 2>&1; then
+    echo "$name failed; see $logs/$name.txt" >&2
+    status=1
+  fi
+  grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
+done
+awk -F'\t' '
+  function shown(s) {
+    if (s >= 1) return sprintf("%.3f s", s)
+    if (s >= 1e-3) return sprintf("%.3f ms", s * 1e3)
+    if (s >= 1e-6) return sprintf("%.3f us", s * 1e6)
+    return sprintf("%.1f ns", s * 1e9)
+  }
+  BEGIN {
+    line = "------------------------------------------------------------------------------------------------------------------------------"
+    printf "%-16s %-52s %-22s %12s %12s %8s\n", "program", "operation", "data size", "Seeker", "peer", "ratio"
+    print line
+  }
+  { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4), shown($5), $6 }
+  END { print line; print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster)" }
+' "$rows"
+exit $status
