@@ -409,7 +409,7 @@ class Run {
   // run is left. Returns false when the run is left.
   bool Wait(RunOutcome& outcome) {
     for (;;) {
-      const Key key = WaitStep();
+      const Key key = WaitStep(state_.speed != '0');
       ++state_.ticksWaited;
       const ViewerStep step = ViewerKey(state_, key);
       switch (Perform(step, outcome)) {
@@ -430,12 +430,13 @@ class Run {
     }
   }
 
-  // One wait step: until the tick counter moves or a key arrives.
-  static Key WaitStep() {
+  // One wait step: until the tick counter moves or a key arrives. Paused,
+  // nothing counts the ticks and the reads need not return for them.
+  static Key WaitStep(bool paced) {
     const uint32_t start = ReadTicks();
     Key key;
     for (;;) {
-      key = System().keyboard.Read(ReadKind::Waiting);
+      key = paced ? System().keyboard.ReadPaced() : System().keyboard.Read(ReadKind::Waiting);
       if (!key.none() || ReadTicks() != start) break;
     }
     SetNumLock(false);
