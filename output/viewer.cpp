@@ -405,8 +405,8 @@ class Run {
     DrawRecord(state_, buffer_);
   }
 
-  // Polls once per clock tick until the record advances, changes or the
-  // run is left. Returns false when the run is left.
+  // Waits a clock tick at a time (paused, until a key) until the record
+  // advances, changes or the run is left. Returns false when the run is left.
   bool Wait(RunOutcome& outcome) {
     for (;;) {
       const Key key = WaitStep(state_.speed != '0');

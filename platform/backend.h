@@ -11,9 +11,8 @@ namespace seeker {
 
 // Two kinds of keyboard read. A waiting read is made while the program waits
 // for the user (a menu, a prompt, an any-key box, a paced wait, whose reads
-// are made through FetchPaced); an interrupt
-// poll is made between the steps of long work and must never consume keys
-// meant for a later prompt of a key script.
+// go through FetchPaced); an interrupt poll is made between the steps of long
+// work and must never consume keys meant for a later prompt of a key script.
 enum class ReadKind { Waiting, Interrupt };
 
 class Keyboard;
