@@ -195,7 +195,7 @@ double CpuSeconds() {
 
 constexpr double kIdleSeconds = 6;
 
-// An idle program: waiting reads with no key typed, for a fixed wall time;
+// An idle program: waiting reads until a key typed after a fixed wall time;
 // the processor time is given per minute.
 void BM_TerminalIdleMinute(benchmark::State& state) {
   TerminalOnPty t;
@@ -206,8 +206,14 @@ void BM_TerminalIdleMinute(benchmark::State& state) {
   Keyboard kb;
   for (auto _ : state) {
     double cpu = CpuSeconds();
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kIdleSeconds);
-    while (std::chrono::steady_clock::now() < end) t.backend->Fetch(ReadKind::Waiting, kb);
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+      const char key = 'x';
+      if (write(t.pty.master, &key, 1) != 1) std::fprintf(stderr, "cannot type the key that ends the wait\n");
+    });
+    while (kb.pending() == 0) t.backend->Fetch(ReadKind::Waiting, kb);
+    typist.join();
+    kb.Read(ReadKind::Interrupt);
     state.SetIterationTime(kIdleSeconds);
     state.counters["cpu_s_per_minute"] = (CpuSeconds() - cpu) * 60 / kIdleSeconds;
   }

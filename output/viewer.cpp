@@ -406,11 +406,11 @@ class Run {
     DrawRecord(state_, buffer_);
   }
 
-  // Polls once per clock tick until the record advances, changes or the
-  // run is left. Returns false when the run is left.
+  // Waits a clock tick at a time (paused, until a key) until the record
+  // advances, changes or the run is left. Returns false when the run is left.
   bool Wait(RunOutcome& outcome) {
     for (;;) {
-      const Key key = WaitStep();
+      const Key key = WaitStep(state_.speed != '0');
       ++state_.ticksWaited;
       const ViewerStep step = ViewerKey(state_, key);
       switch (Perform(step, outcome)) {
@@ -431,12 +431,13 @@ class Run {
     }
   }
 
-  // One wait step: until the tick counter moves or a key arrives.
-  static Key WaitStep() {
+  // One wait step: until the tick counter moves or a key arrives. Paused,
+  // nothing counts the ticks and the reads need not return for them.
+  static Key WaitStep(bool paced) {
     const uint32_t start = ReadTicks();
     Key key;
     for (;;) {
-      key = System().keyboard.Read(ReadKind::Waiting);
+      key = paced ? System().keyboard.ReadPaced() : System().keyboard.Read(ReadKind::Waiting);
       if (!key.none() || ReadTicks() != start) break;
     }
     SetNumLock(false);

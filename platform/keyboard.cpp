@@ -11,6 +11,14 @@ Key Keyboard::Read(ReadKind kind) {
   return k;
 }
 
+Key Keyboard::ReadPaced() {
+  if (buffer_.empty() && System().backend) System().backend->FetchPaced(*this);
+  if (buffer_.empty()) return Key();
+  Key k = buffer_.front();
+  buffer_.pop_front();
+  return k;
+}
+
 Key Keyboard::Wait() {
   for (;;) {
     Key k = Read(ReadKind::Waiting);

@@ -22,6 +22,9 @@ class Keyboard {
   Key Read(ReadKind kind);
   // Blocks until a key arrives (a waiting read).
   Key Wait();
+  // A waiting read of a paced wait: the next key, or none once the tick
+  // counter has moved (Backend::FetchPaced).
+  Key ReadPaced();
   // Discards every key typed so far: the buffer and what the backend holds.
   void Flush();
   // A key typed by the user (the backend's side of the buffer); Alt with a

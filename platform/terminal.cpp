@@ -1,19 +1,23 @@
 // The ncurses terminal backend: page drawing with change tracking, colour
-// pairs, key input with a one-tick wait, the tick clock, the too-small
+// pairs, key input that blocks until something happens (or, for a paced
+// wait, until the next tick), the tick clock, the too-small
 // terminal message (keys typed while it shows are dropped), and restoring
 // the terminal on exit, signals and crashes.
 #include "platform/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,7 +94,6 @@ using Clock = std::chrono::steady_clock;
 
 // One BIOS tick: 65536 / 1193182 seconds.
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
-constexpr int kTickMillis = 55;
 // The longest time long work goes without the screen being brought up to date.
 constexpr auto kPresentInterval = std::chrono::milliseconds(50);
 
@@ -198,7 +201,7 @@ class TerminalBackend final : public Backend {
  public:
   TerminalBackend(SCREEN* screen, const TerminalSetup& setup, bool unicode)
       : screen_(screen), output_(setup.output), page_(setup.page ? setup.page : &System().page),
-        start_(Clock::now()), lastPresent_(start_) {
+        inputFd_(fileno(setup.input)), start_(Clock::now()), lastPresent_(start_) {
     for (int c = 0; c < 256; ++c) {
       auto ch = static_cast<uint8_t>(c);
       glyphs_[c] = unicode ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : AsciiGlyph(ch);
@@ -242,36 +245,10 @@ class TerminalBackend final : public Backend {
   }
 
   void Fetch(ReadKind kind, Keyboard& keyboard) override {
-    if (finished_) return;
-    set_term(screen_);
-    if (kind == ReadKind::Waiting) {
-      Present();
-      // Blocks for at most one tick, so that a paced wait sees the clock move.
-      wtimeout(stdscr, kTickMillis);
-    } else {
-      if (Clock::now() - lastPresent_ >= kPresentInterval) Present();
-      wtimeout(stdscr, 0);
-    }
-    int code = wgetch(stdscr);
-    wtimeout(stdscr, 0);
-    auto more = [] { return wgetch(stdscr); };
-    std::vector<InputEvent> events;
-    while (code != ERR) {
-      events.clear();
-      DecodeInput(code, more, events);
-      for (const auto& e : events) {
-        if (e.kind == InputEvent::kResize) {
-          OnResize();
-        } else if (!tooSmall_) {
-          // Keys typed while the page cannot be seen are dropped: nothing
-          // runs that the user could not watch.
-          keyboard.Push(e.key);
-        }
-      }
-      if (keyboard.pending() >= Keyboard::kBufferSize) break;
-      code = wgetch(stdscr);
-    }
+    Take(kind == ReadKind::Waiting ? Until::Input : Until::Now, keyboard);
   }
+
+  void FetchPaced(Keyboard& keyboard) override { Take(Until::NextTick, keyboard); }
 
   void DiscardTyped() override {
     if (finished_) return;
@@ -288,10 +265,7 @@ class TerminalBackend final : public Backend {
     }
   }
 
-  uint32_t Ticks() override {
-    double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    return static_cast<uint32_t>(static_cast<uint64_t>(seconds * kTicksPerSecond));
-  }
+  uint32_t Ticks() override { return TicksAt(Clock::now()); }
 
   bool HasColours() const override { return colours_; }
 
@@ -319,6 +293,91 @@ class TerminalBackend final : public Backend {
   }
 
  private:
+  // How long a fetch may wait for input: not at all (an interrupt poll),
+  // until something comes (a waiting read), or until the next tick at most
+  // (a paced wait).
+  enum class Until { Now, Input, NextTick };
+
+  // The tick counter at a time: whole ticks since the backend started.
+  uint32_t TicksAt(Clock::time_point t) const {
+    double seconds = std::chrono::duration<double>(t - start_).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(seconds * kTicksPerSecond));
+  }
+
+  // A time at which the counter has moved on from its value at `now` (a
+  // little after the tick, so that rounding cannot leave it short).
+  Clock::time_point NextTickAfter(Clock::time_point now) const {
+    const double next = static_cast<double>(static_cast<uint64_t>(TicksAt(now)) + 1) / kTicksPerSecond;
+    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)) +
+           std::chrono::microseconds(100);
+  }
+
+  // The first code read from the terminal, or ERR when nothing came in the
+  // time allowed. Nothing runs while it waits, no timer and no polling: the
+  // process sleeps until the terminal has input, a signal arrives (a resize
+  // among them) or, for a paced wait, the tick is over. The caller asks
+  // again when it wants more.
+  int FirstCode(Until until) {
+    wtimeout(stdscr, 0);
+    if (until == Until::Now) return wgetch(stdscr);
+    // A resize that came between looking for input and going to sleep would
+    // go unseen until the next key: it is held back until the sleep lets it in.
+    sigset_t resize, kept, sleeping;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &kept);
+    sleeping = kept;
+    sigdelset(&sleeping, SIGWINCH);
+    const Clock::time_point deadline = NextTickAfter(Clock::now());
+    int code = wgetch(stdscr);  // what ncurses holds already, or a resize it has seen
+    if (code == ERR) {
+      struct timespec left {};
+      struct timespec* timeout = nullptr;
+      if (until == Until::NextTick) {
+        const auto rest = std::max(Clock::duration::zero(), deadline - Clock::now());
+        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(rest).count();
+        left.tv_sec = static_cast<time_t>(nanos / 1000000000);
+        left.tv_nsec = static_cast<long>(nanos % 1000000000);
+        timeout = &left;
+      }
+      struct pollfd input {inputFd_, POLLIN, 0};
+      if (ppoll(&input, 1, timeout, &sleeping) != 0) code = wgetch(stdscr);
+    }
+    sigprocmask(SIG_SETMASK, &kept, nullptr);
+    return code;
+  }
+
+  // One fetch: the page shown, then every code the terminal has, decoded
+  // into keys for the buffer.
+  void Take(Until until, Keyboard& keyboard) {
+    if (finished_) return;
+    set_term(screen_);
+    if (until != Until::Now) {
+      Present();
+    } else if (Clock::now() - lastPresent_ >= kPresentInterval) {
+      Present();
+    }
+    int code = FirstCode(until);
+    wtimeout(stdscr, 0);
+    auto more = [] { return wgetch(stdscr); };
+    std::vector<InputEvent> events;
+    while (code != ERR) {
+      events.clear();
+      DecodeInput(code, more, events);
+      for (const auto& e : events) {
+        if (e.kind == InputEvent::kResize) {
+          OnResize();
+        } else if (!tooSmall_) {
+          // Keys typed while the page cannot be seen are dropped: nothing
+          // runs that the user could not watch.
+          keyboard.Push(e.key);
+        }
+      }
+      if (keyboard.pending() >= Keyboard::kBufferSize) break;
+      code = wgetch(stdscr);
+    }
+  }
+
   void DrawCell(int r, int c) {
     uint8_t a = page_->attr(r, c);
     CellStyle s = StyleForAttribute(a, depth_);
@@ -378,6 +437,7 @@ class TerminalBackend final : public Backend {
   SCREEN* screen_;
   std::FILE* output_;
   TextPage* page_;
+  int inputFd_;
   Clock::time_point start_;
   Clock::time_point lastPresent_;
   ColourDepth depth_ = ColourDepth::kMono;

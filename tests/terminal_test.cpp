@@ -1,14 +1,18 @@
 // The terminal backend on a pseudo-terminal: key decoding per terminal type
 // (input bytes and the keys they give), the attribute styles, change-only
-// redraw, the too-small message and the text left after an error screen.
+// redraw, the too-small message, waiting reads that sleep until something
+// comes (or, paced, until the next tick) and the text left after an error
+// screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -111,14 +115,14 @@ class PtyTerminal {
     }
   }
 
-  void Resize(int cols, int rows) {
+  void Resize(int cols, int rows, pthread_t signalled = pthread_self()) {
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(cols);
     size.ws_row = static_cast<unsigned short>(rows);
     ioctl(master_, TIOCSWINSZ, &size);
     // The pty is not the test's controlling terminal, so the signal a
-    // terminal would send is raised here.
-    raise(SIGWINCH);
+    // terminal would send is sent here (to the thread that runs the backend).
+    pthread_kill(signalled, SIGWINCH);
   }
 
   TextPage page;
@@ -495,6 +499,64 @@ TEST(TerminalScreen, KeysTypedWhileTooSmallAreDropped) {
   // Once the page shows, keys are read again.
   std::vector<Key> keys = pty.KeysFor("a\r", 2);
   EXPECT_EQ(keys, (std::vector<Key>{Chr('a'), Chr(kEnter)}));
+}
+
+// An idle waiting read sleeps until a key comes: it does not return empty
+// handed after a while (the typist types only long after the read began).
+TEST(TerminalWait, AWaitingReadSleepsUntilAKeyIsTyped) {
+  PtyTerminal pty("xterm-256color");
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    typed = true;
+    pty.Type("k");
+  });
+  Keyboard kb;
+  pty.backend->Fetch(ReadKind::Waiting, kb);
+  EXPECT_TRUE(typed) << "the waiting read returned before anything was typed";
+  typist.join();
+  if (kb.pending() == 0) pty.backend->Fetch(ReadKind::Waiting, kb);
+  ASSERT_EQ(kb.pending(), 1u);
+  EXPECT_EQ(kb.Read(ReadKind::Interrupt), Chr('k'));
+}
+
+// A resize wakes a sleeping waiting read: the page is fitted to the new size
+// at once, not at the next key.
+TEST(TerminalWait, AResizeWakesAWaitingRead) {
+  PtyTerminal pty("xterm-256color");
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  pty.page.set(1, 1, 'Q', 0x07);
+  pty.backend->Present();
+  pty.TakeOutput();
+  const pthread_t reader = pthread_self();
+  std::thread resizer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pty.Resize(70, 20, reader);
+  });
+  Keyboard kb;
+  pty.backend->Fetch(ReadKind::Waiting, kb);
+  resizer.join();
+  EXPECT_EQ(kb.pending(), 0u);
+  EXPECT_NE(pty.TakeOutput().find("70x20."), std::string::npos) << "the resize did not end the wait";
+}
+
+// A paced read returns with nothing typed once the tick counter has moved,
+// and a key typed ahead still comes at once.
+TEST(TerminalWait, APacedReadReturnsByTheNextTick) {
+  PtyTerminal pty("xterm-256color");
+  ASSERT_NE(pty.backend, nullptr) << pty.why;
+  Keyboard kb;
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t before = pty.backend->Ticks();
+    pty.backend->FetchPaced(kb);
+    EXPECT_EQ(kb.pending(), 0u);
+    EXPECT_NE(pty.backend->Ticks(), before) << "a paced read returned before the tick moved";
+  }
+  pty.TypeAndLetArrive("p");
+  pty.backend->FetchPaced(kb);
+  ASSERT_EQ(kb.pending(), 1u);
+  EXPECT_EQ(kb.Read(ReadKind::Interrupt), Chr('p'));
 }
 
 TEST(TerminalText, MessagesAndExitText) {
