@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "seed of the synthetic companies")->needs(sampleOpt);
   app.add_option("--sample-csv", sampleCsv, "also write the synthetic companies to this CSV file")->needs(sampleOpt);
   app.add_option("--schema", schemaPath, "database schema (JSON); default: the bundled industrial directory");
-  app.add_option("--out", out, "database directory to write (replaced when the build succeeds)");
+  app.add_option("--out", out, "database directory to write: new, empty or an earlier database (replaced when the build succeeds)");
   dataOpt->excludes(sampleOpt);
   CLI11_PARSE(app, argc, argv);
   if (data.empty() && sample == 0) {

@@ -14,8 +14,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "database/dictionary_reader.h"
 #include "database/format.h"
 #include "platform/cp437.h"
+#include "platform/failure.h"
 #include "platform/text.h"
 #include "tools/build_error.h"
 #include "tools/database_writer.h"
@@ -995,12 +997,120 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
   }
 }
 
+// ---- What the output directory may hold ----
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+std::string UpperName(std::string name) {
+  const size_t begin = name.find_first_not_of(' ');
+  name = begin == std::string::npos ? "" : name.substr(begin, name.find_last_not_of(' ') - begin + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string out;
+  const size_t shown = std::min<size_t>(names.size(), 5);
+  for (size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+  return out;
+}
+
+// Whether the note file `name` (text files: record 1 holds the count; the
+// bitmap: a bit per record) holds a note. Unreadable counts as holding one.
+bool HoldsNotes(const fs::path& file, bool bitmap, int recordLength) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;
+  const std::string bytes = ReadAll(file);
+  if (bitmap) return bytes.find_first_not_of('\0') != std::string::npos;
+  const std::string first = bytes.substr(0, static_cast<size_t>(std::max(recordLength, 1)));
+  if (first.find_first_not_of(' ') == std::string::npos) return false;
+  return std::atol(first.c_str()) != 0 || first.find_first_not_of(" 0") != std::string::npos;
+}
+
+// `outDir` may be replaced only when it does not exist, is empty, or is an
+// earlier database holding nothing but the files the builder writes and the
+// set name file, with no notes in its note files. Anything else would be
+// lost with it, so the build is refused with a message naming what is there.
+void CheckReplaceable(const fs::path& outDir, const std::string& given) {
+  const std::string shown = "--out " + given;
+  const std::string advice = "; give a directory that does not exist, an empty one or an earlier Seeker database";
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(outDir, ec);
+  if (st.type() == fs::file_type::not_found) return;
+  if (ec) throw BuildError(shown + ": cannot be examined: " + ec.message());
+  if (st.type() == fs::file_type::symlink) throw BuildError(shown + " is a symbolic link, not a directory" + advice);
+  if (st.type() != fs::file_type::directory) throw BuildError(shown + " is a file, not a directory" + advice);
+  std::vector<std::string> present;
+  std::vector<std::string> subdirectories;
+  for (fs::directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->symlink_status(ec).type() == fs::file_type::regular)
+      present.push_back(name);
+    else
+      subdirectories.push_back(name);
+  }
+  if (ec) throw BuildError(shown + ": cannot be read: " + ec.message());
+  std::sort(present.begin(), present.end());
+  std::sort(subdirectories.begin(), subdirectories.end());
+  if (present.empty() && subdirectories.empty()) return;
+  const std::string dictionaryName(format::kDictionaryName);
+  auto hasDictionary = std::find(present.begin(), present.end(), dictionaryName) != present.end();
+  if (!hasDictionary) {
+    present.insert(present.end(), subdirectories.begin(), subdirectories.end());
+    throw BuildError(shown + " is not empty and holds no Seeker database (no " + dictionaryName + "): " +
+                     NameList(present) + advice);
+  }
+  Dictionary d;
+  try {
+    d = ParseDictionary(ReadAll(outDir / dictionaryName));
+  } catch (const Failure&) {
+    throw BuildError(shown + ": its " + dictionaryName + " cannot be read as a Seeker dictionary, so the directory is kept" +
+                     advice);
+  }
+  std::set<std::string> ours{UpperName(dictionaryName)};
+  for (const std::string& base : {d.auxiliaryBaseName, std::string("DIRDAT")}) {
+    ours.insert(UpperName(base + std::string(format::kHelpSuffix)));
+    ours.insert(UpperName(base + std::string(format::kSetNameSuffix)));
+    for (int k = 1; k <= 2; ++k) ours.insert(UpperName(base + std::string(format::kTitleSuffix) + std::to_string(k)));
+  }
+  for (size_t i = 1; i < d.fileList.size(); ++i) ours.insert(UpperName(d.fileList[i]));
+  std::vector<std::string> others = subdirectories;
+  for (const auto& name : present)
+    if (!ours.count(UpperName(name))) others.push_back(name);
+  std::sort(others.begin(), others.end());
+  if (!others.empty())
+    throw BuildError(shown + " holds files that are not part of a Seeker database: " + NameList(others) +
+                     " (set lists and exports are saved in the database directory); move them elsewhere or build into "
+                     "another directory");
+  const int first = d.firstNoteFile;
+  std::vector<std::string> withNotes;
+  if (first >= 1 && static_cast<size_t>(first + 3) < d.fileList.size()) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string& name = d.fileList[static_cast<size_t>(first + k)];
+      const size_t n = static_cast<size_t>(first + k);
+      const int length = n < d.recordLength.size() ? d.recordLength[n] : 1;
+      if (HoldsNotes(outDir / name, k == 2, length)) withNotes.push_back(name);
+    }
+  }
+  if (!withNotes.empty())
+    throw BuildError(shown + " holds notes (in " + NameList(withNotes) +
+                     "), which a new database would lose; build into another directory");
+}
+
 // Fills a temporary directory beside `outDir` and puts it in outDir's place
 // only once `fill` has written every file; on a failure nothing is left.
 template <class Fill>
 void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   fs::path target = fs::absolute(outDir);
   if (target.filename().empty()) target = target.parent_path();
+  CheckReplaceable(target, outDir.string());
   fs::path parent = target.parent_path();
   std::error_code ec;
   fs::create_directories(parent, ec);
@@ -1051,6 +1161,7 @@ BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& s
 }  // namespace
 
 BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
+  CheckReplaceable(fs::absolute(outDir), outDir.string());
   CheckRowCount(source, table.rows.size(), table.rows.size() > 65535 ? table.rows[65535].line : 0);
   Builder builder(s, table.columns, source);
   builder.Begin();
@@ -1060,6 +1171,7 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
 }
 
 BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+  CheckReplaceable(fs::absolute(outDir), outDir.string());
   // A first reading checks the table and counts its rows, so that its faults
   // are found before those of the rows' values.
   size_t rows = 0;

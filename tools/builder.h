@@ -24,7 +24,10 @@ struct BuildSummary {
 
 // Builds the database of `table` (read from `source`) into `outDir`. The files
 // are written to a temporary directory beside `outDir`, which replaces
-// `outDir` only when everything is written. Throws BuildError.
+// `outDir` only when everything is written. `outDir` must not exist, be
+// empty, or be an earlier database holding only the files the builder writes
+// and the set name file, with no notes; anything else is refused before the
+// build starts. Throws BuildError.
 BuildSummary BuildDatabase(const Schema& schema, const CsvTable& table, const std::string& source,
                            const std::filesystem::path& outDir);
 

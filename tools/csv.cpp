@@ -1,6 +1,8 @@
 // Reading and writing comma-separated tables for the database builder.
 #include "tools/csv.h"
 
+#include <unordered_map>
+
 #include "tools/build_error.h"
 
 namespace seeker::tools {
@@ -17,6 +19,15 @@ CsvReader::CsvReader(std::string_view text, const std::string& source) : text_(t
   while (NextRecord(header)) {
     if (header.fields.size() == 1 && header.fields[0].empty()) continue;  // blank line
     columns_ = std::move(header.fields);
+    // A column named twice would leave it to chance which one the builder reads.
+    std::unordered_map<std::string_view, size_t> seen;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      auto [at, fresh] = seen.emplace(columns_[i], i);
+      if (!fresh)
+        throw BuildError(source_ + " line " + std::to_string(header.line) + ": the header names column \"" +
+                         columns_[i] + "\" twice (columns " + std::to_string(at->second + 1) + " and " +
+                         std::to_string(i + 1) + ")");
+    }
     return;
   }
   throw BuildError(source_ + ": no header row");

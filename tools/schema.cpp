@@ -37,15 +37,34 @@ struct Reader {
       Fail(where, std::to_string(v) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
     return static_cast<int>(v);
   }
+  const json& Object(const json& j, const std::string& where) const {
+    if (!j.is_object()) Fail(where, "must be an object");
+    return j;
+  }
   const json& Need(const json& obj, const char* key, const std::string& where) const {
     if (!obj.is_object() || !obj.contains(key)) Fail(where, std::string("needs \"") + key + "\"");
     return obj.at(key);
   }
+  // The path of `key` inside the item at `where` ("" for the top level).
+  static std::string Path(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
   std::string TextOr(const json& obj, const char* key, const std::string& where, std::string dflt) const {
-    return obj.contains(key) ? Text(obj.at(key), where + "." + key) : dflt;
+    return obj.contains(key) ? Text(obj.at(key), Path(where, key)) : dflt;
   }
   int IntOr(const json& obj, const char* key, const std::string& where, long lo, long hi, int dflt) const {
-    return obj.contains(key) ? Int(obj.at(key), where + "." + key, lo, hi) : dflt;
+    return obj.contains(key) ? Int(obj.at(key), Path(where, key), lo, hi) : dflt;
+  }
+  bool BoolOr(const json& obj, const char* key, const std::string& where, bool dflt) const {
+    if (!obj.contains(key)) return dflt;
+    const json& v = obj.at(key);
+    if (!v.is_boolean()) Fail(Path(where, key), "must be true or false");
+    return v.get<bool>();
+  }
+  // An object that may be left out (then empty).
+  json ObjectOr(const json& obj, const char* key, const std::string& where) const {
+    if (!obj.contains(key)) return json::object();
+    const json& v = obj.at(key);
+    if (!v.is_object()) Fail(Path(where, key), "must be an object");
+    return v;
   }
   std::vector<int> Ints(const json& j, const std::string& where, long lo, long hi) const {
     if (!j.is_array()) Fail(where, "must be a list of numbers");
@@ -104,6 +123,7 @@ void ParseValues(const Reader& r, const json& j, const std::string& where, Searc
       if (j[i].is_string()) {
         v.text = r.Text(j[i], w);
       } else {
+        if (!j[i].is_object()) r.Fail(w, "must be a text or an object with \"text\"");
         v.text = r.Text(r.Need(j[i], "text", w), w + ".text");
         v.code = UpperCased(r.TextOr(j[i], "code", w, ""));
         if (j[i].contains("min")) v.min = r.Int(j[i]["min"], w + ".min", 0, 99999999);
@@ -134,7 +154,7 @@ std::vector<TemplateItem> ParseTemplate(const Reader& r, const json& j, const st
   for (size_t i = 0; i < j.size(); ++i) {
     std::string w = where + "[" + std::to_string(i) + "]";
     if (!j[i].is_array() || j[i].size() != 2) r.Fail(w, "must be a pair [field code, label number]");
-    out.push_back({r.Int(j[i][0], w, 0, 200), r.Int(j[i][1], w, 0, 1000)});
+    out.push_back({r.Int(j[i][0], w + "[0]", 0, 200), r.Int(j[i][1], w + "[1]", 0, 1000)});
   }
   return out;
 }
@@ -153,13 +173,13 @@ void ParseNamesAndTexts(const Reader& r, const json& j, Schema& s) {
   s.stateText = r.TextOr(j, "stateText", "", "");
   if (s.stateText.find_first_of(", \"") != std::string::npos)
     r.Fail("stateText", "may not hold a comma, a blank or a quote");
-  s.namesInFile = j.value("namesInFile", false);
+  s.namesInFile = r.BoolOr(j, "namesInFile", "", false);
   s.nameRecordLength = r.IntOr(j, "nameRecordLength", "", 1, 255, s.nameRecordLength);
 }
 
 // "sizes": the entry cache, term block, position block, record window, ...
 void ParseSizes(const Reader& r, const json& j, Schema& s) {
-  const json sizes = j.value("sizes", json::object());
+  const json sizes = r.ObjectOr(j, "sizes", "");
   s.entryCache = r.IntOr(sizes, "entryCache", "sizes", 3, 1 << 30, s.entryCache);
   s.termBlock = r.IntOr(sizes, "termBlock", "sizes", 64, 1 << 30, s.termBlock);
   s.positionBlock = r.IntOr(sizes, "positionBlock", "sizes", 4, 1 << 30, s.positionBlock);
@@ -180,7 +200,7 @@ void ParseSizes(const Reader& r, const json& j, Schema& s) {
 
 // "files": the names of the files beside the dictionary.
 void ParseFileNames(const Reader& r, const json& j, Schema& s) {
-  const json files = j.value("files", json::object());
+  const json files = r.ObjectOr(j, "files", "");
   auto fileName = [&](const char* key, std::string& out) {
     out = r.TextOr(files, key, "files", out);
     if (out.empty() || out.size() > 12) r.Fail(std::string("files.") + key, "must be a file name of 1 to 12 characters");
@@ -209,7 +229,7 @@ void ParseSearchFields(const Reader& r, const json& j, Schema& s) {
   if (!fields.is_array() || fields.empty()) r.Fail("searchFields", "must be a non-empty list");
   for (size_t i = 0; i < fields.size(); ++i) {
     std::string w = "searchFields[" + std::to_string(i) + "]";
-    const json& fj = fields[i];
+    const json& fj = r.Object(fields[i], w);
     SearchField f;
     f.number = static_cast<int>(i + 1);
     f.name = r.Text(r.Need(fj, "name", w), w + ".name");
@@ -259,7 +279,7 @@ void CheckValueLists(const Reader& r, const Schema& s) {
 
 // "fieldMenu": its width, type-ahead mode and order.
 void ParseFieldMenu(const Reader& r, const json& j, Schema& s) {
-  const json fm = j.value("fieldMenu", json::object());
+  const json fm = r.ObjectOr(j, "fieldMenu", "");
   s.fieldMenuWidth = r.IntOr(fm, "width", "fieldMenu", 1, 75, s.fieldMenuWidth);
   s.fieldMenuTypeAhead = r.IntOr(fm, "typeAhead", "fieldMenu", -1, 2, s.fieldMenuTypeAhead);
   if (fm.contains("order")) {
@@ -277,7 +297,7 @@ void ParseRecordFields(const Reader& r, const json& j, Schema& s) {
   static const std::vector<std::string> formats{"text", "phone", "number", "valueNumber", "valueNumbers", "sizeClass", "executive"};
   for (size_t i = 0; i < rfs.size(); ++i) {
     std::string w = "recordFields[" + std::to_string(i) + "]";
-    const json& fj = rfs[i];
+    const json& fj = r.Object(rfs[i], w);
     RecordField f;
     f.number = static_cast<int>(i + 1);
     f.name = r.TextOr(fj, "name", w, "");
@@ -328,7 +348,7 @@ void CheckKeysAndStoredOrder(const Reader& r, const json& j, Schema& s) {
 
 // "templates" and the "labels" they caption with.
 void ParseTemplatesAndLabels(const Reader& r, const json& j, Schema& s) {
-  const json& t = r.Need(j, "templates", "the schema");
+  const json& t = r.Object(r.Need(j, "templates", "the schema"), "templates");
   const char* names[4] = {"label", "card", "profile", "fourth"};
   for (int k = 0; k < 4; ++k)
     s.templates[k] = ParseTemplate(r, r.Need(t, names[k], "templates"), std::string("templates.") + names[k]);
@@ -351,6 +371,7 @@ void ParseExportFields(const Reader& r, const json& j, Schema& s) {
   for (size_t i = 0; i < ex.size(); ++i) {
     std::string w = "exportFields[" + std::to_string(i) + "]";
     ExportField e;
+    r.Object(ex[i], w);
     e.name = r.Text(r.Need(ex[i], "name", w), w + ".name");
     e.code = r.Int(r.Need(ex[i], "code", w), w + ".code", 0, 200);
     e.width = r.Int(r.Need(ex[i], "width", w), w + ".width", 1, 255);
@@ -369,6 +390,7 @@ void ParseHintsHelpAndTitles(const Reader& r, const json& j, Schema& s) {
     if (h.size() > format::kMaxHints) r.Fail("hints", std::to_string(h.size()) + " hints, more than 10");
     for (size_t i = 0; i < h.size(); ++i) {
       std::string w = "hints[" + std::to_string(i) + "]";
+      r.Object(h[i], w);
       s.hints.push_back({r.Int(r.Need(h[i], "error", w), w + ".error", 10, 99), r.Text(r.Need(h[i], "text", w), w + ".text")});
     }
   }
@@ -378,6 +400,7 @@ void ParseHintsHelpAndTitles(const Reader& r, const json& j, Schema& s) {
   for (size_t i = 0; i < help.size(); ++i) {
     std::string w = "help[" + std::to_string(i) + "]";
     HelpTopic topic;
+    r.Object(help[i], w);
     topic.title = r.TextOr(help[i], "topic", w, "");
     topic.lines = r.Lines(r.Need(help[i], "lines", w), w + ".lines", format::kHelpRecordBytes);
     if (topic.lines.empty()) r.Fail(w + ".lines", "a help topic needs at least one line");
@@ -416,6 +439,7 @@ void ParseTermIndexes(const Reader& r, const json& j, Schema& s) {
   for (size_t i = 0; i < ti.size(); ++i) {
     std::string w = "termIndexes[" + std::to_string(i) + "]";
     TermIndexDef d;
+    r.Object(ti[i], w);
     d.fields = r.Ints(r.Need(ti[i], "fields", w), w + ".fields", 1, static_cast<long>(s.searchFields.size()));
     d.maskBytes = r.IntOr(ti[i], "maskBytes", w, 0, 8, 1);
     d.blockFile = r.Text(r.Need(ti[i], "blockFile", w), w + ".blockFile");
@@ -446,8 +470,9 @@ void ParseOrderKeys(const Reader& r, const json& j, Schema& s) {
   for (size_t i = 0; i < ok.size(); ++i) {
     std::string w = "orderKeys[" + std::to_string(i) + "]";
     OrderKey k;
+    r.Object(ok[i], w);
     k.recordField = r.Int(r.Need(ok[i], "recordField", w), w + ".recordField", 1, static_cast<long>(s.recordFields.size()));
-    k.numeric = ok[i].value("numeric", false);
+    k.numeric = r.BoolOr(ok[i], "numeric", w, false);
     k.chars = r.IntOr(ok[i], "chars", w, 0, 100, 0);
     s.orderKeys.push_back(k);
   }
