@@ -3,14 +3,18 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan-test bench clean
+.PHONY: all setup build run test asan-test bench clean
 
 all: build
 
-$(BUILD)/build.ninja:
+# Checks the Debian packages the build needs and installs the missing ones.
+setup:
+	@bash tools/setup.sh
+
+$(BUILD)/build.ninja: | setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-build: $(BUILD)/build.ninja
+build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 run: build
@@ -19,22 +23,21 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 
-asan-test:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEEKER_SANITIZE=ON -DSEEKER_SAMPLE_RECORDS=2000 $(CMAKE_FLAGS)
+asan-test: setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEEKER_SANITIZE=ON -DSEEKER_WERROR=ON -DSEEKER_SAMPLE_RECORDS=2000 $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
 
-# The benchmarks: an optimised build of their own (Release; GCC 12's false
-# -Wrestrict of inlined string copies is kept a warning there), every bench_*
+# The benchmarks: an optimised build of their own (Release), every bench_*
 # program run briefly, and one table of Seeker's time against its peer's.
 BENCH_BUILD ?= build-bench
 BENCH_MIN_TIME ?= 0.1
 
-$(BENCH_BUILD)/build.ninja:
+$(BENCH_BUILD)/build.ninja: | setup
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEEKER_SAMPLE=OFF \
-	  -DCMAKE_CXX_FLAGS=-Wno-error=restrict -DCMAKE_CXX_STANDARD_LIBRARIES=-lmenuw $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_STANDARD_LIBRARIES=-lmenuw $(CMAKE_FLAGS)
 
-bench: $(BENCH_BUILD)/build.ninja
+bench: setup $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) --target $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_0-9]*\):.*/\1/p')
 	sh bench/table.sh $(BENCH_BUILD) $(BENCH_MIN_TIME)
 

@@ -40,14 +40,18 @@ int main(int argc, char** argv) {
   std::string printer;
   bool printerGiven = false;
   app.set_version_flag("--version", std::string("seeker ") + SEEKER_VERSION);
-  app.add_option("--keys", keysFile, "Run without a terminal, typing the keys of this script (- for standard input)");
-  app.add_option("--dump-dir", dumpDir, "Directory for the screens of <Dump NAME> in a key script")
-      ->check(CLI::ExistingDirectory);
-  app.add_option("--screen", screenPath, "Write the last screen of a key-script run to PATH and PATH.attr");
+  // One line an option, as in the README's table of the command line.
+  app.get_formatter()->column_width(22);
+  app.add_option("--drive", drives, "Map drive letter X to directory DIR (repeatable)")->option_text("X=DIR");
+  auto* printerOption =
+      app.add_option("--printer", printer, "Printer LPT1: append to FILE, or pipe to '|COMMAND'")->option_text("FILE");
   app.add_flag("--mono", mono, "Start in the monochrome scheme");
-  app.add_option("--drive", drives, "Map a drive letter to a directory, as X=DIR (repeatable)");
-  auto* printerOption = app.add_option("--printer", printer,
-                                       "Printer: a FILE that printouts are appended to, or '|COMMAND' to pipe each printout");
+  app.add_option("--keys", keysFile, "Run without a terminal, typing a key script (- for stdin)")->option_text("FILE");
+  app.add_option("--dump-dir", dumpDir, "Where <Dump NAME> of a key script writes its screens")
+      ->check(CLI::ExistingDirectory)
+      ->option_text("DIR");
+  app.add_option("--screen", screenPath, "At the end of a key-script run, write PATH and PATH.attr")
+      ->option_text("PATH");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -254,7 +254,8 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file) {
 std::string FramedLine(std::string_view text, int width) {
   const std::string_view cut = text.substr(0, static_cast<size_t>(std::max(0, width - 2)));
   const int room = width - 2 - static_cast<int>(cut.size());
-  std::string line = "*" + std::string(static_cast<size_t>(HalfUp(room)), ' ');
+  std::string line(static_cast<size_t>(HalfUp(room)) + 1, ' ');
+  line[0] = '*';
   line.append(cut);
   line.resize(static_cast<size_t>(std::max(1, width - 1)), ' ');
   return line + "*";

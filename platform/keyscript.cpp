@@ -14,7 +14,7 @@ namespace {
 const std::map<std::string, Key, std::less<>>& KeyNames() {
   static const std::map<std::string, Key, std::less<>> names = [] {
     std::map<std::string, Key, std::less<>> m;
-    for (int i = 1; i <= 10; ++i) m["F" + std::to_string(i)] = Key::Extended(static_cast<uint8_t>(kScanF1 + i - 1));
+    for (int i = 1; i <= 10; ++i) m[std::string(1, 'F').append(std::to_string(i))] = Key::Extended(static_cast<uint8_t>(kScanF1 + i - 1));
     m["Enter"] = Key::Character(kEnter);
     m["Esc"] = Key::Character(kEscape);
     m["Tab"] = Key::Character(kTab);

@@ -111,7 +111,9 @@ void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, 
   } else {
     long count = std::atol(file.Get(1).c_str());
     ++count;
-    file.Put(1, " " + std::to_string(count));
+    std::string counter(1, ' ');
+    counter += std::to_string(count);
+    file.Put(1, counter);
     file.Put(static_cast<uint32_t>(count + 1), text);
     target = static_cast<uint16_t>(count + 1);
   }
@@ -131,7 +133,8 @@ void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, 
 
 bool NoteMatches(std::string_view text, std::string_view word, bool prefix) {
   if (word.empty()) return prefix;
-  std::string padded = " " + std::string(text) + " ";
+  std::string padded(text.size() + 2, ' ');
+  text.copy(padded.data() + 1, text.size());
   for (char& c : padded)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   for (size_t at = padded.find(word); at != std::string::npos; at = padded.find(word, at + 1)) {

@@ -21,7 +21,11 @@ namespace {
 constexpr size_t kNameKeep = 60;
 
 // A set number as a set name writes it, with its leading blank.
-std::string BlankNumber(int n) { return " " + std::to_string(n); }
+std::string BlankNumber(int n) {
+  std::string text(1, ' ');
+  text += std::to_string(n);
+  return text;
+}
 
 }  // namespace
 

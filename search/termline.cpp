@@ -41,7 +41,7 @@ void DropDistances(std::string& rest) {
     size_t end = close == std::string::npos ? rest.size() : close + 1;
     size_t begin = open > 0 && rest[open - 1] == ' ' ? open - 1 : open;
     bool glue = begin > 0 && rest[begin - 1] != ' ' && end < rest.size() && rest[end] != ' ' && rest[end] != ',';
-    rest.replace(begin, end - begin, glue ? " " : "");
+    rest.replace(begin, end - begin, glue ? 1 : 0, ' ');
     open = begin;
   }
 }
@@ -61,7 +61,7 @@ TermLine SplitTermLine(std::string_view line, bool wholeLine) {
   bool orFound = false, andFound = false, near = false;
   for (const auto& op : kOperators) {
     for (size_t at = rest.find(op.text); at != std::string::npos; at = rest.find(op.text, at)) {
-      rest.replace(at, op.text.size(), " ");
+      rest.replace(at, op.text.size(), 1, ' ');
       (op.mode == TermMode::Or ? orFound : andFound) = true;
       if (op.text == " NEAR ") near = true;
     }

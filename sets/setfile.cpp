@@ -57,7 +57,10 @@ bool NextNumber(TextInput& in, std::string& line, long& value) {
 }  // namespace
 
 std::string SetListNumber(int value) {
-  return (value >= 0 ? " " : "") + std::to_string(value) + " ";
+  std::string text(value >= 0 ? 1 : 0, ' ');
+  text += std::to_string(value);
+  text += ' ';
+  return text;
 }
 
 SetList CurrentSetList() {

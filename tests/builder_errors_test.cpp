@@ -50,10 +50,10 @@ std::string RowsWith(const std::string& column, const std::string& value) {
   EXPECT_GE(c, 0) << column;
   t.rows[1].fields[static_cast<size_t>(c)] = value;
   std::string out;
-  for (size_t i = 0; i < t.columns.size(); ++i) out += (i ? "," : "") + CsvField(t.columns[i]);
+  for (size_t i = 0; i < t.columns.size(); ++i) out.append(i ? "," : "").append(CsvField(t.columns[i]));
   out += "\r\n";
   for (const auto& r : t.rows) {
-    for (size_t i = 0; i < r.fields.size(); ++i) out += (i ? "," : "") + CsvField(r.fields[i]);
+    for (size_t i = 0; i < r.fields.size(); ++i) out.append(i ? "," : "").append(CsvField(r.fields[i]));
     out += "\r\n";
   }
   return out;

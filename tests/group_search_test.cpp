@@ -40,7 +40,7 @@ class GroupSearchTest : public ::testing::Test {
     SearchRequest r;
     r.field = 1;
     r.fieldName = "COUNTY";
-    for (long v : values) r.items.push_back({v, "V" + std::to_string(v), 1});
+    for (long v : values) r.items.push_back({v, std::string(1, 'V').append(std::to_string(v)), 1});
     r.section = section.get();
     return RunSearch(r);
   }
@@ -240,7 +240,7 @@ TEST_F(GroupSearchTest, TheMarkExamplesInEveryMode) {
       SearchRequest r;
       r.field = 1;
       r.fieldName = "COUNTY";
-      for (int item : selected) r.items.push_back({item, "V" + std::to_string(item), itemMarks[static_cast<size_t>(item)]});
+      for (int item : selected) r.items.push_back({item, std::string(1, 'V').append(std::to_string(item)), itemMarks[static_cast<size_t>(item)]});
       r.section = &marked;
       RunSearch(r);
       if (mode == GroupMode::SetsOnly) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -131,6 +133,39 @@ TEST(CommandLine, WrongOptionsExitWithTwoAndHelpWithZero) {
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status) << c.args;
   }
+}
+
+std::string OutputOf(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(CommandLine, HelpGivesEveryOptionALineOfItsOwn) {
+  const std::string help = OutputOf(std::string(SEEKER_BINARY) + " --help");
+  for (const char* option : {"--drive X=DIR ", "--printer FILE ", "--mono ", "--keys FILE ", "--dump-dir DIR ",
+                             "--screen PATH ", "--help ", "--version "}) {
+    size_t at = help.find(option);
+    ASSERT_NE(at, std::string::npos) << option;
+    size_t lineStart = help.rfind('\n', at) + 1;
+    size_t lineEnd = help.find('\n', at);
+    std::string line = help.substr(lineStart, lineEnd - lineStart);
+    EXPECT_LE(line.size(), 80u) << line;
+    // The option, then its description on the same line.
+    EXPECT_NE(line.find_first_not_of(' ', at - lineStart + std::string(option).size()), std::string::npos) << line;
+  }
+}
+
+TEST(CommandLine, BothProgramsTellTheirVersion) {
+  EXPECT_EQ(OutputOf(std::string(SEEKER_BINARY) + " --version"), std::string("seeker ") + SEEKER_VERSION + "\n");
+#ifdef SEEKER_BUILDER
+  EXPECT_EQ(OutputOf(std::string(SEEKER_BUILDER) + " --version"),
+            std::string("seeker-build ") + SEEKER_VERSION + "\n");
+#endif
 }
 
 }  // namespace

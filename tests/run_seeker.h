@@ -87,7 +87,7 @@ inline Run RunSeeker(const std::string& name, const std::string& script,
   }
   std::string cmd = "cd " + Quote(run.dir.string()) + " && " + env + " " + Quote(SEEKER_BINARY) +
                     " --keys script.keys --screen last";
-  for (const auto& a : args) cmd += " " + Quote(a);
+  for (const auto& a : args) cmd.append(1, ' ').append(Quote(a));
   cmd += " 2> stderr.txt";
   int rc = std::system(cmd.c_str());
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -303,7 +303,7 @@ TEST_F(SampleScreens, EveryOptionRowStepsThroughItsChoices) {
   const SeekerRun run = Sample("options-steps", keys);
   for (const auto& c : cases) {
     for (size_t k = 0; k < c.choices.size(); ++k) {
-      const Screen s = run.screen("r" + std::to_string(c.row) + "_" + std::to_string(k));
+      const Screen s = run.screen(std::string(1, 'r').append(std::to_string(c.row)).append(1, '_').append(std::to_string(k)));
       std::string want = c.label;
       want.resize(25, ' ');
       want += c.choices[k];

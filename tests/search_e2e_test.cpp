@@ -309,7 +309,8 @@ TEST_F(SearchProgram, OneSearchOfEveryEntryType) {
   auto plant = [&](const fs::path& drive) {
     const long n = static_cast<long>(csv_->rows.size());
     const long bitmapBytes = n / 8 + 1;
-    std::string text1 = " " + std::to_string(notes.size());
+    std::string text1(1, ' ');
+    text1 += std::to_string(notes.size());
     text1.resize(30, ' ');
     std::string bitmaps(static_cast<size_t>(2 * bitmapBytes), '\0');
     std::string links(static_cast<size_t>(4 * n), '\0');

@@ -25,6 +25,7 @@ std::string ReadWhole(const std::string& path) {
 int main(int argc, char** argv) {
   using namespace seeker::tools;
   CLI::App app{"Builds a Seeker database directory from a company CSV, or the sample directory."};
+  app.set_version_flag("--version", std::string("seeker-build ") + SEEKER_VERSION);
   std::string data, schemaPath, out, sampleCsv;
   long sample = 0;
   uint64_t seed = 1;

@@ -99,7 +99,10 @@ const std::array<std::vector<std::string>, 6> kTitles{{
 std::string Person(Random& rng) {
   const auto& f = Facts();
   std::string name = UpperCased(rng.Pick(f.firstNames));
-  if (rng.Chance(25)) name += " " + std::string(1, static_cast<char>('A' + rng.Below(26)));
+  if (rng.Chance(25)) {
+    name += ' ';
+    name += static_cast<char>('A' + rng.Below(26));
+  }
   return name + " " + UpperCased(rng.Pick(f.lastNames));
 }
 

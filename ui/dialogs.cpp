@@ -332,7 +332,11 @@ std::string TrimmedRight(std::string text) {
   return text;
 }
 
-std::string NumberText(long n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string NumberText(long n) {
+  std::string text(n >= 0 ? 1 : 0, ' ');
+  text += std::to_string(n);
+  return text;
+}
 
 std::string Digits(long n) { return std::to_string(n); }
 

@@ -118,7 +118,9 @@ void PrintText(std::string_view text, bool newline) {
 }
 
 void PrintNumber(long n, bool newline) {
-  std::string s = (n >= 0 ? " " : "-") + std::to_string(n >= 0 ? n : -n) + " ";
+  std::string s(1, n >= 0 ? ' ' : '-');
+  s += std::to_string(n >= 0 ? n : -n);
+  s += ' ';
   PrintText(s, newline);
 }
 
