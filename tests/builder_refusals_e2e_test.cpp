@@ -214,7 +214,10 @@ TEST_F(BuilderRefusals, AColumnNamedTwiceInTheHeaderIsRefused) {
   const CsvTable sample = ParseCsv(GenerateSampleCsv(3, 1), "sample");
   for (const auto& c : cases) {
     std::string csv = c.header;
-    for (const auto& column : sample.columns) csv += "," + CsvField(column);
+    for (const auto& column : sample.columns) {
+      csv += ',';
+      csv += CsvField(column);
+    }
     csv += "\r\n";
     const size_t width = sample.columns.size() + static_cast<size_t>(std::count(c.header.begin(), c.header.end(), ',')) + 1;
     for (int r = 0; r < 2; ++r) csv += std::string(width - 1, ',') + "\r\n";
