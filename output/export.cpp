@@ -188,7 +188,6 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
                            bool groupKeys) {
   const std::string keptTitle = windowTitle;
   windowTitle = std::string(title);
-  PushScreen();
   SetMenuItems(items);
   MenuState& slot = menuStates[MENU_DIALOG];
   const int count = static_cast<int>(items.size());
@@ -206,26 +205,12 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
   slot.leftColumn = slot.tabColumn + 1;
   slot.tabAttached = 0;
   slot.tabWidth = 0;
-  selection[MENU_DIALOG] = 1;
-  MenuRun pick;
-  pick.menu = MENU_DIALOG;
-  pick.typeAhead = 0;
-  pick.frameShown = 1;
-  pick.groupKeys = groupKeys ? 1 : 0;
-  pick.viewerFrame = menuRun.viewerFrame;
-  RunMenu(pick);
-  PopScreen();
-  windowTitle = keptTitle;
   TitledChoice out;
-  if (pick.escaped == -1) {
-    out.choice.escaped = true;
-  } else if (pick.menu != MENU_DIALOG) {
-    out.choice.key = pick.menu;
-  } else {
-    out.choice.item = selection[MENU_DIALOG];
-    if (pick.groupChosen && selectedLast >= 0)
-      out.marked.assign(selectedItems.begin(), selectedItems.begin() + selectedLast + 1);
-  }
+  bool groupChosen = false;
+  out.choice = RunDialogList(groupKeys, &groupChosen);
+  windowTitle = keptTitle;
+  if (out.choice.item != 0 && groupChosen && selectedLast >= 0)
+    out.marked.assign(selectedItems.begin(), selectedItems.begin() + selectedLast + 1);
   return out;
 }
 

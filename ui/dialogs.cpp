@@ -170,24 +170,17 @@ std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int
   return AskText(slot, lines, fieldRow, fieldCol, width, escaped, frameShown, windowShown);
 }
 
-ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
-  const std::string keptTitle = windowTitle;
-  windowTitle.clear();
-  PushScreen();
-  SetMenuItems(items);
-  PlaceDialog(MENU_DIALOG, items, rowOffset, 0);
-  MenuState& slot = menuStates[MENU_DIALOG];
-  slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
-  slot.width = 0;
+ListChoice RunDialogList(bool groupKeys, bool* groupChosen) {
   selection[MENU_DIALOG] = 1;
   MenuRun pick;
   pick.menu = MENU_DIALOG;
   pick.typeAhead = 0;
   pick.frameShown = 1;
+  pick.groupKeys = groupKeys ? 1 : 0;
   pick.viewerFrame = menuRun.viewerFrame;
+  PushScreen();
   RunMenu(pick);
   PopScreen();
-  windowTitle = keptTitle;
   ListChoice choice;
   if (pick.escaped == -1) {
     choice.escaped = true;
@@ -196,6 +189,20 @@ ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
   } else {
     choice.item = selection[MENU_DIALOG];
   }
+  if (groupChosen) *groupChosen = pick.groupChosen != 0;
+  return choice;
+}
+
+ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
+  const std::string keptTitle = windowTitle;
+  windowTitle.clear();
+  SetMenuItems(items);
+  PlaceDialog(MENU_DIALOG, items, rowOffset, 0);
+  MenuState& slot = menuStates[MENU_DIALOG];
+  slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
+  slot.width = 0;
+  const ListChoice choice = RunDialogList();
+  windowTitle = keptTitle;
   return choice;
 }
 

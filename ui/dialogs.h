@@ -105,6 +105,10 @@ struct ListChoice {
   int key = 0;
 };
 ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset);
+// Runs a list the caller has placed and sized in the dialog slot, over the
+// screen (saved and restored), highlight on the first item; with `groupKeys`
+// F7 to F9 mark items, and `groupChosen` tells whether Enter took marks.
+ListChoice RunDialogList(bool groupKeys = false, bool* groupChosen = nullptr);
 
 // Writes the prompt lines centred in the window interior.
 void DrawPromptLines(const std::vector<std::string>& lines, int slot);

@@ -18,14 +18,7 @@ sample="$build/sample"
 cp -r "$sample" "$scratch/db" || fail "cannot copy the sample database"
 
 start_shell --drive "C=$scratch/db"
-keys run_seeker Enter
-wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
-keys Enter
-wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
-keys Enter
-wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
-keys Enter
-wait_for 5 "COUNTY" || fail "the field menu did not open"
+start_to_field_menu
 
 # PRODUCTS (the third field): STEEL.
 keys Down Down Enter

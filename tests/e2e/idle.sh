@@ -44,14 +44,7 @@ check_idle() {
 }
 
 start_shell --drive "C=$scratch/db"
-keys run_seeker Enter
-wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
-keys Enter
-wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
-keys Enter
-wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
-keys Enter
-wait_for 5 "COUNTY" || fail "the field menu did not open"
+start_to_field_menu
 check_idle "at the main screen"
 
 # PRODUCTS: STEEL makes a set and opens the Sets menu.

@@ -39,14 +39,7 @@ wait_gone() {
 }
 
 start_shell --drive "D=$sample"
-keys run_seeker Enter
-wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
-keys Enter
-wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
-keys Enter
-wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
-keys Enter
-wait_for 5 "COUNTY" || fail "the field menu did not open"
+start_to_field_menu
 wait_for 23 "SEARCH SET=0   OUTPUT SET=0" || fail "the status line is missing"
 text_before=$(capture)
 colours_before=$(capture -e)

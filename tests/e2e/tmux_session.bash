@@ -105,3 +105,17 @@ start_shell() {
   for a in "$@"; do args="$args '$a'"; done
   keys "run_seeker() { '$seeker'$args; echo \"exit status \$?\"; }" Enter
 }
+
+# From the shell prompt to the main screen: starts the program, passes the
+# first screen and the two title screens with Enter, and waits for the
+# field menu.
+start_to_field_menu() {
+  keys run_seeker Enter
+  wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
+  keys Enter
+  wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
+  keys Enter
+  wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
+  keys Enter
+  wait_for 5 "COUNTY" || fail "the field menu did not open"
+}
