@@ -80,6 +80,11 @@ void RemoveStaleCopies(const fs::path& base) {
 // Makes `copy` from `sample`; an empty text when done, else why not.
 std::string MakeCopy(const fs::path& sample, const fs::path& base, const fs::path& copy) {
   std::error_code ec;
+  // The copy is made only where the user may write, by the same rule as the sample's.
+  fs::path existing = base;
+  while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
+    existing = existing.parent_path();
+  if (!DirectoryWritable(existing)) return std::string(existing.string()) + " cannot be written";
   fs::create_directories(base, ec);
   if (ec) return ec.message();
   RemoveStaleCopies(base);
