@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build run test asan-test bench clean
+.PHONY: all setup build run test asan-test bench docs clean
 
 all: build
 
@@ -22,6 +22,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The user guide's screen pictures: runs docs/scripts, refreshes docs/dumps
+# and renders docs/images with seeker-shot.
+docs: build
+	bash tools/docs.sh $(BUILD)
 
 asan-test: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEEKER_SANITIZE=ON -DSEEKER_WERROR=ON -DSEEKER_SAMPLE_RECORDS=2000 $(CMAKE_FLAGS)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "platform/sample.h"
 #include "platform/terminal.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   }
   printerGiven = printerOption->count() > 0;
 
+  bool sampleMapped = false;
   for (const auto& d : drives) {
     if (d.size() < 3 || d[1] != '=' || !std::isalpha(static_cast<unsigned char>(d[0]))) {
       std::cerr << "seeker: --drive needs the form X=DIR, not \"" << d << "\"\n";
@@ -72,6 +75,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     SetDrive(d[0], fs::absolute(dir));
+    if (std::toupper(static_cast<unsigned char>(d[0])) == 'D') sampleMapped = true;
+  }
+  // An installed sample that cannot be written is used through the user's
+  // own copy; what was done is said on the console before the first screen.
+  if (!sampleMapped) {
+    if (auto sample = DriveDirectory('D')) {
+      SampleChoice choice = ChooseSampleDrive(*sample, UserDataDirectory());
+      SetDrive('D', choice.dir);
+      for (const auto& line : choice.notices) std::cerr << line << "\n";
+    }
   }
   if (printerGiven) SetPrinter(printer);
 

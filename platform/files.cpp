@@ -17,6 +17,7 @@
 #include <map>
 
 #include "platform/failure.h"
+#include "platform/sample.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +29,7 @@ std::map<char, fs::path>& Drives() {
   static std::map<char, fs::path> drives = [] {
     std::map<char, fs::path> d;
     d['C'] = fs::current_path();
-#ifdef SEEKER_SAMPLE_DIR
-    d['D'] = SEEKER_SAMPLE_DIR;
-#endif
+    if (auto sample = BundledSampleDirectory()) d['D'] = *sample;
     return d;
   }();
   return drives;
@@ -109,9 +108,7 @@ void ResetDrives() {
   auto& d = Drives();
   d.clear();
   d['C'] = fs::current_path();
-#ifdef SEEKER_SAMPLE_DIR
-  d['D'] = SEEKER_SAMPLE_DIR;
-#endif
+  if (auto sample = BundledSampleDirectory()) d['D'] = *sample;
 }
 
 fs::path ResolveDosName(std::string_view name) {

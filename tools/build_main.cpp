@@ -36,7 +36,12 @@ int main(int argc, char** argv) {
   app.add_option("--schema", schemaPath, "database schema (JSON); default: the bundled industrial directory");
   app.add_option("--out", out, "database directory to write: new, empty or an earlier database (replaced when the build succeeds)");
   dataOpt->excludes(sampleOpt);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with 0; a wrong option with 2.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (data.empty() && sample == 0) {
     std::cerr << "seeker-build: give --data FILE or --sample N\n";
     return 2;

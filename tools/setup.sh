@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Set-up of a Debian machine for building Seeker: checks the packages the build,
-# the tests and the benchmarks need and installs the missing ones with apt-get
+# the tests, the benchmarks, the manual pages and the guide's pictures need
+# (the font and the image libraries of seeker-shot) and installs the missing ones with apt-get
 # (through sudo when not root). SEEKER_SKIP_SETUP=1 skips the check.
 set -uo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev
-          nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 tmux python3 clang libclang-rt-14-dev)
+          nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 tmux python3 clang libclang-rt-14-dev
+          libfreetype-dev libpng-dev fonts-dejavu-core groff-base man-db)
 
 if [ "${SEEKER_SKIP_SETUP:-0}" = 1 ]; then
   exit 0
