@@ -78,6 +78,10 @@ class BuilderRefusals : public ::testing::Test {
   // shadow memory needs more).
   pid_t Start(const std::vector<std::string>& args) {
     const std::string errors = (dir_ / "stderr").string();
+    // Made before the fork: the child of a process with threads must not allocate.
+    std::vector<char*> argv{const_cast<char*>(SEEKER_BUILDER)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -88,9 +92,6 @@ class BuilderRefusals : public ::testing::Test {
       const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(null, 1);
       ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(SEEKER_BUILDER)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
       ::execv(SEEKER_BUILDER, argv.data());
       ::_exit(127);
     }
@@ -428,47 +429,51 @@ TEST_F(BuilderRefusals, OnlyRegularFilesAreReadAsInput) {
   }
 }
 
-// A company table line longer than the line limit is refused with its line
-// number (a carriage return before the line feed is the line end, not part
-// of the line); a schema larger than its size limit is refused by name.
+// A company table line or row longer than the row limit is refused with its
+// line number (a carriage return before the line feed is the line end, not
+// part of the line; a row may span lines inside quotes); a schema larger than
+// its size limit is refused by name.
 TEST_F(BuilderRefusals, InputBeyondItsBoundsIsRefusedWhereItIs) {
   const std::string sample = GenerateSampleCsv(5, 1);
-  // The sample table with a column it does not use, whose cell on `line`
-  // makes that line `length` bytes long; its last line ends only when
-  // `lastEnds`.
-  auto table = [&](int line, size_t length, const std::string& ending, bool lastEnds) {
-    std::string out;
+  // Short lines inside one quoted cell, together `length` bytes.
+  auto manyLines = [](size_t length) {
+    std::string cell = "\"";
+    while (cell.size() + 1 < length) cell += cell.size() % 64 == 63 ? '\n' : 'y';
+    return cell + "\"";
+  };
+  struct Case {
+    int line;          // the line that gets a cell in a column the schema does not use
+    size_t length;     // how long that makes the row
+    bool quoted;       // the cell is quoted, with line breaks every 64 bytes
+    std::string ending;
+    bool lastEnds;     // the last line has its line end
+    std::string message;  // "" = the table is read
+  } cases[] = {
+      {4, kCsvRowLimit, false, "\r\n", true, ""},
+      {4, kCsvRowLimit, false, "\n", true, ""},
+      {6, kCsvRowLimit, false, "\r\n", false, ""},
+      {4, kCsvRowLimit, true, "\r\n", true, ""},
+      {4, kCsvRowLimit + 1, false, "\r\n", true, "line 4: the line is longer than 262144 bytes"},
+      {1, kCsvRowLimit + 1, false, "\n", true, "line 1: the line is longer than 262144 bytes"},
+      {6, kCsvRowLimit + 1, false, "\r\n", false, "line 6: the line is longer than 262144 bytes"},
+      {4, kCsvRowLimit + 1, true, "\r\n", true, "line 4: the row is longer than 262144 bytes"},
+  };
+  const fs::path csv = dir_ / "COMPANIES.csv", out = dir_ / "DB";
+  for (const auto& c : cases) {
+    std::string table;
     size_t pos = 0;
     for (int n = 1; pos < sample.size(); ++n) {
       const size_t end = sample.find("\r\n", pos);
       std::string text = sample.substr(pos, end - pos) + (n == 1 ? ",REMARKS" : ",");
-      if (n == line) text += std::string(length - text.size(), 'x');
+      if (n == c.line) text += c.quoted ? manyLines(c.length - text.size()) : std::string(c.length - text.size(), 'x');
       pos = end + 2;
-      out += text + (pos < sample.size() || lastEnds ? ending : "");
+      table += text + (pos < sample.size() || c.lastEnds ? c.ending : "");
     }
-    return out;
-  };
-  struct Case {
-    int line;
-    size_t length;
-    std::string ending;
-    bool lastEnds;
-    std::string message;  // "" = the table is read
-  } cases[] = {
-      {4, kCsvLineLimit, "\r\n", true, ""},
-      {4, kCsvLineLimit, "\n", true, ""},
-      {6, kCsvLineLimit, "\r\n", false, ""},
-      {4, kCsvLineLimit + 1, "\r\n", true, "line 4: the line is longer than 262144 bytes"},
-      {1, kCsvLineLimit + 1, "\n", true, "line 1: the line is longer than 262144 bytes"},
-      {6, kCsvLineLimit + 1, "\r\n", false, "line 6: the line is longer than 262144 bytes"},
-  };
-  const fs::path csv = dir_ / "COMPANIES.csv", out = dir_ / "DB";
-  for (const auto& c : cases) {
     fs::remove_all(out);
-    Spit(csv, table(c.line, c.length, c.ending, c.lastEnds));
+    Spit(csv, table);
     const int status = RunArgs({"--data", csv.string(), "--out", out.string()});
     if (c.message.empty()) {
-      EXPECT_EQ(status, 0) << c.length << ": " << message_;
+      EXPECT_EQ(status, 0) << c.line << " " << c.length << ": " << message_;
       continue;
     }
     EXPECT_EQ(status, 1) << c.message;

@@ -6,6 +6,7 @@
 
 #include "tools/build_error.h"
 #include "tools/builder.h"
+#include "tools/csv.h"
 #include "tools/input_file.h"
 #include "tools/sample.h"
 #include "tools/schema.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       }
       if (out.empty()) return 0;
     } else {
-      csv = ReadInputFile(data, "--data", {kCsvSizeLimit, kCsvLineLimit});
+      csv = ReadInputFile(data, "--data", {kCsvSizeLimit, kCsvRowLimit});
       source = data;
     }
     BuildSummary summary = BuildDatabaseFromCsv(schema, csv, source, out);

@@ -8,10 +8,6 @@
 
 namespace seeker::tools {
 
-// The longest line of a company table: four times the largest record the
-// program can read (its record window is a 16-bit size), room enough for
-// doubled quotes and columns the schema does not use.
-inline constexpr size_t kCsvLineLimit = 256 * 1024;
 // The largest company table: 65535 rows of 16 KiB each.
 inline constexpr size_t kCsvSizeLimit = size_t{1} << 30;
 // The largest schema file, far above any real one (the bundled one is 24 KB).
