@@ -1,26 +1,41 @@
 // The builder run as a program refuses what it must not do: replace an output
-// directory holding the user's files or notes, read a schema with a value of
-// the wrong type, or read a company table that names a column twice. Each
-// refusal is a message naming what is wrong and where, and exit status 1.
+// directory holding the user's files or notes or held by a running Seeker,
+// read a schema with a value of the wrong type, read a company table that
+// names a column twice, read anything but a regular file or a line or file
+// beyond its bounds. Each refusal is a message naming what is wrong and
+// where, and exit status 1. A build killed at any moment leaves the output
+// a whole database, the old or the new one, and the next build tidies up.
 #include <gtest/gtest.h>
 
 #ifdef SEEKER_BUILDER
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "database/dictionary_reader.h"
 #include "tools/build_error.h"
 #include "tools/builder.h"
 #include "tools/csv.h"
 #include "tools/embedded.h"
+#include "tools/input_file.h"
+#include "tools/output_directory.h"
 #include "tools/sample.h"
 #include "tools/schema.h"
 
@@ -57,9 +72,58 @@ class BuilderRefusals : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   int BuildSample(const fs::path& out) { return Run("--sample 30 --seed 2 --out " + Quote(out.string())); }
+  // Starts the builder with `args`, stderr to the file Finish reads. Its
+  // address space is capped, so that reading without a bound fails at once
+  // instead of filling the machine (not under the address sanitizer, whose
+  // shadow memory needs more).
+  pid_t Start(const std::vector<std::string>& args) {
+    const std::string errors = (dir_ / "stderr").string();
+    // Made before the fork: the child of a process with threads must not allocate.
+    std::vector<char*> argv{const_cast<char*>(SEEKER_BUILDER)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+      const rlimit cap{size_t{1} << 31, size_t{1} << 31};
+      ::setrlimit(RLIMIT_AS, &cap);
+#endif
+      const int null = ::open("/dev/null", O_WRONLY);
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      ::execv(SEEKER_BUILDER, argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // Waits for the builder started by Start: its exit status (128 + signal
+  // when killed), stderr in `message_`.
+  int Finish(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    message_ = Slurp(dir_ / "stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  int RunArgs(const std::vector<std::string>& args) { return Finish(Start(args)); }
   fs::path dir_;
   std::string message_;
 };
+
+// Every file of the directory `dir`, by name, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = Slurp(e.path());
+  return files;
+}
+
+// The names in the directory `dir`, sorted.
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The note files of the database at `db`: text 1, text 2, bitmap.
 std::vector<fs::path> NoteFiles(const fs::path& db) {
@@ -226,6 +290,225 @@ TEST_F(BuilderRefusals, AColumnNamedTwiceInTheHeaderIsRefused) {
     EXPECT_NE(message_.find(c.message), std::string::npos) << "got " << message_;
     EXPECT_FALSE(fs::exists(dir_ / "DB"));
   }
+}
+
+// The builder killed at random moments while it replaces a database: the
+// output is always one of the two whole databases, never missing or mixed,
+// and only the builder's own temporary directories are left beside it,
+// which the next build removes.
+TEST_F(BuilderRefusals, AKilledBuildLeavesAWholeDatabaseAndTheNextBuildTidiesUp) {
+  const std::vector<std::string> seeds{"2", "3"};
+  std::vector<std::map<std::string, std::string>> builds;
+  for (const auto& seed : seeds) {
+    const fs::path ref = dir_ / ("ref" + seed);
+    ASSERT_EQ(RunArgs({"--sample", "400", "--seed", seed, "--out", ref.string()}), 0) << message_;
+    builds.push_back(Snapshot(ref));
+    fs::remove_all(ref);
+  }
+  ASSERT_FALSE(builds[0] == builds[1]);
+  const fs::path beside = dir_ / "beside";
+  const fs::path out = beside / "DB";
+  fs::create_directories(beside);
+  ASSERT_EQ(RunArgs({"--sample", "400", "--seed", seeds[0], "--out", out.string()}), 0) << message_;
+  // How long one whole build takes here, so that the kills fall all through it.
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunArgs({"--sample", "400", "--seed", seeds[1], "--out", out.string()}), 0) << message_;
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<long> moment(0, took.count() + took.count() / 4);
+  int killed = 0;
+  for (int round = 0; round < 40; ++round) {
+    const auto now = Snapshot(out);
+    const size_t current = now == builds[0] ? 0 : 1;
+    ASSERT_TRUE(now == builds[current]) << "round " << round;
+    const pid_t pid = Start({"--sample", "400", "--seed", seeds[1 - current], "--out", out.string()});
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    if (Finish(pid) == 128 + SIGKILL) ++killed;
+    const auto after = Snapshot(out);
+    EXPECT_TRUE(after == builds[0] || after == builds[1]) << "round " << round << ": " << after.size() << " files";
+    for (const auto& name : Entries(beside))
+      if (name != "DB") {
+        EXPECT_EQ(name.rfind(".DB.building-", 0), 0u) << "round " << round << ": " << name;
+      }
+  }
+  EXPECT_GT(killed, 0);
+  ASSERT_EQ(RunArgs({"--sample", "40", "--seed", "9", "--out", out.string()}), 0) << message_;
+  EXPECT_EQ(Entries(beside), std::vector<std::string>{"DB"});
+}
+
+// Only temporary directories named by the builder, beside this output, whose
+// builder no longer runs are leftovers; everything else beside it stays.
+TEST_F(BuilderRefusals, TheNextBuildRemovesOnlyLeftoversOfBuildsThatNoLongerRun) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool directory;
+    bool removed;
+  } cases[] = {
+      {".DB.building-" + dead + "-a1B2c3", true, true},
+      {".DB.building-" + alive + "-a1B2c3", true, false},   // a build that still runs
+      {".DB.building-" + dead + "-a1B2c", true, false},     // not a name the builder gives
+      {".DB.building-x" + dead + "-a1B2c3", true, false},
+      {".DB2.building-" + dead + "-a1B2c3", true, false},   // beside another output
+      {"DB.building-" + dead + "-a1B2c3", true, false},
+      {".DB.building-" + dead + "-zzzzzz", false, false},  // a file, not a directory
+  };
+  for (const auto& c : cases) {
+    if (c.directory) {
+      fs::create_directory(dir_ / c.name);
+      Spit(dir_ / c.name / "DIRDAT.WJP", "x");
+    } else {
+      Spit(dir_ / c.name, "x");
+    }
+  }
+  ASSERT_EQ(BuildSample(dir_ / "DB"), 0) << message_;
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+}
+
+TEST_F(BuilderRefusals, ADatabaseHeldByARunningSeekerIsNotReplaced) {
+  const fs::path out = dir_ / "DB";
+  ASSERT_EQ(BuildSample(out), 0);
+  const auto before = Snapshot(out);
+  // The lock a running Seeker holds on its database directory.
+  const int held = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Run("--sample 40 --seed 5 --out " + Quote(out.string())), 1);
+  EXPECT_NE(message_.find("seeker-build: --out " + out.string() + " is held by a running Seeker"), std::string::npos)
+      << message_;
+  EXPECT_TRUE(Snapshot(out) == before);
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"DB", "stderr"}));
+  ::close(held);
+  EXPECT_EQ(Run("--sample 40 --seed 5 --out " + Quote(out.string())), 0) << message_;
+  EXPECT_FALSE(Snapshot(out) == before);
+}
+
+// Only regular files are read as input; a named pipe is refused without
+// being opened (the test's writer would otherwise meet the builder at the
+// pipe and hand it a table), a device without being read.
+TEST_F(BuilderRefusals, OnlyRegularFilesAreReadAsInput) {
+  ::mkfifo((dir_ / "PIPE").c_str(), 0600);
+  fs::create_directory(dir_ / "FOLDER");
+  struct Case {
+    std::string option, path, message;
+  } cases[] = {
+      {"--data", "/dev/zero", "--data /dev/zero is a character device, not a regular file; give the company table as a file"},
+      {"--schema", "/dev/zero", "--schema /dev/zero is a character device, not a regular file; give the schema as a file"},
+      {"--data", (dir_ / "PIPE").string(), " is a named pipe, not a regular file; give the company table"},
+      {"--schema", (dir_ / "PIPE").string(), " is a named pipe, not a regular file; give the schema"},
+      {"--data", (dir_ / "FOLDER").string(), " is a directory, not a regular file"},
+  };
+  const std::string csv = GenerateSampleCsv(3, 1);
+  for (const auto& c : cases) {
+    std::atomic<bool> released{false}, builderOpened{false};
+    std::thread writer;
+    if (c.path == (dir_ / "PIPE").string())
+      writer = std::thread([&] {
+        const int fd = ::open(c.path.c_str(), O_WRONLY);
+        if (!released) builderOpened = true;
+        if (::write(fd, csv.data(), csv.size()) < 0) builderOpened = true;
+        ::close(fd);
+      });
+    std::vector<std::string> args{c.option, c.path, "--out", (dir_ / "DB").string()};
+    if (c.option == "--schema") args.insert(args.end(), {"--sample", "5"});
+    EXPECT_EQ(RunArgs(args), 1) << c.option << " " << c.path;
+    EXPECT_NE(message_.find("seeker-build: " + c.option + " "), std::string::npos) << message_;
+    EXPECT_NE(message_.find(c.message), std::string::npos) << "want " << c.message << ", got " << message_;
+    if (writer.joinable()) {
+      released = true;
+      const int reader = ::open(c.path.c_str(), O_RDONLY | O_NONBLOCK);
+      writer.join();
+      ::close(reader);
+      EXPECT_FALSE(builderOpened) << c.option;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "DB"));
+  }
+}
+
+// A company table line or row longer than the row limit is refused with its
+// line number (a carriage return before the line feed is the line end, not
+// part of the line; a row may span lines inside quotes); a schema larger than
+// its size limit is refused by name.
+TEST_F(BuilderRefusals, InputBeyondItsBoundsIsRefusedWhereItIs) {
+  const std::string sample = GenerateSampleCsv(5, 1);
+  // Short lines inside one quoted cell, together `length` bytes.
+  auto manyLines = [](size_t length) {
+    std::string cell = "\"";
+    while (cell.size() + 1 < length) cell += cell.size() % 64 == 63 ? '\n' : 'y';
+    return cell + "\"";
+  };
+  struct Case {
+    int line;          // the line that gets a cell in a column the schema does not use
+    size_t length;     // how long that makes the row
+    bool quoted;       // the cell is quoted, with line breaks every 64 bytes
+    std::string ending;
+    bool lastEnds;     // the last line has its line end
+    std::string message;  // "" = the table is read
+  } cases[] = {
+      {4, kCsvRowLimit, false, "\r\n", true, ""},
+      {4, kCsvRowLimit, false, "\n", true, ""},
+      {6, kCsvRowLimit, false, "\r\n", false, ""},
+      {4, kCsvRowLimit, true, "\r\n", true, ""},
+      {4, kCsvRowLimit + 1, false, "\r\n", true, "line 4: the line is longer than 262144 bytes"},
+      {1, kCsvRowLimit + 1, false, "\n", true, "line 1: the line is longer than 262144 bytes"},
+      {6, kCsvRowLimit + 1, false, "\r\n", false, "line 6: the line is longer than 262144 bytes"},
+      {4, kCsvRowLimit + 1, true, "\r\n", true, "line 4: the row is longer than 262144 bytes"},
+  };
+  const fs::path csv = dir_ / "COMPANIES.csv", out = dir_ / "DB";
+  for (const auto& c : cases) {
+    std::string table;
+    size_t pos = 0;
+    for (int n = 1; pos < sample.size(); ++n) {
+      const size_t end = sample.find("\r\n", pos);
+      std::string text = sample.substr(pos, end - pos) + (n == 1 ? ",REMARKS" : ",");
+      if (n == c.line) text += c.quoted ? manyLines(c.length - text.size()) : std::string(c.length - text.size(), 'x');
+      pos = end + 2;
+      table += text + (pos < sample.size() || c.lastEnds ? c.ending : "");
+    }
+    fs::remove_all(out);
+    Spit(csv, table);
+    const int status = RunArgs({"--data", csv.string(), "--out", out.string()});
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << c.line << " " << c.length << ": " << message_;
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.message;
+    EXPECT_NE(message_.find("seeker-build: " + csv.string() + " " + c.message), std::string::npos) << message_;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const std::string schema(*FindEmbeddedFile("industrial.json"));
+  for (size_t size : {kSchemaSizeLimit, kSchemaSizeLimit + 1}) {
+    fs::remove_all(out);
+    Spit(dir_ / "SCHEMA.json", schema + std::string(size - schema.size(), ' '));
+    const int status = RunArgs({"--schema", (dir_ / "SCHEMA.json").string(), "--sample", "5", "--out", out.string()});
+    if (size == kSchemaSizeLimit) {
+      EXPECT_EQ(status, 0) << message_;
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(message_.find("--schema " + (dir_ / "SCHEMA.json").string() + " is larger than 4194304 bytes"),
+              std::string::npos)
+        << message_;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// Where the file system cannot exchange two directories, the new database's
+// files replace the old ones in the output directory itself, which is never
+// missing; what the old database had and the new one lacks goes.
+TEST_F(BuilderRefusals, WithoutAnExchangeTheFilesAreMovedIntoTheOutput) {
+  const fs::path out = dir_ / "DB", built = dir_ / ".DB.building-1-abcdef";
+  ASSERT_EQ(RunArgs({"--sample", "30", "--seed", "2", "--out", out.string()}), 0);
+  Spit(out / "DIRDAT.406", std::string(70, 'N'));
+  ASSERT_EQ(RunArgs({"--sample", "40", "--seed", "3", "--out", built.string()}), 0);
+  const auto fresh = Snapshot(built);
+  MoveFilesInto(built, out, "DIRDAT.WJP");
+  EXPECT_TRUE(Snapshot(out) == fresh);
+  EXPECT_FALSE(fs::exists(built));
 }
 
 }  // namespace

@@ -3,24 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "tools/build_error.h"
 #include "tools/builder.h"
+#include "tools/csv.h"
+#include "tools/input_file.h"
 #include "tools/sample.h"
 #include "tools/schema.h"
-
-namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw seeker::tools::BuildError("cannot open " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace seeker::tools;
@@ -51,7 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    Schema schema = schemaPath.empty() ? BundledSchema() : ParseSchema(ReadWhole(schemaPath), schemaPath);
+    Schema schema = schemaPath.empty() ? BundledSchema() : ParseSchema(ReadInputFile(schemaPath, "--schema", {kSchemaSizeLimit, 0}), schemaPath);
     std::string csv, source;
     if (sample > 0) {
       csv = GenerateSampleCsv(sample, seed);
@@ -63,7 +52,7 @@ int main(int argc, char** argv) {
       }
       if (out.empty()) return 0;
     } else {
-      csv = ReadWhole(data);
+      csv = ReadInputFile(data, "--data", {kCsvSizeLimit, kCsvRowLimit});
       source = data;
     }
     BuildSummary summary = BuildDatabaseFromCsv(schema, csv, source, out);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -21,6 +20,7 @@
 #include "platform/text.h"
 #include "tools/build_error.h"
 #include "tools/database_writer.h"
+#include "tools/output_directory.h"
 
 namespace seeker::tools {
 namespace fs = std::filesystem;
@@ -1047,6 +1047,7 @@ void CheckReplaceable(const fs::path& outDir, const std::string& given) {
   if (ec) throw BuildError(shown + ": cannot be examined: " + ec.message());
   if (st.type() == fs::file_type::symlink) throw BuildError(shown + " is a symbolic link, not a directory" + advice);
   if (st.type() != fs::file_type::directory) throw BuildError(shown + " is a file, not a directory" + advice);
+  ProbeDatabaseLock(outDir, shown);
   std::vector<std::string> present;
   std::vector<std::string> subdirectories;
   for (fs::directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -1106,6 +1107,8 @@ void CheckReplaceable(const fs::path& outDir, const std::string& given) {
 
 // Fills a temporary directory beside `outDir` and puts it in outDir's place
 // only once `fill` has written every file; on a failure nothing is left.
+// What stands at `outDir` is checked again before the swap, since the user
+// may have saved files there, or started Seeker on it, while the build ran.
 template <class Fill>
 void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   fs::path target = fs::absolute(outDir);
@@ -1114,19 +1117,12 @@ void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   fs::path parent = target.parent_path();
   std::error_code ec;
   fs::create_directories(parent, ec);
-  std::random_device rd;
-  fs::path temp = parent / ("." + target.filename().string() + ".building-" + std::to_string(rd() % 1000000));
-  fs::remove_all(temp, ec);
-  if (!fs::create_directory(temp, ec)) throw BuildError("cannot create " + temp.string() + ": " + ec.message());
+  RemoveLeftoverBuilds(target);
+  const fs::path temp = MakeBuildDirectory(target);
   try {
     fill(temp);
-    fs::path old;
-    if (fs::exists(target)) {
-      old = parent / ("." + target.filename().string() + ".old-" + std::to_string(rd() % 1000000));
-      fs::rename(target, old);
-    }
-    fs::rename(temp, target);
-    if (!old.empty()) fs::remove_all(old, ec);
+    CheckReplaceable(target, outDir.string());
+    SwapIntoPlace(temp, target);
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(temp, ec);
     throw BuildError(std::string("cannot write the database: ") + e.what());

@@ -39,6 +39,12 @@ bool CsvReader::NextRecord(CsvRow& row) {
   size_t pos = pos_;
   int line = line_;
   row.line = line;
+  const size_t start = pos;
+  auto bounded = [&] {
+    if (pos - start > kCsvRowLimit)
+      throw BuildError(source_ + " line " + std::to_string(row.line) + ": the row is longer than " +
+                       std::to_string(kCsvRowLimit) + " bytes, the longest row the builder reads");
+  };
   size_t count = 0;
   bool done = false;
   while (!done) {
@@ -51,6 +57,7 @@ bool CsvReader::NextRecord(CsvRow& row) {
         if (pos >= text.size())
           throw BuildError(source_ + " line " + std::to_string(row.line) + ": a quoted field is not closed");
         char c = text[pos++];
+        bounded();
         if (c == '"') {
           if (pos < text.size() && text[pos] == '"') {
             field += '"';
@@ -69,8 +76,10 @@ bool CsvReader::NextRecord(CsvRow& row) {
     } else {
       size_t end = text.find_first_of(",\r\n", pos);
       if (end == std::string_view::npos) end = text.size();
-      field.assign(text.substr(pos, end - pos));
+      const size_t from = pos;
       pos = end;
+      bounded();
+      field.assign(text.substr(from, end - from));
     }
     ++count;
     if (pos < text.size() && text[pos] == ',') {

@@ -9,6 +9,12 @@
 
 namespace seeker::tools {
 
+// The longest row of a company table, line ends inside quoted fields
+// included: four times the largest record the program can read (its record
+// window is a 16-bit size), room enough for doubled quotes and columns the
+// schema does not use. A line of the table file is held to the same length.
+inline constexpr size_t kCsvRowLimit = 256 * 1024;
+
 struct CsvRow {
   int line = 0;  // line of the file on which the row starts, from 1
   std::vector<std::string> fields;
@@ -42,8 +48,9 @@ class CsvReader {
 };
 
 // Parses a whole CSV text; `source` names the file in messages. Throws
-// BuildError for an unterminated quote, text after a closing quote or a row
-// whose field count differs from the header's.
+// BuildError for an unterminated quote, text after a closing quote, a row
+// longer than kCsvRowLimit or a row whose field count differs from the
+// header's.
 CsvTable ParseCsv(std::string_view text, const std::string& source);
 
 // One field as CSV text: quoted when it holds a comma, quote or line break.

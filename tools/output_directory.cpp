@@ -1,0 +1,141 @@
+// The swap of a new database into the output directory, the builder's
+// temporary directories and the probe of the database lock.
+#include "tools/output_directory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "database/format.h"
+#include "tools/build_error.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+#ifndef RENAME_EXCHANGE
+#define RENAME_EXCHANGE (1 << 1)
+#endif
+
+namespace seeker::tools {
+namespace fs = std::filesystem;
+namespace {
+
+// renameat2 through the system call itself, which every C library reaches.
+int RenameAt2(const fs::path& from, const fs::path& to, unsigned flags) {
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
+}
+
+// The file system cannot do what the flags ask (or the kernel has no renameat2).
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS; }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+// The process id in a temporary build directory's name, or 0 when the name is
+// not one the builder gives.
+long BuilderOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string rest = name.substr(prefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() != dash + 7) return 0;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  for (size_t i = dash + 1; i < rest.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(rest[i]))) return 0;
+  return pid;
+}
+
+bool Runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::string BuildDirectoryPrefix(const fs::path& target) { return "." + target.filename().string() + ".building-"; }
+
+void RemoveLeftoverBuilds(const fs::path& target) {
+  const std::string prefix = BuildDirectoryPrefix(target);
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = BuilderOf(it->path().filename().string(), prefix);
+    std::error_code typeError;
+    if (pid > 0 && pid != ::getpid() && it->symlink_status(typeError).type() == fs::file_type::directory && !Runs(pid))
+      leftovers.push_back(it->path());
+  }
+  for (const auto& path : leftovers) fs::remove_all(path, ec);
+}
+
+fs::path MakeBuildDirectory(const fs::path& target) {
+  std::string name = (target.parent_path() / (BuildDirectoryPrefix(target) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (::mkdtemp(name.data()) == nullptr)
+    throw BuildError("cannot create a directory beside " + target.string() + ": " + ErrorText(errno));
+  // mkdtemp keeps the directory to its owner; the database gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(name.c_str(), 0777 & ~mask);
+  return name;
+}
+
+void ProbeDatabaseLock(const fs::path& dir, const std::string& shown) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw BuildError(shown + ": cannot be examined: " + ErrorText(errno));
+  const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  const int error = errno;
+  ::close(fd);  // releases the probe's lock
+  if (locked == 0) return;
+  if (error == EWOULDBLOCK)
+    throw BuildError(shown + " is held by a running Seeker; end Seeker before rebuilding its database");
+  throw BuildError(shown + ": its lock cannot be tested: " + ErrorText(error));
+}
+
+void MoveFilesInto(const fs::path& built, const fs::path& target, const std::string& lastName) {
+  std::error_code ec;
+  std::set<std::string> names;
+  for (fs::directory_iterator it(built, ec), end; !ec && it != end; it.increment(ec))
+    names.insert(it->path().filename().string());
+  if (ec) throw BuildError("cannot read " + built.string() + ": " + ec.message());
+  auto move = [&](const std::string& name) {
+    if (std::rename((built / name).c_str(), (target / name).c_str()) != 0)
+      throw BuildError("cannot move " + name + " into " + target.string() + ": " + ErrorText(errno));
+  };
+  for (const auto& name : names)
+    if (name != lastName) move(name);
+  if (names.count(lastName)) move(lastName);
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec))
+    if (!names.count(it->path().filename().string())) stale.push_back(it->path());
+  for (const auto& path : stale) fs::remove_all(path, ec);
+  fs::remove_all(built, ec);
+}
+
+void SwapIntoPlace(const fs::path& built, const fs::path& target) {
+  std::error_code ec;
+  if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) {
+    if (RenameAt2(built, target, RENAME_NOREPLACE) == 0) return;
+    if (!Unsupported(errno)) throw BuildError("cannot put the database at " + target.string() + ": " + ErrorText(errno));
+    if (std::rename(built.c_str(), target.c_str()) == 0) return;
+    throw BuildError("cannot put the database at " + target.string() + ": " + ErrorText(errno));
+  }
+  if (RenameAt2(built, target, RENAME_EXCHANGE) == 0) {
+    // The old tree now has the temporary name; should its removal be cut
+    // short, the next build removes the rest.
+    fs::remove_all(built, ec);
+    return;
+  }
+  if (!Unsupported(errno)) throw BuildError("cannot put the database at " + target.string() + ": " + ErrorText(errno));
+  MoveFilesInto(built, target, std::string(format::kDictionaryName));
+}
+
+}  // namespace seeker::tools
