@@ -148,22 +148,33 @@ TEST_F(OneSeekerPerDatabase, ASecondSeekerRefusesAndTheFirstKeepsItsSetNames) {
   const std::string cmd = Command(first, keys, {"--drive", "C=" + db.string(), "--printer", printer});
   // Its exit status arrives whole: written beside, then renamed.
   ASSERT_EQ(std::system(("(" + cmd + "; echo $? > status.new; mv status.new status) > /dev/null 2>&1 &").c_str()), 0);
-  const bool paused = WaitForFile(first / "paused") && !fs::exists(first / "status");
-  std::ofstream(first / "go") << "";
-  ASSERT_TRUE(paused) << "the first Seeker did not reach its printout:\n" << ReadAll(first / "stderr.txt");
+  // Whatever happens below, the first Seeker is let go at the end.
+  struct Release {
+    fs::path go;
+    ~Release() { std::ofstream(go) << ""; }
+  } release{first / "go"};
+  ASSERT_TRUE(WaitForFile(first / "paused") && !fs::exists(first / "status"))
+      << "the first Seeker did not reach its printout:\n" << ReadAll(first / "stderr.txt");
 
   // The second, on the same database, tries to make a set of its own.
   const auto before = Contents(db);
   const seeker::testing::Run second = RunSeeker("second", kStart + Company("STEEL"), {"--drive", "C=" + db.string()});
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.stderrText, "Seeker: the database in " + db.string() + " is in use by another Seeker\n");
-  EXPECT_TRUE(Contents(db) == before) << "the second Seeker changed the database directory";
+  const auto after = Contents(db);
+  for (const auto& [name, bytes] : after) {
+    auto it = before.find(name);
+    EXPECT_TRUE(it != before.end() && it->second == bytes) << "the second Seeker changed " << name;
+  }
+  EXPECT_EQ(after.size(), before.size()) << "the second Seeker removed a file of the database";
   std::vector<std::string> written;
   for (const auto& e : fs::directory_iterator(second.dir)) written.push_back(e.path().filename().string());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"script.keys", "stderr.txt"}));
 
   // The first goes on and ends as it would alone.
+  EXPECT_FALSE(fs::exists(first / "status")) << "the first Seeker did not wait for its printout";
+  std::ofstream(first / "go") << "";
   ASSERT_TRUE(WaitForFile(first / "status")) << "the first Seeker did not end";
   EXPECT_EQ(ReadAll(first / "status"), "0\n") << ReadAll(first / "stderr.txt");
   const Screen end{ReadLines(first / "end.txt"), ReadLines(first / "end.attr")};
