@@ -202,6 +202,8 @@ bool IsKeptOpen(int fileNumber);
 // The help file (70-byte lines) and the set name file (70-byte records).
 RandomFile& HelpFile();
 RandomFile& SetNameFile();
+// False when the set name file could be neither opened nor created.
+bool HasSetNameFile();
 // The screen device and the printer port; the printer is null when unavailable.
 Device& ScreenDevice();
 Device* PrinterDevice();

@@ -6,6 +6,7 @@
 // characters of an 80 x 25 text screen, row by row, without attributes.
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "database/dictionary.h"
@@ -15,6 +16,7 @@
 #include "database/termindex.h"
 #include "frame/errors.h"
 #include "frame/globals.h"
+#include "platform/dblock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -43,6 +45,16 @@ OpenFiles& Files() {
 // Opens a file for sequential reading and closes it again.
 void ProveOpens(const std::string& name) { TextInput probe(name, 16); }
 
+// The run holds the directory the dictionary was found in until it ends; a
+// directory another Seeker holds ends this run at once, before it writes
+// anything there.
+void HoldDatabaseDirectory(const std::string& dictionaryName) {
+  const std::filesystem::path dir = ResolveDosName(dictionaryName).parent_path();
+  if (LockDatabaseDirectory(dir) == DatabaseLock::InUse) {
+    EndProgram(1, false, "Seeker: the database in " + dir.string() + " is in use by another Seeker");
+  }
+}
+
 // Steps 1 to 6: the dictionary, read once front to back.
 void ReadDictionary() {
   // 1. The drive search: one letter per attempt.
@@ -52,6 +64,7 @@ void ReadDictionary() {
   // A letter with no directory behind it simply holds no dictionary.
   if (!DriveDirectory(searchDrive)) Raise(kErrFileNotFound);
   TextInput file(prefix + std::string(format::kDictionaryName), 4096);
+  HoldDatabaseDirectory(prefix + std::string(format::kDictionaryName));
   databaseLocation = prefix;
   FileSource source(file);
   DictionaryReader in(source);
@@ -117,10 +130,16 @@ void CheckAndOpenFiles() {
     HandleMainError(f);
   }
   // 12. The three work buffers are part of the program image.
-  // 13. The set name file, created when missing.
+  // 13. The set name file, created when missing. A database directory that
+  // may not be written (read-only media) has none that can be made: the run
+  // keeps its set names in memory and says so at the first set.
   currentLocation = kLocSetNameFile;
-  files.setNames =
-      std::make_unique<RandomFile>(AuxiliaryFileName(format::kSetNameSuffix), format::kSetNameRecordBytes, true);
+  try {
+    files.setNames =
+        std::make_unique<RandomFile>(AuxiliaryFileName(format::kSetNameSuffix), format::kSetNameRecordBytes, true);
+  } catch (const Failure&) {
+    files.setNames.reset();
+  }
 }
 
 // Shows one title screen; returns the key that closed it.
@@ -207,6 +226,8 @@ RandomFile& HelpFile() {
   if (!Files().help) Raise(kErrBadFileNumber);
   return *Files().help;
 }
+
+bool HasSetNameFile() { return Files().setNames != nullptr; }
 
 RandomFile& SetNameFile() {
   if (!Files().setNames) Raise(kErrBadFileNumber);

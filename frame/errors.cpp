@@ -2,6 +2,8 @@
 // the program.
 #include "frame/errors.h"
 
+#include <utility>
+
 #include "database/dictionary.h"
 #include "database/format.h"
 #include "frame/globals.h"
@@ -351,10 +353,10 @@ bool RunMainStep(const std::function<void()>& step) {
   }
 }
 
-void EndProgram(int status, bool onErrorScreen) {
+void EndProgram(int status, bool onErrorScreen, std::string consoleMessage) {
   System().bios.keyboardFlags = static_cast<uint8_t>(System().bios.keyboardFlags & ~0x60);
   CloseAllFiles();
-  throw ProgramEnd{status, onErrorScreen};
+  throw ProgramEnd{status, onErrorScreen, std::move(consoleMessage)};
 }
 
 }  // namespace seeker

@@ -66,7 +66,9 @@ bool RunMainStep(const std::function<void()>& step);
 
 // Switches Caps Lock and Num Lock off, closes every file and ends the
 // program: status 0 after the exit question, 1 after an error screen.
-[[noreturn]] void EndProgram(int status = 0, bool onErrorScreen = false);
+// `consoleMessage`, when given, is printed on the console after the terminal
+// is put back.
+[[noreturn]] void EndProgram(int status = 0, bool onErrorScreen = false, std::string consoleMessage = {});
 
 // The screens, drawn with the console writers in the normal colours.
 void ShowErrorReport(int error, int location);  // one line, at the cursor

@@ -122,16 +122,24 @@ int main(int argc, char** argv) {
 
   int status = 0;
   bool onErrorScreen = false;
+  std::string consoleMessage;
   try {
     StartUp();
   } catch (const ProgramEnd& end) {
     status = end.status;
     onErrorScreen = end.onErrorScreen;
+    consoleMessage = end.message;
   } catch (const Failure& f) {
     // Every failure has a handler; one that escapes them ends the run.
     sys.backend->Finish(false);
     std::cerr << "seeker: unhandled error " << f.error << " at " << f.location << "\n";
     return 1;
+  }
+  if (!consoleMessage.empty()) {
+    // A run refused before it began writes nothing, not even its screen.
+    sys.backend->Finish(false);
+    std::cerr << consoleMessage << "\n";
+    return status;
   }
   try {
     if (!screenPath.empty()) WriteScreenDump(sys.page, screenPath, screenPath + ".attr");

@@ -95,7 +95,11 @@ void StartUp() {
   System().backend->Present();  // it stays on screen while the database loads
   // 7. Loading the database (the loader empties the keyboard buffer).
   LoadDatabase();
-  UseSetNameFile(SetNameFile());
+  if (HasSetNameFile()) {
+    UseSetNameFile(SetNameFile());
+  } else {
+    SetNameFileUnavailable();
+  }
   // 8. The option tables, the settings and the label-option masks.
   InstallOptions();
   InstallSetsMenu();

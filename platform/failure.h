@@ -101,6 +101,8 @@ int MapErrno(int err);
 struct ProgramEnd {
   int status;
   bool onErrorScreen;
+  // A line for the console, printed once the terminal is back to normal.
+  std::string message = {};
 };
 
 }  // namespace seeker

@@ -1,4 +1,5 @@
-// The set name file of the run.
+// The set names of the run: kept in memory, and written to the set name file
+// while it takes them.
 #include "sets/setnames.h"
 
 #include <map>
@@ -6,6 +7,7 @@
 
 #include "database/dictionary.h"
 #include "database/format.h"
+#include "platform/failure.h"
 
 namespace seeker {
 namespace {
@@ -21,10 +23,21 @@ RandomFile*& NameFile() {
   return file;
 }
 
-// Names kept while no set name file is open, as their stored records.
+// The run's names, as their stored records.
 std::map<int, std::string>& MemoryNames() {
   static std::map<int, std::string> names;
   return names;
+}
+
+// Whether the run's names no longer reach a set name file, and whether the
+// user has been told so.
+struct FileState {
+  bool refused = false;
+  bool told = false;
+};
+FileState& State() {
+  static FileState state;
+  return state;
 }
 
 std::string NameRecord(std::string_view name) {
@@ -39,7 +52,21 @@ std::string NameOfRecord(std::string_view record) {
   return std::string(record.substr(0, marker));
 }
 
+void TellOnce() {
+  FileState& state = State();
+  if (state.told) return;
+  state.told = true;
+  setNameHooks.namesNotStored();
+}
+
+void Nothing() {}
+constexpr SetNameHooks kDefaultSetNameHooks = {Nothing};
+
 }  // namespace
+
+SetNameHooks setNameHooks = kDefaultSetNameHooks;
+
+void ResetSetNameHooks() { setNameHooks = kDefaultSetNameHooks; }
 
 void WriteSetName(RandomFile& file, int setNumber, std::string_view name) {
   if (setNumber < 1) return;
@@ -54,11 +81,13 @@ std::string ReadSetName(RandomFile& file, int setNumber) {
 void OpenSetNameFile(std::string_view dosName) {
   OwnedFile() = std::make_unique<RandomFile>(dosName, format::kSetNameRecordBytes, true);
   NameFile() = OwnedFile().get();
+  State() = FileState{};
 }
 
 void UseSetNameFile(RandomFile& file) {
   OwnedFile().reset();
   NameFile() = &file;
+  State() = FileState{};
   loaderHooks.setNameFileClosing = CloseSetNameFile;
 }
 
@@ -69,19 +98,36 @@ void CloseSetNameFile() {
 
 bool SetNameFileOpen() { return NameFile() != nullptr; }
 
+void SetNameFileUnavailable() {
+  CloseSetNameFile();
+  State() = FileState{true, false};
+}
+
 void WriteSetName(int setNumber, std::string_view name) {
-  if (NameFile()) {
+  if (setNumber < 1) return;
+  MemoryNames()[setNumber] = NameRecord(name);
+  FileState& state = State();
+  if (state.refused) {
+    TellOnce();
+    return;
+  }
+  if (!NameFile()) return;
+  try {
     WriteSetName(*NameFile(), setNumber, name);
-  } else if (setNumber >= 1) {
-    MemoryNames()[setNumber] = NameRecord(name);
+  } catch (const Failure&) {
+    // The names stay right in memory; the file is left as it is.
+    state.refused = true;
+    CloseSetNameFile();
+    TellOnce();
   }
 }
 
 std::string ReadSetName(int setNumber) {
-  if (NameFile()) return ReadSetName(*NameFile(), setNumber);
   if (setNumber < 1) return " ";
   auto it = MemoryNames().find(setNumber);
   return it == MemoryNames().end() ? std::string() : NameOfRecord(it->second);
 }
+
+void ClearSetNames() { MemoryNames().clear(); }
 
 }  // namespace seeker

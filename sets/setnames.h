@@ -1,6 +1,8 @@
-// The set name file: one 70-byte record per set number, record k holding the
-// name of set k cut to 69 characters, the marker "@" and blank padding. The
-// file is opened at start-up and stays open for the run.
+// The names of the run's sets. They are kept in memory, which is what the
+// panel shows and a saved set list writes, and in the set name file: one
+// 70-byte record per set number, record k holding the name of set k cut to
+// 69 characters, the marker "@" and blank padding. The file is opened at
+// start-up and stays open for the run.
 #pragma once
 
 #include <string>
@@ -25,10 +27,27 @@ void OpenSetNameFile(std::string_view dosName);
 void UseSetNameFile(RandomFile& file);
 void CloseSetNameFile();
 bool SetNameFileOpen();
+// The run has a set name file that could not be opened for writing: the
+// names stay in memory, and the first name written tells the user so.
+void SetNameFileUnavailable();
 
-// The names of the run's sets, in the open set name file. Without one (tests,
-// tools) the names are kept in memory with the same cutting and marker rules.
+// What the set names lend the screens: how the user is told, once a run,
+// that the names cannot be stored in the database directory. The default
+// tells nothing; the Sets menu puts its message box in at start-up.
+struct SetNameHooks {
+  void (*namesNotStored)();
+};
+extern SetNameHooks setNameHooks;
+void ResetSetNameHooks();
+
+// The names of the run's sets, with the same cutting and marker rules as the
+// file. Every name is kept in memory and read from there; it also goes to
+// the set name file when one is open. A write the file refuses (read only,
+// disk full) is told once; the file is not written again in this run, and
+// work goes on with the names in memory.
 void WriteSetName(int setNumber, std::string_view name);
 std::string ReadSetName(int setNumber);
+// Forgets the names kept in memory (the set name file keeps its records).
+void ClearSetNames();
 
 }  // namespace seeker

@@ -90,7 +90,21 @@ void SetsMenu() {
   }
 }
 
-void InstallSetsMenu() { RegisterScreen(MENU_SETS, SetsMenu); }
+namespace {
+const std::vector<std::string> kNamesNotStored = {
+    "The set names cannot be stored in the database directory:",
+    "its set name file cannot be written (disk full or write-protected).",
+    "Your set names are kept for this session.",
+};
+
+// Told once a run, whatever is running: the work goes on after any key.
+void TellNamesNotStored() { MessageBoxAnyKey(kNamesNotStored); }
+}  // namespace
+
+void InstallSetsMenu() {
+  RegisterScreen(MENU_SETS, SetsMenu);
+  setNameHooks.namesNotStored = TellNamesNotStored;
+}
 
 void ShowSetListAt(int k) {
   setListPage = SetPageOf(k);

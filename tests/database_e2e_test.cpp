@@ -240,6 +240,8 @@ TEST_F(DatabaseEndToEnd, ADictionaryOnDWhileCHasNoneStartsIntoTheMainScreen) {
 
 TEST_F(DatabaseEndToEnd, NoOptionsStartsOnTheSample) {
   if (!fs::exists(fs::path(SEEKER_SAMPLE_DIR) / "DIRDAT.WJP")) GTEST_SKIP() << "no sample database in this build";
+  // The one run on the bundled sample itself (drive D: when no option says
+  // otherwise); every other run works on a copy, so that none refuses it.
   auto run = RunSeeker("sample", kStartScript);
   ExpectStartIntoTheMainScreen(run);
   fs::remove_all(run.dir);

@@ -73,6 +73,21 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// A private copy of the bundled sample database, named after `name`, so that
+// runs in parallel never share one database (a Seeker refuses a database
+// another one holds); removed when the test process ends. Empty when this
+// build has no sample.
+inline std::filesystem::path CopyOfSample(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path sample(SEEKER_SAMPLE_DIR);
+  if (!fs::exists(sample / "DIRDAT.WJP")) return {};
+  const fs::path copy = fs::temp_directory_path() / ("seeker-sample-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(sample, copy, fs::copy_options::recursive);
+  RemoveAtExit(copy);
+  return copy;
+}
+
 // Runs `seeker --keys script` with the extra arguments, in a fresh scratch
 // directory named after `name`; `env` is prefixed to the command (e.g. "NO_COLOR=1").
 inline Run RunSeeker(const std::string& name, const std::string& script,

@@ -57,10 +57,15 @@ class SampleScreens : public ::testing::Test {
     for (const auto& d : dirs_) fs::remove_all(d, ec);
   }
 
-  // Runs the program on the sample with the keys typed after the title screens.
+  // Runs the program on the test's own copy of the sample with the keys
+  // typed after the title screens.
   SeekerRun Sample(const std::string& name, const std::string& keys, std::vector<std::string> args = {}) {
+    if (sample_.empty()) {
+      sample_ = testing::CopyOfSample(::testing::UnitTest::GetInstance()->current_test_info()->name());
+      dirs_.push_back(sample_);
+    }
     args.push_back("--drive");
-    args.push_back(std::string("D=") + SEEKER_SAMPLE_DIR);
+    args.push_back("D=" + sample_.string());
     SeekerRun run = testing::RunSeeker("e2e-" + name, kToMainScreen + keys, args);
     dirs_.push_back(run.dir);
     EXPECT_EQ(run.status, 0) << name << ": " << run.stderrText;
@@ -99,6 +104,7 @@ class SampleScreens : public ::testing::Test {
 
  private:
   std::vector<fs::path> dirs_;
+  fs::path sample_;
 };
 
 // ---- The main screen ----

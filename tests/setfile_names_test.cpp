@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/files.h"
+#include "tests/scratch.h"
 #include "sets/setnames.h"
 
 namespace seeker {
@@ -75,8 +76,54 @@ TEST_F(SetNameFileTest, TheRunsFileAndTheMemoryFallbackFollowTheSameRules) {
     CloseSetNameFile();
   }
   // The file keeps the names after it is closed and opened again.
+  RandomFile file("T:DIRDAT.406", 70);
+  EXPECT_EQ(ReadSetName(file, 4), "CITY: BOSTON");
+}
+
+TEST_F(SetNameFileTest, TheNamesShownAreTheOnesGivenWhateverElseWritesTheFile) {
   OpenSetNameFile("T:DIRDAT.406");
-  EXPECT_EQ(ReadSetName(4), "CITY: BOSTON");
+  WriteSetName(1, "COUNTY: ERIE");
+  {
+    RandomFile other("T:DIRDAT.406", 70);
+    WriteSetName(other, 1, "NAME OF ANOTHER RUN");
+  }
+  EXPECT_EQ(ReadSetName(1), "COUNTY: ERIE");
+}
+
+int timesTold = 0;
+void CountTelling() { ++timesTold; }
+
+TEST_F(SetNameFileTest, AFileThatCannotBeWrittenIsToldOnceAndTheNamesStayInMemory) {
+  const std::string earlier = "EARLIER NAME@" + std::string(57, ' ');
+  struct Case {
+    const char* name;
+    bool opened;  // the file opened (read only); else start-up could not open it
+  };
+  for (const Case c : {Case{"read-only file", true}, Case{"no file", false}}) {
+    SCOPED_TRACE(c.name);
+    ClearSetNames();
+    std::ofstream(dir_ / "DIRDAT.406", std::ios::binary) << earlier;
+    timesTold = 0;
+    setNameHooks.namesNotStored = CountTelling;
+    const bool ran = testing::WithoutWriteRights(dir_, [&] {
+      if (c.opened) {
+        OpenSetNameFile("T:DIRDAT.406");
+      } else {
+        SetNameFileUnavailable();
+      }
+      WriteSetName(1, "COUNTY: ERIE");
+      WriteSetName(2, "CITY: BOSTON");
+      WriteSetName(1, "COUNTY: LAKE");
+    });
+    fs::permissions(dir_, fs::perms::owner_all);
+    ResetSetNameHooks();
+    if (!ran) GTEST_SKIP() << "the right to write could not be taken away";
+    EXPECT_EQ(timesTold, 1);
+    EXPECT_EQ(ReadSetName(1), "COUNTY: LAKE");
+    EXPECT_EQ(ReadSetName(2), "CITY: BOSTON");
+    EXPECT_EQ(FileBytes(), earlier);
+    CloseSetNameFile();
+  }
 }
 
 }  // namespace

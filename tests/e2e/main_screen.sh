@@ -19,7 +19,8 @@ sample="$build/sample"
 # Line n (from 1) of the sample's help file: 70-character records.
 help_line() { dd if="$sample/DIRDAT.232" bs=70 skip=$(($1 - 1)) count=1 2>/dev/null; }
 
-start_shell --drive "D=$sample"
+copy_database "$sample" db
+start_shell --drive "D=$scratch/db"
 keys run_seeker Enter
 
 # The first screen and the two title screens.

@@ -38,7 +38,8 @@ wait_gone() {
   return 1
 }
 
-start_shell --drive "D=$sample"
+copy_database "$sample" db
+start_shell --drive "D=$scratch/db"
 start_to_field_menu
 wait_for 23 "SEARCH SET=0   OUTPUT SET=0" || fail "the status line is missing"
 text_before=$(capture)

@@ -119,3 +119,10 @@ start_to_field_menu() {
   keys Enter
   wait_for 5 "COUNTY" || fail "the field menu did not open"
 }
+
+# Copies the database directory $1 into the scratch directory as $2, so that
+# terminal tests in parallel never share one database (a Seeker refuses a
+# database another one holds).
+copy_database() {
+  cp -r "$1" "$scratch/$2" || fail "cannot copy the database $1"
+}
