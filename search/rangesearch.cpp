@@ -138,6 +138,7 @@ void OrderStretch(std::vector<Record>& records) {
 RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::string& fieldName,
                             const std::string& lowerText, const std::string& upperText) {
   FileScope scope;  // the run reads each database file through one handle
+  RunRollBack rollBack;
   RangeOutcome out;
   double lower = TypedNumber(lowerText);
   double upper = 0;

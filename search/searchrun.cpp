@@ -62,6 +62,7 @@ std::string SearchSetName(std::string name, bool blank) {
 
 SearchOutcome RunSearch(const SearchRequest& request) {
   FileScope scope;  // the run reads each database file through one handle
+  RunRollBack rollBack;  // a damaged database file leaves no part of the run behind
   SearchOutcome out;
   int countBefore = setCount;
   int usedBefore = hitsUsed;

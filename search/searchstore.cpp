@@ -5,6 +5,7 @@
 #include "search/searchstore.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -94,6 +95,12 @@ void RollBackSets(int count, int used) {
   SetStoreExtent(count, used);
   auto& pending = PendingNames();
   pending.erase(pending.upper_bound(count), pending.end());
+}
+
+RunRollBack::RunRollBack() : count_(setCount), used_(hitsUsed), exceptions_(std::uncaught_exceptions()) {}
+
+RunRollBack::~RunRollBack() {
+  if (std::uncaught_exceptions() > exceptions_) RollBackSets(count_, used_);
 }
 
 void NameSet(int k, std::string_view name) { PendingNames()[k] = std::string(name); }

@@ -42,6 +42,22 @@ void RollBackSets(int count, int used);
 void NameSet(int k, std::string_view name);
 std::string SetNameOf(int k);
 void WriteSearchSetName(int k);
+// Undoes the sets of a search that a failure leaves unfinished: made at the
+// start of a run, it rolls the set list back to where it was when the run
+// is left by an exception, and does nothing when the run returns.
+class RunRollBack {
+ public:
+  RunRollBack();
+  ~RunRollBack();
+  RunRollBack(const RunRollBack&) = delete;
+  RunRollBack& operator=(const RunRollBack&) = delete;
+
+ private:
+  int count_;
+  int used_;
+  int exceptions_;
+};
+
 // A name that the set name file refuses stays pending and the search goes
 // on: the first such failure since the last call is handed out once here.
 std::optional<Failure> TakeSetNameFailure();
