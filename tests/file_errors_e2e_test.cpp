@@ -92,7 +92,8 @@ class FileErrors : public ::testing::Test {
 
   static seeker::testing::Run Program(const fs::path& drive, const std::string& keys, const std::string& faults = "") {
     std::string name = drive.filename().string();
-    return RunSeeker("file-errors-" + name, kStart + keys, {"--drive", "C=" + drive.string()},
+    // No printer: the options' device goes from the screen to the disk.
+    return RunSeeker("file-errors-" + name, kStart + keys, {"--drive", "C=" + drive.string(), "--printer", ""},
                      faults.empty() ? "" : "SEEKER_FAULTS=" + Quote(faults));
   }
 
@@ -174,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "DISK RELATED ERROR! 61  410", kDiskFullHint, {{"MYSETS.STL", "EARLIER SET LIST"}}, {}},
         FaultCase{"DiskFullExporting", "hinted", "write:1:ENOSPC:*.CSV", kExportOut + "Y<Enter>",
                   "DISK RELATED ERROR! 61  660", kDiskFullHint, {{"OUT.CSV", "earlier\r\n"}}, {}},
+        // F6 with the options' device on disk and the form print-to-disk.
+        FaultCase{"DiskFullPrintingToDisk", "bare", "write:1:ENOSPC:*.P2D",
+                  "<F2>" + Item(7) + Item(7) + Item(10) + Item(10) + "<F6>Y<Enter><Idle 5>",
+                  "DISK RELATED ERROR! 61  660",
+                  "Disk full - free space or use another drive", {{"SAVE.P2D", "earlier\r\n"}}, {}},
         FaultCase{"DiskFullWritingANote", "hinted", "write:1:ENOSPC:DIRDAT.U*", kWriteNote,
                   "DISK RELATED ERROR! 61  560", kDiskFullHint, {},
                   {"DIRDAT.UN1", "DIRDAT.UN2", "DIRDAT.UBM", "DIRDAT.ULK"}, 7},
