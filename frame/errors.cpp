@@ -183,15 +183,20 @@ ErrorOutcome MainDecision(int error, int location) {
     ShowMissingFile(error, location);
     EndAfterScreen();
   }
-  // 8. The dictionary's hints, or the error report.
+  // 8. The dictionary's hints, or the error report. A user's file or a
+  // search's database file never ends the program: without a hint of the
+  // dictionary the program's own serves.
   hintShown = FindHint(error, altError);
-  if (hintShown == 0) {
+  if (hintShown > 0) {
+    ShowDiskError(hintShown, error, location, true);
+  } else if (NeverEndsAt(location)) {
+    ShowDiskError(BuiltInHint(error), error, location, true);
+  } else {
     ClearScreen();
     ShowErrorReport(error, location);
     ShowManualLine();
     EndAfterScreen();
   }
-  ShowDiskError(hintShown, error, location, true);
   CloseExportFile();
   if (location < kLocMainLoop) {
     CloseAllFiles();
@@ -213,14 +218,17 @@ ErrorOutcome ProcedureDecision(int error, int location, bool existenceTest) {
   }
   if (existenceTest) return ErrorOutcome::Resume;
   hintShown = FindHint(error);
-  if (hintShown == 0) {
+  if (hintShown > 0) {
+    ShowDiskError(hintShown, error, location, false);
+  } else if (NeverEndsAt(location)) {
+    ShowDiskError(BuiltInHint(error), error, location, false);
+  } else {
     ClearScreen();
     ShowErrorReport(error, location);
     ShowManualLine();
     ShowProcedureDiagnostics(error, location);
     EndAfterScreen();
   }
-  ShowDiskError(hintShown, error, location, false);
   CloseExportFile();
   return ErrorOutcome::Resume;
 }
@@ -295,7 +303,11 @@ void ShowTooFewFileHandles() {
   }
 }
 
-void ShowDiskError(int hint, int error, int location, bool withNumbers) {
+namespace {
+
+// The disk error screen with `text` first and the hint table's entries but
+// entry `skip` below it.
+void ShowDiskScreen(const std::string& text, int skip, int error, int location, bool withNumbers) {
   ClearScreen();
   MoveTo(4, 30);
   if (withNumbers) {
@@ -308,12 +320,12 @@ void ShowDiskError(int hint, int error, int location, bool withNumbers) {
   MoveTo(8, 10);
   PrintText(kCheckText, true);
   MoveTo(10, 10);
-  PrintText(dictionary.diskHints[static_cast<size_t>(hint)].text, true);
+  PrintText(text, true);
   MoveTo(12, 10);
   PrintText(kOtherText, true);
   PrintText("", true);
   for (int i = 1; i <= dictionary.hintCount(); ++i) {
-    if (i == hint) continue;
+    if (i == skip) continue;
     MoveTo(0, 10);
     PrintText(dictionary.diskHints[static_cast<size_t>(i)].text, true);
   }
@@ -321,6 +333,44 @@ void ShowDiskError(int hint, int error, int location, bool withNumbers) {
   PrintText(kEnterPrompt, false);
   Keyboard& keyboard = System().keyboard;
   while (!keyboard.Wait().is(kEnter)) {
+  }
+}
+
+}  // namespace
+
+void ShowDiskError(int hint, int error, int location, bool withNumbers) {
+  ShowDiskScreen(dictionary.diskHints[static_cast<size_t>(hint)].text, hint, error, location, withNumbers);
+}
+
+void ShowDiskError(const std::string& text, int error, int location, bool withNumbers) {
+  ShowDiskScreen(text, 0, error, location, withNumbers);
+}
+
+bool NeverEndsAt(int location) {
+  switch (location) {
+    case kLocPostings:
+    case kLocRangeFiles:
+    case kLocSaveSetList:
+    case kLocLoadSetList:
+    case kLocWriteNote:
+    case kLocOrderKeys:
+    case kLocExport: return true;
+    default: return false;
+  }
+}
+
+std::string BuiltInHint(int error) {
+  switch (error) {
+    case kErrFileNotFound: return "File not found - check the name, drive and directory";
+    case kErrDiskFull: return "Disk full - free space or use another drive";
+    case kErrInputPastEnd: return "File ends too soon - it may be damaged";
+    case kErrBadFileName: return "Bad file name - use letters, digits and one dot";
+    case kErrDeviceUnavailable: return "Device not available - check that it is connected";
+    case kErrDiskNotReady: return "Drive not ready - check the drive and try again";
+    case kErrAccess: return "Access denied - the file or directory may be read-only";
+    case kErrPathNotFound: return "Path not found - check the drive letter and directory";
+    case kErrShortDatabaseFile: return "Damaged database file - copy the database files again";
+    default: return "Disk problem - check the drive, the name and the free space";
   }
 }
 

@@ -80,6 +80,19 @@ void ShowTooFewFileHandles();
 // The disk error screen with hint `hint` first; `withNumbers` for the main
 // handler. Waits for Enter.
 void ShowDiskError(int hint, int error, int location, bool withNumbers);
+// The same screen with a text of the program's own first; every entry of the
+// dictionary's hint table follows it.
+void ShowDiskError(const std::string& text, int error, int location, bool withNumbers);
+
+// The places where a failure never ends the program: saving or loading a set
+// list, writing an export file or a user note, and reading the database files
+// of a search or a sort. When the dictionary's hint table has no entry for
+// the error, the disk error screen shows BuiltInHint instead, and the
+// program goes on at the field menu.
+bool NeverEndsAt(int location);
+// The program's own hint for an error number; a general one for a number it
+// has no words for.
+std::string BuiltInHint(int error);
 
 // Texts of the screens.
 inline constexpr const char* kDamagedText = "ILLEGAL OR DAMAGED SYSTEM FILE";

@@ -352,8 +352,18 @@ std::string ExportLine(int form, const FormattedRecord& record, const std::vecto
 
 // ---- The file ----
 
-ExportFile::ExportFile(const std::string& name)
-    : name_(name), out_(std::make_unique<TextOutput>(name, TextOutput::Mode::Replace)) {
+namespace {
+
+// A failure of the export file is reported at the export's own location,
+// where it never ends the program.
+std::unique_ptr<TextOutput> CreateExportOutput(const std::string& name) {
+  AtLocation at(kLocExport);
+  return std::make_unique<TextOutput>(name, TextOutput::Mode::Replace);
+}
+
+}  // namespace
+
+ExportFile::ExportFile(const std::string& name) : name_(name), out_(CreateExportOutput(name)) {
   openExport = this;
   errorHooks.closeExportFile = DropOpenExport;
 }
@@ -364,10 +374,14 @@ ExportFile::~ExportFile() {
 
 TextOutput& ExportFile::out() { return *out_; }
 
-void ExportFile::WriteLine(std::string_view line) { out_->WriteLine(line); }
+void ExportFile::WriteLine(std::string_view line) {
+  AtLocation at(kLocExport);
+  out_->WriteLine(line);
+}
 
 void ExportFile::Commit() {
   if (dropped_) return;
+  AtLocation at(kLocExport);
   out_->Commit();
 }
 
@@ -410,6 +424,8 @@ bool WriteExportLine(ExportFile& file, const std::string& line) {
 
 void CloseExport(std::unique_ptr<ExportFile> file, bool cancelled) {
   if (file != nullptr) {
+    // An error screen dropped the file: it was the run's last word.
+    if (file->dropped()) return;
     if (!cancelled) file->Commit();
     file.reset();
   }

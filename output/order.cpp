@@ -4,6 +4,7 @@
 #include "output/order.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "frame/globals.h"
 #include "frame/menudriver.h"
 #include "options/settings.h"
+#include "platform/failure.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -27,13 +29,18 @@ inline constexpr std::string_view kBy = "by ";
 constexpr uint32_t kBlockBytes = 2 * kKeysPerBlock;  // 32000
 
 // Reads block b of the key file (the keys of records 16000 b + 1 to
-// 16000 (b + 1)) over the order list's place in the work area. A short
-// file leaves the rest of the place as it was.
+// 16000 (b + 1)) over the order list's place in the work area. The file
+// holds a key for each of the database's records: the last block may end
+// at the file's end before 32,000 bytes, which leaves the rest of the place
+// as it was; a file that ends before the last record's key is damaged.
 void ReadKeyBlock(const std::string& keyFile, int block) {
   const uint32_t offset = kBlockBytes * static_cast<uint32_t>(block);
   uint16_t count = static_cast<uint16_t>(kBlockBytes);
   ReadBlock({BufferId::WorkArea, kWorkAreaSecondList}, count, static_cast<uint16_t>(offset & 0xFFFF),
             static_cast<uint16_t>(offset >> 16), keyFile);
+  const uint64_t keyBytes = 2 * static_cast<uint64_t>(std::max(0L, RecordCount()));
+  const uint64_t due = keyBytes > offset ? std::min<uint64_t>(kBlockBytes, keyBytes - offset) : 0;
+  if (count < due) RaiseAt(kErrShortDatabaseFile, kLocOrderKeys);
   if (sortReadLog.reads < static_cast<int>(std::size(sortReadLog.blocks)))
     sortReadLog.blocks[sortReadLog.reads] = block;
   ++sortReadLog.reads;

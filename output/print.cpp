@@ -111,7 +111,8 @@ PrintOutcome Send(PrintRun& run, const std::string& bytes, int location, bool re
   if (!run.file && !run.printer) return {true, 0};
   bool retry = false;
   for (;;) {
-    currentLocation = location;
+    // Printing to disk writes the export file, whose failures are the export's.
+    currentLocation = run.file ? kLocExport : location;
     try {
       if (run.file) {
         run.file->Write(bytes);

@@ -33,6 +33,8 @@ enum ErrorNumber : int {
   kErrPopRegionEmpty = 101,      // a screen region restored with the save stack empty
   kErrScreenStackFull = 103,     // a sixth screen saved
   kErrDamagedIndex = 110,        // a term index whose files contradict each other
+  kErrShortDatabaseFile = 111,   // a postings, range or key file shorter than its layout
+                                 // requires: a damaged database
   kErrDictionaryMark = 149,      // dictionary item 1 does not start with "BIGR&C"
   kErrEntryCacheSize = 150,      // dictionary item 23 not a multiple of 3
   kErrDirectorySize = 151,       // a term block directory longer than the first
@@ -73,14 +75,31 @@ enum LocationCode : int {
   kLocReadRecord = 310,      // reading a record's text
   kLocTermIndex = 320,       // reading a term index
   kLocPostings = 330,        // reading the postings file
+  kLocRangeFiles = 340,      // reading a range field's value and record-number files
   kLocSaveSetList = 410,     // saving a set list
   kLocLoadSetList = 420,     // loading a set list
+  kLocWriteNote = 560,       // writing a user note
+  kLocOrderKeys = 640,       // reading an output-order key file
+  kLocExport = 660,          // creating or writing an export file
   kLocPrintPage = 7600,      // printing a printout's page
 };
 
 // The location code of the step now running; a raised failure carries it.
 // Steps set it before they do something that can fail, as in `currentLocation = 41;`.
 extern int currentLocation;
+
+// Makes `location` the current one for the life of a step and puts the one
+// before it back when the step ends.
+class AtLocation {
+ public:
+  explicit AtLocation(int location) : before_(currentLocation) { currentLocation = location; }
+  ~AtLocation() { currentLocation = before_; }
+  AtLocation(const AtLocation&) = delete;
+  AtLocation& operator=(const AtLocation&) = delete;
+
+ private:
+  int before_;
+};
 
 struct Failure : std::exception {
   int error;

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "platform/failure.h"
+#include "platform/faults.h"
 #include "platform/sample.h"
 #include "platform/text.h"
 
@@ -81,6 +82,84 @@ fs::path MatchPart(const fs::path& dir, const std::string& part, fs::file_type& 
 fs::path Resolve(std::string_view name, fs::file_type& type);
 
 [[noreturn]] void RaiseErrno() { Raise(MapErrno(errno)); }
+
+// ---- Host calls ----
+// Every host file operation passes here, so that an injected failure
+// (platform/faults.h) arises where a real one would. `base` is the base name
+// of the file the program means: a temporary file counts as its target.
+
+uint64_t filesOpened = 0;
+
+std::string BaseName(const fs::path& p) { return p.filename().string(); }
+
+bool Injected(FaultKind kind, std::string_view base) {
+  const int e = InjectedFault(kind, base);
+  if (e == 0) return false;
+  errno = e;
+  return true;
+}
+
+int HostOpen(const fs::path& p, int flags, std::string_view base) {
+  if (Injected(FaultKind::Open, base)) return -1;
+  ++filesOpened;
+  return ::open(p.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+ssize_t HostPread(int fd, void* dst, size_t count, uint64_t offset, std::string_view base) {
+  if (Injected(FaultKind::Read, base)) return -1;
+  return ::pread(fd, dst, count, static_cast<off_t>(offset));
+}
+
+ssize_t HostRead(int fd, void* dst, size_t count, std::string_view base) {
+  if (Injected(FaultKind::Read, base)) return -1;
+  return ::read(fd, dst, count);
+}
+
+ssize_t HostPwrite(int fd, const void* src, size_t count, uint64_t offset, std::string_view base) {
+  if (Injected(FaultKind::Write, base)) return -1;
+  return ::pwrite(fd, src, count, static_cast<off_t>(offset));
+}
+
+ssize_t HostWrite(int fd, const void* src, size_t count, std::string_view base) {
+  if (Injected(FaultKind::Write, base)) return -1;
+  return ::write(fd, src, count);
+}
+
+int HostFsync(int fd, std::string_view base) {
+  if (Injected(FaultKind::Fsync, base)) return -1;
+  return ::fsync(fd);
+}
+
+// The descriptor is closed either way; an injected failure is reported after.
+int HostClose(int fd, std::string_view base) {
+  const bool fail = Injected(FaultKind::Close, base);
+  const int err = errno;
+  const int rc = ::close(fd);
+  if (fail) {
+    errno = err;
+    return -1;
+  }
+  return rc;
+}
+
+int HostRename(const fs::path& from, const fs::path& to, std::string_view base) {
+  if (Injected(FaultKind::Rename, base)) return -1;
+  return std::rename(from.c_str(), to.c_str());
+}
+
+// Writes all of `bytes` to `fd`; false with errno set on a failure.
+bool WriteAll(int fd, std::string_view bytes, std::string_view base) {
+  while (!bytes.empty()) {
+    const ssize_t w = HostWrite(fd, bytes.data(), bytes.size(), base);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
 
 // A file that could not be opened: a name whose directory does not exist is
 // a path that was not found, not a missing file.
@@ -178,17 +257,16 @@ struct FileHandle {
   int fd = -1;
   bool writable = false;
   bool triedWriting = false;  // opened as a RandomFile opens: for writing where it may
+  std::string base;           // the file's base name, for injected failures
   FileHandle() = default;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) HostClose(fd, base);
   }
 };
 
 namespace {
-
-uint64_t filesOpened = 0;
 
 struct ScopeState {
   int depth = 0;
@@ -201,10 +279,7 @@ ScopeState& Scope() {
   return state;
 }
 
-int OpenCounted(const fs::path& p, int flags) {
-  ++filesOpened;
-  return ::open(p.c_str(), flags | O_CLOEXEC, 0666);
-}
+int OpenCounted(const fs::path& p, int flags) { return HostOpen(p, flags, BaseName(p)); }
 
 // Opens `p` for reading, or as a RandomFile does when `write` is set: for
 // reading and writing, created when missing and `create` is set, read only
@@ -230,7 +305,7 @@ std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool creat
   if (!writable) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
+      HostClose(fd, BaseName(p));
       errno = EISDIR;
       return nullptr;
     }
@@ -239,6 +314,7 @@ std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool creat
   h->fd = fd;
   h->writable = writable;
   h->triedWriting = write;
+  h->base = BaseName(p);
   return h;
 }
 
@@ -271,11 +347,11 @@ Opened Acquire(std::string_view name, bool write, bool create) {
 }
 
 // Reads up to `count` bytes at `offset`; false on a read error.
-bool ReadAt(int fd, uint64_t offset, void* dst, size_t count, size_t& got) {
+bool ReadAt(const FileHandle& h, uint64_t offset, void* dst, size_t count, size_t& got) {
   got = 0;
   auto* out = static_cast<char*>(dst);
   while (got < count) {
-    ssize_t n = ::pread(fd, out + got, count - got, static_cast<off_t>(offset + got));
+    ssize_t n = HostPread(h.fd, out + got, count - got, offset + got, h.base);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -322,14 +398,14 @@ TextInput::~TextInput() = default;
 bool TextInput::Fill() {
   if (pos_ < len_) return true;
   pos_ = 0;
-  if (!ReadAt(handle_->fd, at_, buffer_.data(), buffer_.size(), len_)) {
+  if (!ReadAt(*handle_, at_, buffer_.data(), buffer_.size(), len_)) {
     len_ = 0;
     // A pipe or device is read in order.
-    if (errno != ESPIPE) Raise(MapErrno(EIO));
+    if (errno != ESPIPE) RaiseErrno();
     ssize_t n;
-    do n = ::read(handle_->fd, buffer_.data(), buffer_.size());
+    do n = HostRead(handle_->fd, buffer_.data(), buffer_.size(), handle_->base);
     while (n < 0 && errno == EINTR);
-    if (n < 0) Raise(MapErrno(EIO));
+    if (n < 0) RaiseErrno();
     len_ = static_cast<size_t>(n);
   }
   at_ += len_;
@@ -367,28 +443,36 @@ constexpr size_t kOutputBuffer = 64 * 1024;
 
 TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
   target_ = ResolveDosName(name);
-  const char* how = mode == Mode::Append ? "ab" : "wb";
+  base_ = BaseName(target_);
+  const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
   if (mode == Mode::Replace) {
     temp_ = target_;
     temp_ += ".tmp-" + std::to_string(::getpid());
-    file_ = std::fopen(temp_.c_str(), how);
+    fd_ = HostOpen(temp_, flags, base_);
   } else {
-    file_ = std::fopen(target_.c_str(), how);
+    fd_ = HostOpen(target_, flags, base_);
   }
-  if (!file_) RaiseOpenErrno(target_);
-  // Long files (exports, printouts to disk) go out in large writes.
-  std::setvbuf(file_, nullptr, _IOFBF, kOutputBuffer);
+  if (fd_ < 0) RaiseOpenErrno(target_);
+  buffer_.reserve(kOutputBuffer);
 }
 
 TextOutput::~TextOutput() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) HostClose(fd_, base_);
   if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
+void TextOutput::Flush() {
+  if (buffer_.empty()) return;
+  const bool ok = WriteAll(fd_, buffer_, base_);
+  buffer_.clear();
+  if (!ok) RaiseErrno();
+}
+
 void TextOutput::Write(std::string_view bytes) {
-  if (!file_) Raise(kErrAccess);
-  if (bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) RaiseErrno();
+  if (fd_ < 0) Raise(kErrAccess);
+  buffer_ += bytes;
+  // Long files (exports, printouts to disk) go out in large writes.
+  if (buffer_.size() >= kOutputBuffer) Flush();
 }
 
 void TextOutput::WriteLine(std::string_view text) {
@@ -397,21 +481,22 @@ void TextOutput::WriteLine(std::string_view text) {
 }
 
 void TextOutput::Commit() {
-  if (!file_) return;
-  if (std::fflush(file_) != 0) RaiseErrno();
-  if (mode_ == Mode::Replace && ::fsync(fileno(file_)) != 0) RaiseErrno();
-  int rc = std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ < 0) return;
+  Flush();
+  if (mode_ == Mode::Replace && HostFsync(fd_, base_) != 0) RaiseErrno();
+  const int rc = HostClose(fd_, base_);
+  fd_ = -1;
   if (rc != 0) RaiseErrno();
   if (mode_ == Mode::Replace) {
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) RaiseErrno();
+    if (HostRename(temp_, target_, base_) != 0) RaiseErrno();
     temp_.clear();
   }
 }
 
 void TextOutput::Discard() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) HostClose(fd_, base_);
+  fd_ = -1;
+  buffer_.clear();
   if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
 }
@@ -432,7 +517,7 @@ void RandomFile::Get(uint32_t n, uint8_t* buffer) {
   if (n < 1) Raise(kErrBadFileName);
   const uint64_t offset = static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(recordLength_);
   size_t got = 0;
-  if (!ReadAt(handle_->fd, offset, buffer, static_cast<size_t>(recordLength_), got)) Raise(MapErrno(EIO));
+  if (!ReadAt(*handle_, offset, buffer, static_cast<size_t>(recordLength_), got)) RaiseErrno();
 }
 
 std::string RandomFile::Get(uint32_t n) {
@@ -449,7 +534,7 @@ void RandomFile::Put(uint32_t n, std::string_view data) {
   const uint64_t offset = static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(recordLength_);
   size_t put = 0;
   while (put < rec.size()) {
-    ssize_t w = ::pwrite(handle_->fd, rec.data() + put, rec.size() - put, static_cast<off_t>(offset + put));
+    ssize_t w = HostPwrite(handle_->fd, rec.data() + put, rec.size() - put, offset + put, handle_->base);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) RaiseErrno();
     put += static_cast<size_t>(w);
@@ -472,7 +557,7 @@ size_t ReadBlock(std::string_view name, uint64_t offset, void* dst, size_t count
     return 0;
   }
   size_t got = 0;
-  if (!h || !ReadAt(h->fd, offset, dst, count, got)) return 0;
+  if (!h || !ReadAt(*h, offset, dst, count, got)) return 0;
   return got;
 }
 
@@ -521,8 +606,16 @@ void Device::Open() {
     }
     pipe_ = true;
   } else {
-    out_ = std::fopen(setting.c_str(), "ab");
-    if (!out_) RaiseOpenErrno(setting);
+    const fs::path path(setting);
+    const int fd = HostOpen(path, O_WRONLY | O_CREAT | O_APPEND, BaseName(path));
+    if (fd < 0) RaiseOpenErrno(path);
+    out_ = ::fdopen(fd, "ab");
+    if (!out_) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      RaiseErrno();
+    }
     pipe_ = false;
   }
 }
@@ -531,7 +624,14 @@ int Device::Close() {
   if (!out_) return 0;
   std::FILE* out = out_;
   out_ = nullptr;
-  if (!pipe_) return std::fclose(out);
+  if (!pipe_) {
+    const bool fail = Injected(FaultKind::Close, BaseName(fs::path(Printer())));
+    const int err = errno;
+    const int rc = std::fclose(out);
+    if (!fail) return rc;
+    errno = err;
+    return -1;
+  }
   const int status = ::pclose(out);
   sigaction(SIGPIPE, &previousPipeAction, nullptr);
   return status;
@@ -540,7 +640,10 @@ int Device::Close() {
 void Device::Write(std::string_view bytes) {
   if (!printer_ || bytes.empty()) return;
   if (!out_) Open();
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0;
+  // A printer file's write is one host write: the stream is flushed at once.
+  const bool injected = !pipe_ && Injected(FaultKind::Write, BaseName(fs::path(Printer())));
+  const bool wrote =
+      !injected && std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0;
   if (wrote) return;
   const int err = errno;
   const bool command = pipe_;

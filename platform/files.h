@@ -97,9 +97,12 @@ class TextOutput {
   void Discard();
 
  private:
-  std::FILE* file_ = nullptr;
+  void Flush();
+  int fd_ = -1;
+  std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  std::string base_;  // the target's base name
   Mode mode_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "frame/globals.h"
 #include "frame/menudriver.h"
+#include "platform/failure.h"
 #include "search/notes.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -36,10 +37,16 @@ NoteAnswer AskNote(const std::vector<std::string>& lines, int row, int width) {
   return answer;
 }
 
-}  // namespace
+// A failure writing a note is reported at the note's own location, where it
+// never ends the program.
+void StoreNoteAt(NoteFiles& files, uint32_t record, int k, const std::string& text, NoteLink& link) {
+  AtLocation at(kLocWriteNote);
+  StoreNote(files, record, k, text, link);
+}
 
-void EditRecordNotes(uint32_t record) {
-  PushScreen();
+// The two note prompts; the key that left them for another screen, 0 when
+// none; `escapedOut` when Escape on note 1 ended them.
+int AskAndStoreNotes(uint32_t record, bool& escapedOut) {
   NoteFiles& files = DatabaseNoteFiles();
   NoteLink link;
   if (NoteBit(files, 1, record) || NoteBit(files, 2, record)) link = ReadNoteLink(files, record);
@@ -47,20 +54,15 @@ void EditRecordNotes(uint32_t record) {
   std::vector<std::string> lines = {kNamePrompt, std::string(kBoxWidth, ' '), std::string(kBoxWidth, ' '),
                                     std::string(kBoxWidth, ' ')};
   PlaceDialog(MENU_DIALOG, lines, 0, 0);
-  bool escapedOut = false;
-  int key = 0;
   for (int k = 1; k <= 2;) {
     if (k == 1) {
       NoteAnswer note = AskNote(lines, 2, kNote1Width);
       if (note.escaped) {
         escapedOut = true;
-        break;
+        return 0;
       }
-      if (note.key != 0) {
-        key = note.key;
-        break;
-      }
-      if (!note.text.empty()) StoreNote(files, record, 1, note.text, link);
+      if (note.key != 0) return note.key;
+      if (!note.text.empty()) StoreNoteAt(files, record, 1, note.text, link);
       lines[2] = kDataPrompt;
       k = 2;
     } else {
@@ -70,13 +72,26 @@ void EditRecordNotes(uint32_t record) {
         k = 1;
         continue;
       }
-      if (note.key != 0) {
-        key = note.key;
-        break;
-      }
-      if (!note.text.empty()) StoreNote(files, record, 2, note.text, link);
+      if (note.key != 0) return note.key;
+      if (!note.text.empty()) StoreNoteAt(files, record, 2, note.text, link);
       break;
     }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void EditRecordNotes(uint32_t record) {
+  PushScreen();
+  bool escapedOut = false;
+  int key = 0;
+  try {
+    key = AskAndStoreNotes(record, escapedOut);
+  } catch (const Failure&) {
+    // The error screen follows: the saved screen must not stay on the stack.
+    PopScreen();
+    throw;
   }
   PopScreen();
   if (key != 0) currentMenu = key;

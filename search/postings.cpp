@@ -6,6 +6,7 @@
 
 #include "database/dictionary.h"
 #include "database/format.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "search/searchhooks.h"
 #include "sets/hitstore.h"
@@ -28,12 +29,14 @@ long PostingsSection::TableValue(long t) {
     std::fill(record_.begin(), record_.end(), 0);
     // The record and the first value of the next, so that P(t + 1) of the
     // record's last value comes with it.
-    ReadBlock(fileName_, static_cast<uint64_t>(record) * static_cast<uint64_t>(recordLength_), record_.data(),
-              record_.size());
+    heldBytes_ = ReadBlock(fileName_, static_cast<uint64_t>(record) * static_cast<uint64_t>(recordLength_),
+                           record_.data(), record_.size());
     heldRecord_ = record;
     ++tableReads_;
   }
   size_t at = static_cast<size_t>(t % perRecord) * 4;
+  // A table that ends before value t is a damaged postings file.
+  if (heldBytes_ < at + 4) RaiseAt(kErrShortDatabaseFile, kLocPostings);
   return std::lround(format::DecodeSingle(record_.data() + at));
 }
 
@@ -46,7 +49,11 @@ size_t PostingsSection::ReadPostings(long p, long byte, void* destination, size_
   uint64_t at = static_cast<uint64_t>(format::kPostingsRecordBytes) * static_cast<uint64_t>(startRecord_) +
                 4 * static_cast<uint64_t>(Header() - 1) + 2 * static_cast<uint64_t>(p) +
                 static_cast<uint64_t>(byte) + 6;
-  return ReadBlock(fileName_, at, destination, n);
+  // The list of a term lies wholly inside its section: a file that ends
+  // before the list does is damaged.
+  const size_t got = ReadBlock(fileName_, at, destination, n);
+  if (got < n) RaiseAt(kErrShortDatabaseFile, kLocPostings);
+  return got;
 }
 
 int IntersectSorted(const Record* a, int aCount, const Record* b, int bCount, Record* out, int capacity,

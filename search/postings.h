@@ -23,9 +23,11 @@ class PostingsSection {
 
   // Value 0 of the table, the header H.
   long Header();
-  // Table value t, through the buffered table record.
+  // Table value t, through the buffered table record. A file that ends
+  // before the value raises the damaged-database error at kLocPostings.
   long TableValue(long t);
-  // Reads n bytes of the postings from byte `byte` after posting index P.
+  // Reads n bytes of the postings from byte `byte` after posting index P;
+  // a file that ends before them raises as TableValue does.
   size_t ReadPostings(long p, long byte, void* destination, size_t n);
   long tableReads() const { return tableReads_; }
 
@@ -35,6 +37,7 @@ class PostingsSection {
   int recordLength_;
   long header_ = -1;
   long heldRecord_ = -1;
+  size_t heldBytes_ = 0;  // how much of the held record and the value after it the file holds
   std::vector<uint8_t> record_;
   long tableReads_ = 0;
 };

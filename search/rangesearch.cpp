@@ -10,6 +10,7 @@
 #include "database/format.h"
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/failure.h"
 #include "platform/keys.h"
 #include "platform/files.h"
 #include "search/postings.h"
@@ -81,7 +82,8 @@ RangeValues::RangeValues(const std::string& fileName, long count)
     : bytes_(4 * static_cast<size_t>(std::max(0L, count)), 0), count_(std::max(0L, count)) {
   for (size_t at = 0; at < bytes_.size(); at += kPieceBytes) {
     size_t n = std::min(kPieceBytes, bytes_.size() - at);
-    if (ReadBlock(fileName, at, bytes_.data() + at, n) < n) break;
+    // N values, one for each record: a file that ends before them is damaged.
+    if (ReadBlock(fileName, at, bytes_.data() + at, n) < n) RaiseAt(kErrShortDatabaseFile, kLocRangeFiles);
   }
 }
 
@@ -136,6 +138,7 @@ void OrderStretch(std::vector<Record>& records) {
 RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::string& fieldName,
                             const std::string& lowerText, const std::string& upperText) {
   FileScope scope;  // the run reads each database file through one handle
+  RunRollBack rollBack;
   RangeOutcome out;
   double lower = TypedNumber(lowerText);
   double upper = 0;
@@ -158,9 +161,9 @@ RangeOutcome RunRangeSearch(const RangeFiles& files, long records, const std::st
   RangeStretch stretch = FindRangeStretch(values, lower, upper);
   if (stretch.any) {
     found.assign(static_cast<size_t>(stretch.last - stretch.first + 1), 0);
-    size_t got = ReadBlock(files.recordFile, 2 * static_cast<uint64_t>(stretch.first - 1), found.data(),
-                           2 * found.size());
-    found.resize(got / 2);
+    const size_t wanted = 2 * found.size();
+    if (ReadBlock(files.recordFile, 2 * static_cast<uint64_t>(stretch.first - 1), found.data(), wanted) < wanted)
+      RaiseAt(kErrShortDatabaseFile, kLocRangeFiles);
     OrderStretch(found);
   }
 

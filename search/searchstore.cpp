@@ -5,7 +5,10 @@
 #include "search/searchstore.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "frame/globals.h"
 #include "sets/hitstore.h"
@@ -18,6 +21,16 @@ namespace {
 std::map<int, std::string>& PendingNames() {
   static std::map<int, std::string> names;
   return names;
+}
+
+// The sets whose names the set name file refused, and the first failure.
+std::set<int>& RefusedNames() {
+  static std::set<int> sets;
+  return sets;
+}
+std::optional<Failure>& NameFailure() {
+  static std::optional<Failure> failure;
+  return failure;
 }
 
 void EnsureTable() {
@@ -84,6 +97,12 @@ void RollBackSets(int count, int used) {
   pending.erase(pending.upper_bound(count), pending.end());
 }
 
+RunRollBack::RunRollBack() : count_(setCount), used_(hitsUsed), exceptions_(std::uncaught_exceptions()) {}
+
+RunRollBack::~RunRollBack() {
+  if (std::uncaught_exceptions() > exceptions_) RollBackSets(count_, used_);
+}
+
 void NameSet(int k, std::string_view name) { PendingNames()[k] = std::string(name); }
 
 std::string SetNameOf(int k) {
@@ -96,8 +115,39 @@ void WriteSearchSetName(int k) {
   auto& pending = PendingNames();
   auto it = pending.find(k);
   if (it == pending.end()) return;
-  WriteSetName(k, it->second);
+  try {
+    WriteSetName(k, it->second);
+  } catch (const Failure& failure) {
+    // The name stays pending and the search goes on to its end, which
+    // reports the first such failure once.
+    RefusedNames().insert(k);
+    if (!NameFailure()) NameFailure() = failure;
+    return;
+  }
+  RefusedNames().erase(k);
   pending.erase(it);
+}
+
+std::optional<Failure> TakeSetNameFailure() {
+  std::optional<Failure> failure = NameFailure();
+  NameFailure().reset();
+  return failure;
+}
+
+void RewriteRefusedSetNames() {
+  auto& pending = PendingNames();
+  for (int k : RefusedNames()) {
+    auto it = pending.find(k);
+    if (it == pending.end() || k > setCount) continue;
+    try {
+      WriteSetName(k, it->second);
+      pending.erase(it);
+    } catch (const Failure&) {
+      // Reported already: the file keeps no name for the set.
+    }
+  }
+  RefusedNames().clear();
+  NameFailure().reset();
 }
 
 int HighestSetWithHits() { return LastSetWithHits(); }
@@ -106,6 +156,8 @@ void ClearSearchStore() {
   EnsureTable();
   ResetHitStore();
   PendingNames().clear();
+  RefusedNames().clear();
+  NameFailure().reset();
 }
 
 }  // namespace seeker

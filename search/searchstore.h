@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace seeker {
 
@@ -39,6 +42,28 @@ void RollBackSets(int count, int used);
 void NameSet(int k, std::string_view name);
 std::string SetNameOf(int k);
 void WriteSearchSetName(int k);
+// Undoes the sets of a search that a failure leaves unfinished: made at the
+// start of a run, it rolls the set list back to where it was when the run
+// is left by an exception, and does nothing when the run returns.
+class RunRollBack {
+ public:
+  RunRollBack();
+  ~RunRollBack();
+  RunRollBack(const RunRollBack&) = delete;
+  RunRollBack& operator=(const RunRollBack&) = delete;
+
+ private:
+  int count_;
+  int used_;
+  int exceptions_;
+};
+
+// A name that the set name file refuses stays pending and the search goes
+// on: the first such failure since the last call is handed out once here.
+std::optional<Failure> TakeSetNameFailure();
+// Writes the refused names of sets that still exist once more; a further
+// failure is not reported again.
+void RewriteRefusedSetNames();
 
 // The highest set with at least one hit, 0 when none.
 int HighestSetWithHits();

@@ -57,6 +57,7 @@ bool CombineWordSets(int first, int last, bool orMode) {
 TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int field, const std::string& fieldName,
                               const std::string& typedLine, const TermLine& line) {
   TermEntryOutcome out;
+  RunRollBack rollBack;  // a failure leaves none of the words' sets behind
   int countBefore = setCount, usedBefore = hitsUsed;
   int first = setCount + 1;
   bool single = line.mode == TermMode::SingleWord;

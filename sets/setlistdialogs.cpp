@@ -25,6 +25,8 @@ inline constexpr std::string_view kDriveSpecHint = "(or include a drive spec)";
 constexpr int kFileNameEntry = 40;
 constexpr size_t kShortNameLength = 8;
 inline constexpr std::string_view kReservedName = "is a reserved file name.";
+inline constexpr std::string_view kUnusableName = "cannot be used as a file name.";
+inline constexpr std::string_view kForbiddenCharacters = "\"*+,/:;<=>?[]|";
 inline constexpr std::string_view kAlreadyExists = " already exists.";
 inline constexpr std::string_view kReplaceQuestion = "Replace current file? (Y/N)  ";
 
@@ -76,22 +78,50 @@ NameCheck CheckName(std::string_view name) {
   if (name.size() > kShortNameLength && name.find_first_of(".:\\") == std::string_view::npos) {
     return NameCheck::Refused;
   }
+  if (!UsableFileName(name)) return NameCheck::Unusable;
   const std::string& base = dictionary.auxiliaryBaseName;
   if (!base.empty() && name.find(base + ".") != std::string_view::npos) return NameCheck::Reserved;
   return NameCheck::Accepted;
 }
 
+bool UsableFileName(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') {
+    const auto letter = static_cast<unsigned char>(name[0]);
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+    name.remove_prefix(2);
+  }
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || kForbiddenCharacters.find(c) != std::string_view::npos) return false;
+  }
+  if (!name.empty() && name.front() == '\\') name.remove_prefix(1);  // the drive's top directory
+  if (name.empty()) return false;
+  std::string_view part;
+  for (size_t start = 0;;) {
+    const size_t end = name.find('\\', start);
+    part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty()) return false;
+    const bool dotsOnly = part.find_first_not_of('.') == std::string_view::npos;
+    if (dotsOnly && part != "." && part != "..") return false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return part != "." && part != "..";
+}
+
 CheckOutcome CheckFileName(std::string_view name) {
   CheckOutcome outcome;
+  std::string_view refusal;
   switch (CheckName(name)) {
     case NameCheck::Accepted: break;
     case NameCheck::Refused: outcome.refused = true; break;
-    case NameCheck::Reserved: {
-      outcome.refused = true;
-      int key = MessageBoxAnyKey({std::string(name), std::string(kReservedName)});
-      if (key != 0 && key != 27) outcome.key = key;
-      break;
-    }
+    case NameCheck::Unusable: refusal = kUnusableName; break;
+    case NameCheck::Reserved: refusal = kReservedName; break;
+  }
+  if (!refusal.empty()) {
+    outcome.refused = true;
+    int key = MessageBoxAnyKey({std::string(name), std::string(refusal)});
+    if (key != 0 && key != 27) outcome.key = key;
   }
   return outcome;
 }

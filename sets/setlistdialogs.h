@@ -21,17 +21,26 @@ struct FileNameAnswer {
 // 40-character field.
 FileNameAnswer AskFileName(const std::vector<std::string>& prompt);
 
-enum class NameCheck { Accepted, Refused, Reserved };
+enum class NameCheck { Accepted, Refused, Unusable, Reserved };
 // The name rule without its message: an empty name, a name with a blank, or a
 // name of more than 8 characters without ".", ":" or "\" is refused; a name
+// that can never name a file is unusable (see UsableFileName); a name
 // holding the database base name and "." is reserved.
 NameCheck CheckName(std::string_view name);
 
+// Whether a DOS file name can name a file at all: a drive letter and a
+// colon only at its start, no part empty (no "\" at the end, none doubled;
+// one at the start means the drive's top directory), a last part that is not
+// "." or "..", no part of dots only beyond those two, and none of the
+// characters a DOS name may not hold (control characters and " * + , / : ;
+// < = > ? [ ] |).
+bool UsableFileName(std::string_view name);
+
 struct CheckOutcome {
   bool refused = false;
-  int key = 0;  // the menu of a function key that closed the reserved-name box
+  int key = 0;  // the menu of a function key that closed the box of a refusal
 };
-// The name check, with the box for a reserved name.
+// The name check, with the box for a reserved or an unusable name.
 CheckOutcome CheckFileName(std::string_view name);
 
 // ".STL" added to a name without ".".

@@ -166,6 +166,70 @@ TEST_F(ErrorsTest, AProcedureErrorWithAHintSkipsTheStep) {
   EXPECT_EQ(testing::Row(4), std::string(29, ' ') + "DISK RELATED ERROR!");
 }
 
+// A failure of a user's file or of a search's database file never ends the
+// program: without a hint of the dictionary the program's own hint comes
+// first and all of the dictionary's hints follow; the field menu is next.
+struct BuiltInHintCase {
+  const char* name;
+  int error;
+  int location;
+  const char* first;  // the text at row 10
+};
+void PrintTo(const BuiltInHintCase& c, std::ostream* os) { *os << c.name; }
+class BuiltInHintTest : public ErrorsTest, public ::testing::WithParamInterface<BuiltInHintCase> {};
+
+TEST_P(BuiltInHintTest, ShowsTheDiskScreenAndGoesToTheFieldMenu) {
+  const BuiltInHintCase& c = GetParam();
+  auto keys = Keys({Key::Character(kEnter)});
+  currentMenu = MENU_SETS;
+  EXPECT_EQ(HandleMainError(c.error, c.location), ErrorOutcome::MainLoop);
+  const std::string report = "DISK RELATED ERROR! " + std::to_string(c.error) + "  " + std::to_string(c.location);
+  EXPECT_EQ(testing::RowAt(4, 30, static_cast<int>(report.size())), report) << testing::PageText();
+  EXPECT_EQ(testing::Row(10), std::string(9, ' ') + c.first);
+  EXPECT_EQ(testing::Row(12), std::string(9, ' ') + "Other possibilities:");
+  EXPECT_EQ(testing::Row(14), std::string(9, ' ') + "Disk full: free some space");
+  EXPECT_EQ(testing::Row(15), std::string(9, ' ') + "Drive door open");
+  EXPECT_EQ(currentMenu, MENU_FIELD);
+  EXPECT_EQ(hintShown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuiltInHintTest,
+    ::testing::Values(
+        BuiltInHintCase{"PathOnSave", 76, kLocSaveSetList, "Path not found - check the drive letter and directory"},
+        BuiltInHintCase{"MissingOnLoad", 53, kLocLoadSetList, "File not found - check the name, drive and directory"},
+        BuiltInHintCase{"AccessOnExport", 75, kLocExport, "Access denied - the file or directory may be read-only"},
+        BuiltInHintCase{"NameOfANote", 64, kLocWriteNote, "Bad file name - use letters, digits and one dot"},
+        BuiltInHintCase{"ShortPostings", kErrShortDatabaseFile, kLocPostings,
+                        "Damaged database file - copy the database files again"},
+        BuiltInHintCase{"ShortRangeFile", kErrShortDatabaseFile, kLocRangeFiles,
+                        "Damaged database file - copy the database files again"},
+        BuiltInHintCase{"ShortKeyFile", kErrShortDatabaseFile, kLocOrderKeys,
+                        "Damaged database file - copy the database files again"},
+        BuiltInHintCase{"NoWordsForIt", 57, kLocExport, "Disk problem - check the drive, the name and the free space"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ErrorsTest, TheDictionarysHintGoesBeforeTheBuiltInOne) {
+  auto keys = Keys({Key::Character(kEnter)});
+  EXPECT_EQ(HandleMainError(61, kLocSaveSetList), ErrorOutcome::MainLoop);
+  EXPECT_EQ(testing::Row(10), std::string(9, ' ') + "Disk full: free some space");
+  EXPECT_EQ(testing::Row(14), std::string(9, ' ') + "Drive door open");
+  EXPECT_EQ(testing::Row(15), "");
+}
+
+TEST_F(ErrorsTest, AProcedureErrorOfAUsersFileShowsTheBuiltInHintAndSkipsTheStep) {
+  auto keys = Keys({Key::Character(kEnter)});
+  EXPECT_EQ(HandleProcedureError(76, kLocExport), ErrorOutcome::Resume);
+  EXPECT_EQ(testing::Row(4), std::string(29, ' ') + "DISK RELATED ERROR!");
+  EXPECT_EQ(testing::Row(10), std::string(9, ' ') + "Path not found - check the drive letter and directory");
+}
+
+TEST_F(ErrorsTest, AnErrorWithoutAHintElsewhereStillEnds) {
+  auto keys = Keys({});
+  testing::ExpectEnd([] { HandleMainError(76, kLocMainLoop); });
+  EXPECT_EQ(testing::Row(1), "ERROR # 76  AT LINE  200");
+}
+
 TEST_F(ErrorsTest, AFailedExistenceTestGoesOnSilently) {
   auto keys = Keys({});
   EXPECT_EQ(HandleProcedureError(53, 230, true), ErrorOutcome::Resume);

@@ -145,8 +145,9 @@ std::vector<SortCase> SortCases() {
       {"EmployeesLargestFirst", kOrderEmployees, {2, 7, 9, 30}, {40, 900, 7, 65000}, 30, {}, {4, 2, 1, 3}, {0}},
       {"CountyUnsigned", kOrderCounty, {1, 2, 3}, {40000, 30000, 1}, 3, {}, {3, 2, 1}, {0}},
       {"PrimarySic", kOrderPrimarySic, {10, 11}, {2, 1}, 11, {}, {2, 1}, {0}},
-      // The file ends after record 2: the keys of records 3 and 4 are what the
-      // work area held before.
+      // The file ends after record 2, the database's last, 32,000 bytes
+      // short of a block: the keys of records 3 and 4 are what the work
+      // area held before.
       {"ShortKeyFileLeavesTheRest", kOrderCompanyAlpha, {1, 2, 3, 4}, {300, 100, 200, 50}, 2, {0, 0, 200, 50},
        {4, 2, 3, 1}, {0}},
   };
@@ -168,6 +169,8 @@ class OrderSort : public OrderTest, public ::testing::WithParamInterface<SortCas
 TEST_P(OrderSort, BuildsTheOrderList) {
   const SortCase& c = GetParam();
   const int n = static_cast<int>(c.records.size());
+  // The order's key file is whole: it ends at the database's last record.
+  dictionary.recordCount = c.fileKeys;
   // Every order's file holds keys; the other orders' keys run the other way.
   std::vector<int> keyOf(static_cast<size_t>(c.records.back()) + 1, -1);
   for (int i = 0; i < n; ++i) keyOf[static_cast<size_t>(c.records[static_cast<size_t>(i)])] = c.keys[static_cast<size_t>(i)];
@@ -248,6 +251,7 @@ TEST(OrderLimits, SortsTwoToSixteenThousand) {
 // and the keys after the Escape are never read. A key other than Escape
 // does not stop the sort.
 TEST_F(OrderTest, EscapeDuringCompanyAlphaGivesTheStoredOrder) {
+  dictionary.recordCount = 40000;
   for (int o = kOrderCompanyAlpha; o <= kOrderCount; ++o)
     WriteKeys(o, 40000, [](int r) { return static_cast<uint16_t>(40001 - r); });
   const std::vector<int> records = {3, 1000, 20000, 39999};
@@ -266,6 +270,38 @@ TEST_F(OrderTest, EscapeDuringCompanyAlphaGivesTheStoredOrder) {
   EXPECT_EQ(OrderList(4), (std::vector<int>{4, 3, 2, 1}));
   EXPECT_EQ(Blocks(), (std::vector<int>{0, 1, 2}));
 }
+
+// A key file holds a key for each record of the database; one that ends
+// before the last record's key is a damaged database, whichever block the
+// end falls in, even when the set's own records lie before the end.
+struct ShortKeysCase {
+  const char* name;
+  long records;   // N
+  int fileKeys;   // keys the file holds
+  std::vector<int> set;
+};
+void PrintTo(const ShortKeysCase& c, std::ostream* os) { *os << c.name; }
+class ShortKeyFile : public OrderTest, public ::testing::WithParamInterface<ShortKeysCase> {};
+
+TEST_P(ShortKeyFile, IsADamagedDatabase) {
+  const ShortKeysCase& c = GetParam();
+  dictionary.recordCount = c.records;
+  WriteKeys(kOrderCity, c.fileKeys, [](int r) { return static_cast<uint16_t>(r); });
+  const int k = AddSet(c.set, "SHORT");
+  try {
+    SortSet(k, kOrderCity);
+    ADD_FAILURE() << "the sort went on over a short key file";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.error, kErrShortDatabaseFile);
+    EXPECT_EQ(f.location, kLocOrderKeys);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, ShortKeyFile,
+                         ::testing::Values(ShortKeysCase{"InTheFirstBlock", 5, 4, {1, 2}},
+                                           ShortKeysCase{"InALaterBlock", 16005, 16003, {3, 16001}},
+                                           ShortKeysCase{"Empty", 3, 0, {1, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace seeker::testing

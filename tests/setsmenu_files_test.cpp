@@ -77,13 +77,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRuleCase{"A:ABCDEFGHI", NameCheck::Accepted},
                       NameRuleCase{"\\WORK\\ABCDEFGHI", NameCheck::Accepted},
                       NameRuleCase{"DIRDAT", NameCheck::Accepted}, NameRuleCase{"DIRDAT.STL", NameCheck::Reserved},
-                      NameRuleCase{"A:DIRDAT.406", NameCheck::Reserved}));
+                      NameRuleCase{"A:DIRDAT.406", NameCheck::Reserved},
+                      // Names that can never name a file.
+                      NameRuleCase{".", NameCheck::Unusable}, NameRuleCase{"..", NameCheck::Unusable},
+                      NameRuleCase{"A:..", NameCheck::Unusable}, NameRuleCase{"WORK\\.", NameCheck::Unusable},
+                      NameRuleCase{"...", NameCheck::Unusable}, NameRuleCase{"A:", NameCheck::Unusable},
+                      NameRuleCase{"WORK\\", NameCheck::Unusable}, NameRuleCase{"\\", NameCheck::Unusable},
+                      NameRuleCase{"WORK\\\\SETS", NameCheck::Unusable},
+                      NameRuleCase{"\\\\SETS", NameCheck::Unusable},
+                      NameRuleCase{"MY*SETS", NameCheck::Unusable}, NameRuleCase{"SETS?", NameCheck::Unusable},
+                      NameRuleCase{"A/B", NameCheck::Unusable}, NameRuleCase{"A|B", NameCheck::Unusable},
+                      NameRuleCase{"A:B:C", NameCheck::Unusable}, NameRuleCase{"1:SETS", NameCheck::Unusable},
+                      NameRuleCase{"SE\tTS", NameCheck::Unusable},
+                      // Names that may: dots that climb, the top directory,
+                      // a path that may not exist.
+                      NameRuleCase{"..\\SETS", NameCheck::Accepted}, NameRuleCase{".\\SETS", NameCheck::Accepted},
+                      NameRuleCase{"\\SETS", NameCheck::Accepted}, NameRuleCase{"X\\Y", NameCheck::Accepted},
+                      NameRuleCase{"SETS.", NameCheck::Accepted}));
 
 TEST_F(SetListFilesTest, ANineLetterNameIsAskedForAgain) {
   MakeTwoSets();
   RunSetsMenu(Save() + "ABCDEFGHI<Enter><Dump again>MYSETS<Enter><Enter>");
   EXPECT_NE(Dumped("again").find("Save with what name on C"), std::string::npos);
   EXPECT_EQ(FilesIn(DriveC()), std::vector<std::string>{"MYSETS.STL"});
+}
+
+TEST_F(SetListFilesTest, AnUnusableNameIsRefusedWithABoxAndAskedAgainBeforeAnyFileIsTouched) {
+  MakeTwoSets();
+  RunSetsMenu(Save() + "WORK\\<Enter><Dump box><Enter><Dump again>MYSETS<Enter><Enter>");
+  const std::string box = Dumped("box");
+  EXPECT_NE(box.find("WORK\\"), std::string::npos) << box;
+  EXPECT_NE(box.find("cannot be used as a file name."), std::string::npos) << box;
+  EXPECT_NE(Dumped("again").find("Save with what name on C"), std::string::npos) << Dumped("again");
+  EXPECT_EQ(FilesIn(DriveC()), std::vector<std::string>{"MYSETS.STL"});
+  EXPECT_EQ(currentMenu, MENU_SETS);
 }
 
 TEST_F(SetListFilesTest, DirdatIsSavedButRefusedOnLoadAsReserved) {
@@ -246,10 +273,16 @@ TEST_F(SetListFilesTest, AMissingFileShowsTheDiskErrorScreenAndThenTheFieldMenu)
   EXPECT_EQ(setCount, 2);
 }
 
-TEST_F(SetListFilesTest, AMissingFileWithoutAHintEndsTheProgram) {
+TEST_F(SetListFilesTest, AMissingFileWithoutAHintShowsTheBuiltInHintAndKeepsTheList) {
   MakeTwoSets();
-  EXPECT_TRUE(RunSetsMenu(Load() + "Y<Enter>NOSUCH<Enter>"));
-  EXPECT_TRUE(PageShows("ERROR # 53")) << page().dumpText();
+  EXPECT_FALSE(RunSetsMenu(Load() + "Y<Enter>NOSUCH<Enter><Dump error><Enter>"));
+  const std::string error = Dumped("error");
+  EXPECT_NE(error.find("DISK RELATED ERROR! 53  420"), std::string::npos) << error;
+  EXPECT_NE(error.find("File not found - check the name, drive and directory"), std::string::npos) << error;
+  EXPECT_EQ(setCount, 2);
+  EXPECT_EQ(setTable.size(1), 2);
+  EXPECT_EQ(HitAt(setTable.start(1) + 1), 40000u);
+  EXPECT_EQ(currentMenu, MENU_FIELD);
 }
 
 TEST_F(SetListFilesTest, NoOrEscapeAtTheLoadQuestionLeavesTheList) {
