@@ -7,7 +7,6 @@
 #include <array>
 
 #include "database/dictionary.h"
-#include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/mainscreen.h"
 #include "options/settings.h"
@@ -273,23 +272,13 @@ int GroupItemSets(int first, int last, const std::string& fieldName, bool cutSho
 bool showSetFound = false;
 
 void FinishSearch(bool escaped, int stopKey) {
-  // A set name the set name file refused: one error screen for the search,
-  // the names tried once more after it, and the field menu next (or the end
-  // of the program, as the handler decides).
-  const std::optional<Failure> nameFailure = TakeSetNameFailure();
-  if (nameFailure) {
-    showSetFound = false;
-    HandleMainError(*nameFailure);
-    RewriteRefusedSetNames();
-  }
   if (escaped) {
-    if (!nameFailure) currentMenu = MENU_SEARCH;
+    currentMenu = MENU_SEARCH;
     return;
   }
   lastSetCreated = HighestSetWithHits();
   UpdateSetNumbers();
   setListPage = SetPageOf(setCount);
-  if (nameFailure) return;
   if (stopKey != 0) {
     currentMenu = stopKey;
     return;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <optional>
-#include <set>
 
 #include "frame/globals.h"
 #include "sets/hitstore.h"
@@ -21,16 +19,6 @@ namespace {
 std::map<int, std::string>& PendingNames() {
   static std::map<int, std::string> names;
   return names;
-}
-
-// The sets whose names the set name file refused, and the first failure.
-std::set<int>& RefusedNames() {
-  static std::set<int> sets;
-  return sets;
-}
-std::optional<Failure>& NameFailure() {
-  static std::optional<Failure> failure;
-  return failure;
 }
 
 void EnsureTable() {
@@ -115,39 +103,10 @@ void WriteSearchSetName(int k) {
   auto& pending = PendingNames();
   auto it = pending.find(k);
   if (it == pending.end()) return;
-  try {
-    WriteSetName(k, it->second);
-  } catch (const Failure& failure) {
-    // The name stays pending and the search goes on to its end, which
-    // reports the first such failure once.
-    RefusedNames().insert(k);
-    if (!NameFailure()) NameFailure() = failure;
-    return;
-  }
-  RefusedNames().erase(k);
+  // A set name file that cannot be written is told once by the set names
+  // themselves, which keep the name in memory: the search goes on.
+  WriteSetName(k, it->second);
   pending.erase(it);
-}
-
-std::optional<Failure> TakeSetNameFailure() {
-  std::optional<Failure> failure = NameFailure();
-  NameFailure().reset();
-  return failure;
-}
-
-void RewriteRefusedSetNames() {
-  auto& pending = PendingNames();
-  for (int k : RefusedNames()) {
-    auto it = pending.find(k);
-    if (it == pending.end() || k > setCount) continue;
-    try {
-      WriteSetName(k, it->second);
-      pending.erase(it);
-    } catch (const Failure&) {
-      // Reported already: the file keeps no name for the set.
-    }
-  }
-  RefusedNames().clear();
-  NameFailure().reset();
 }
 
 int HighestSetWithHits() { return LastSetWithHits(); }
@@ -156,8 +115,6 @@ void ClearSearchStore() {
   EnsureTable();
   ResetHitStore();
   PendingNames().clear();
-  RefusedNames().clear();
-  NameFailure().reset();
 }
 
 }  // namespace seeker

@@ -5,12 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/failure.h"
 
 namespace seeker {
 
@@ -57,13 +54,6 @@ class RunRollBack {
   int used_;
   int exceptions_;
 };
-
-// A name that the set name file refuses stays pending and the search goes
-// on: the first such failure since the last call is handed out once here.
-std::optional<Failure> TakeSetNameFailure();
-// Writes the refused names of sets that still exist once more; a further
-// failure is not reported again.
-void RewriteRefusedSetNames();
 
 // The highest set with at least one hit, 0 when none.
 int HighestSetWithHits();

@@ -228,21 +228,27 @@ struct NameFaultCase {
 void PrintTo(const NameFaultCase& c, std::ostream* os) { *os << c.label; }
 class SetNameFault : public FileErrors, public ::testing::WithParamInterface<NameFaultCase> {};
 
-TEST_P(SetNameFault, ShowsOneErrorScreenAndTheSetKeepsItsName) {
-  const seeker::testing::Run run = Program(Drive("hinted"), GetParam().keys + "<Dump error><Enter><Dump after>" +
-                                               "<Home><Enter><Down><Enter><Dump more>" + kExit,
+// A set name file the disk refuses: the user is told once, in one box, and
+// the set keeps its name; later sets neither fail nor tell again.
+TEST_P(SetNameFault, IsToldOnceAndTheSetKeepsItsName) {
+  const seeker::testing::Run run = Program(Drive("hinted"), GetParam().keys + "<Dump told><Enter><Dump after>" +
+                                               "<F3><Home><Enter><Down><Enter><Dump more>" + kExit,
                           "write:1:ENOSPC:DIRDAT.406");
   EXPECT_EQ(run.status, 0) << run.stderrText;
-  ExpectDiskError(run.screen("error"), "DISK RELATED ERROR! 61  200", kDiskFullHint);
+  const Screen told = run.screen("told");
+  EXPECT_FALSE(Shows(told, "DISK RELATED ERROR!")) << told.Dump();
+  EXPECT_TRUE(Shows(told, "The set names cannot be stored in the database directory:")) << told.Dump();
+  EXPECT_TRUE(Shows(told, "Your set names are kept for this session.")) << told.Dump();
   const Screen after = run.screen("after");
-  EXPECT_FALSE(Shows(after, "DISK RELATED ERROR!")) << after.Dump();
-  EXPECT_TRUE(Shows(after, "COMPANY NAME")) << after.Dump();
-  // The field menu's window covers the panel from column 34 on.
+  EXPECT_FALSE(Shows(after, "The set names cannot be stored")) << after.Dump();
+  // The search ends as usual, in the Sets menu, with the set under its name.
+  EXPECT_TRUE(Shows(after, "Change Output Set")) << after.Dump();
   const std::string line = GetParam().line;
-  EXPECT_EQ(after.At(11, 2, 32), (line + std::string(32, ' ')).substr(0, 32)) << after.Dump();
-  // The next search goes on as usual.
+  EXPECT_TRUE(Shows(after, line)) << after.Dump();
+  // The next search goes on as usual, without telling again.
   const Screen more = run.screen("more");
-  EXPECT_EQ(more.At(11, 2, static_cast<int>(line.size())), line) << more.Dump();
+  EXPECT_FALSE(Shows(more, "The set names cannot be stored")) << more.Dump();
+  EXPECT_TRUE(Shows(more, line)) << more.Dump();
   EXPECT_TRUE(Shows(more, "   2      4   COUNTY: ALLEN")) << more.Dump();
 }
 
