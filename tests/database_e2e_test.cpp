@@ -129,6 +129,10 @@ TEST_F(DatabaseEndToEnd, DamagedDictionariesShowTheirScreens) {
       {"DictionaryCutAfterTheFileList", [](auto& l) { l.resize(3 + std::stoul(l[2]) + 2); }, damaged},
       // The count of item 3 is read before the damaged-dictionary checks begin.
       {"FileCountNotANumber", [](auto& l) { l[2] = "X"; }, {"ERROR # 13  AT LINE  42", kManual}},
+      // No line is longer than the longest item, 255 characters: the base
+      // name's line and a field name's line, one character too long.
+      {"BaseNameLineTooLong", [](auto& l) { l[1].resize(256, ' '); }, damaged},
+      {"FieldNameLineTooLong", [](auto& l) { l[3 + std::stoul(l[2]) + 1].resize(256, ' '); }, damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +239,35 @@ TEST_F(DatabaseEndToEnd, ADictionaryOnDWhileCHasNoneStartsIntoTheMainScreen) {
   // The set name file is the only file the start creates, beside the others on D:.
   EXPECT_TRUE(fs::exists(db / "DIRDAT.406"));
   EXPECT_FALSE(fs::exists(run.dir / "DIRDAT.406"));
+  fs::remove_all(run.dir);
+}
+
+// Lines of the longest item's length load as they did.
+TEST_F(DatabaseEndToEnd, LinesOfTheLongestItemsLengthLoad) {
+  fs::path db = Copy("longest");
+  auto lines = DictionaryLines(db);
+  lines[1].resize(255, ' ');
+  lines[3 + std::stoul(lines[2]) + 1].resize(255, ' ');
+  WriteDictionary(db, lines);
+  auto run = RunSeeker("longest", kStartScript, {"--drive", "D=" + db.string()});
+  ExpectStartIntoTheMainScreen(run);
+  fs::remove_all(run.dir);
+}
+
+// A dictionary of one endless line (a gigabyte of zero bytes after its
+// first line) is refused as damaged within a small address space.
+TEST_F(DatabaseEndToEnd, AnEndlessDictionaryLineIsRefusedInLittleMemory) {
+  fs::path db = Copy("endless");
+  const std::string first = DictionaryLines(db).at(0) + "\r\n";
+  {
+    std::ofstream(db / "DIRDAT.WJP", std::ios::binary | std::ios::trunc) << first;
+  }
+  fs::resize_file(db / "DIRDAT.WJP", 1ull << 30);
+  auto run = RunSeeker("endless", "<Enter>", {"--drive", "D=" + db.string()}, testing::kSmallAddressSpace);
+  EXPECT_EQ(run.status, 1) << run.stderrText;
+  const auto screen = run.last();
+  ASSERT_EQ(screen.text.size(), 25u) << run.stderrText;
+  EXPECT_EQ(TrimRight(screen.text[0]), kDamaged) << screen.Dump();
   fs::remove_all(run.dir);
 }
 

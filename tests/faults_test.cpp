@@ -103,7 +103,7 @@ TEST_F(Faults, AFailedReadRaisesItsNumber) {
   EXPECT_EQ(ErrorOf([] {
               TextInput in("LINES.TXT");
               std::string line;
-              in.ReadLine(line);
+              in.ReadLine(line, 80);
             }),
             kErrDiskNotReady);
   ASSERT_EQ(SetFaults("read:1:EIO"), "");
