@@ -27,7 +27,8 @@ inline std::string NoteFileBytes(const std::filesystem::path& p) {
 }
 
 // The problems found for a database of `records` records; empty when the
-// files agree: each text file's record 1 holds its count, every link lies
+// files agree: each text file's record 1 holds its count (or is blank, for
+// none), every link lies
 // within its file's count and no two records share a text, every set bit
 // has a link to a written, non-blank text, and no file is longer than its
 // records allow.
@@ -46,7 +47,9 @@ inline std::vector<std::string> NoteFileProblems(const NoteFilePaths& p, long re
     long c = 0;
     bool digits = false;
     for (; at < first.size() && first[at] >= '0' && first[at] <= '9'; ++at, digits = true) c = c * 10 + (first[at] - '0');
-    if (!digits) problems.push_back("text file " + std::to_string(k) + " has no count in record 1");
+    // A file that never held a note may be empty or blank: its count is 0.
+    const bool blank = first.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+    if (!digits && !blank) problems.push_back("text file " + std::to_string(k) + " has no count in record 1");
     counts[k] = c;
   }
   if (bitmap.size() > 2 * bitmapBytes) problems.push_back("the bitmap file is too long");
