@@ -146,9 +146,15 @@ int HostClose(int fd, std::string_view base) {
   return rc;
 }
 
-// The errno of a name that is not a regular file: a directory keeps its own;
-// pipes, devices and sockets are refused as files that may not be used.
-int NotRegularErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EACCES; }
+// The errno of a name that is not a regular file: a directory keeps its
+// own; a pipe, device or socket gets one that no open of a file gives.
+constexpr int kNotRegular = EMEDIUMTYPE;
+int NotRegularErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegular; }
+
+// What a name that is not a regular file raises: while the database loads,
+// the missing file it stands for (53); afterwards, a file that may not be
+// used (75).
+[[noreturn]] void RaiseNotRegular() { Raise(currentLocation < kLocMainLoop ? kErrFileNotFound : kErrAccess); }
 
 // Keeps `fd` when it is a regular file, then clears the O_NONBLOCK it was
 // opened with (a pipe or device must not make the open wait); otherwise
@@ -314,7 +320,7 @@ int OpenCounted(const fs::path& p, int flags) {
 // Opens `p` for reading, or as a RandomFile does when `write` is set: for
 // reading and writing, created when missing and `create` is set, read only
 // when writing is refused. A directory is refused with EISDIR, a pipe or
-// device with EACCES, before anything could wait on it.
+// device with kNotRegular, before anything could wait on it.
 std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool create) {
   int fd = -1;
   bool writable = false;
@@ -385,7 +391,7 @@ bool ReadAt(const FileHandle& h, uint64_t offset, void* dst, size_t count, size_
 }
 
 [[noreturn]] void RaiseNotOpened(const Opened& o) {
-  if (o.error == EISDIR) Raise(kErrAccess);
+  if (o.error == EISDIR || o.error == kNotRegular) RaiseNotRegular();
   errno = o.error;
   RaiseOpenErrno(o.path);
 }
@@ -596,10 +602,7 @@ TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
   // device is refused before anything could wait on it.
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    errno = NotRegularErrno(st.st_mode);
-    RaiseErrno();
-  }
+  if (exists && !S_ISREG(st.st_mode)) RaiseNotRegular();
   if (mode == Mode::Replace) {
     // A link keeps pointing at the file: the file it names is replaced.
     std::error_code ec;

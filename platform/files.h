@@ -56,8 +56,9 @@ struct FileHandle;
 // Sequential input with a read buffer, from regular files only.
 class TextInput {
  public:
-  // Raises 53 (or the mapped error) when the file cannot be opened, 75 for
-  // a directory, pipe or device.
+  // Raises 53 (or the mapped error) when the file cannot be opened. A
+  // directory, pipe or device raises 53 while the database loads (location
+  // below 200), 75 afterwards.
   explicit TextInput(std::string_view name, size_t bufferSize = 4096);
   ~TextInput();
   TextInput(const TextInput&) = delete;
@@ -81,7 +82,7 @@ class TextInput {
 };
 
 // Sequential output, to regular files only (a directory, pipe or device is
-// refused with 75). A file opened with `replace` is written to a new
+// refused as TextInput refuses it). A file opened with `replace` is written to a new
 // temporary file ".NAME.seeker-PID-XXXXXX" beside it (beside the file a link
 // names) and takes the name only when Commit() is called; dropped without
 // Commit(), or ended by a signal, it leaves the earlier file as it was and no

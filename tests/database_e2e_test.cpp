@@ -5,6 +5,7 @@
 // and the main screen.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -269,6 +270,41 @@ TEST_F(DatabaseEndToEnd, AnEndlessDictionaryLineIsRefusedInLittleMemory) {
   ASSERT_EQ(screen.text.size(), 25u) << run.stderrText;
   EXPECT_EQ(TrimRight(screen.text[0]), kDamaged) << screen.Dump();
   fs::remove_all(run.dir);
+}
+
+// A database file that is a named pipe, a device or a directory is no file:
+// the start-up shows it as missing, without waiting on it. The help file is
+// opened at location 52; a dictionary that is no file leaves no dictionary
+// on any drive.
+TEST_F(DatabaseEndToEnd, ADatabaseFileThatIsNoFileIsMissing) {
+  struct Case {
+    std::string name;
+    std::string file;
+    std::function<void(const fs::path&)> make;
+    std::vector<std::string> rows;
+  };
+  const std::vector<std::string> help = {kMissing, kHelp, "ERROR # 53  AT LINE  52", kManual};
+  const std::vector<std::string> dictionary = {kMissing, "One of the missing files is DIRDAT.WJP", kHelp,
+                                               "ERROR # 53  AT LINE  41", kManual};
+  const std::vector<Case> cases = {
+      {"HelpPipe", "DIRDAT.232", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, help},
+      {"HelpDevice", "DIRDAT.232", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, help},
+      {"HelpDirectory", "DIRDAT.232", [](const fs::path& p) { fs::create_directory(p); }, help},
+      {"DictionaryPipe", "DIRDAT.WJP", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, dictionary},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path db = Copy(c.name);
+    fs::remove(db / c.file);
+    c.make(db / c.file);
+    auto run = RunSeeker(c.name, "<Enter>", {"--drive", "D=" + db.string()}, "timeout 60");
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    auto screen = run.last();
+    ASSERT_EQ(screen.text.size(), 25u) << run.stderrText;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(TrimRight(screen.text[r]), c.rows[r]) << "row " << r + 1 << "\n" << screen.Dump();
+    fs::remove_all(run.dir);
+  }
 }
 
 TEST_F(DatabaseEndToEnd, NoOptionsStartsOnTheSample) {

@@ -163,9 +163,16 @@ TEST_F(PlatformFiles, AMissingFileFailsAtEachUseInAScope) {
   EXPECT_EQ(ErrorOf([] { TextInput in("C:GONE.BIN"); }), kErrFileNotFound);
   EXPECT_EQ(ErrorOf([] { RandomFile f("C:GONE.BIN", 2); }), kErrFileNotFound);
   EXPECT_EQ(ErrorOf([] { TextInput in("C:\\NODIR\\GONE.BIN"); }), kErrPathNotFound);
+  // A directory is no file: missing while the database loads, a file that
+  // may not be used afterwards.
   fs::create_directories(root_ / "SUB");
-  EXPECT_EQ(ErrorOf([] { TextInput in("C:SUB"); }), kErrAccess);
-  EXPECT_EQ(ErrorOf([] { RandomFile f("C:SUB", 2); }), kErrAccess);
+  const int location = currentLocation;
+  for (const auto& [at, error] : {std::pair{kLocDevices, kErrFileNotFound}, std::pair{kLocMainLoop, kErrAccess}}) {
+    currentLocation = at;
+    EXPECT_EQ(ErrorOf([] { TextInput in("C:SUB"); }), error) << at;
+    EXPECT_EQ(ErrorOf([] { RandomFile f("C:SUB", 2); }), error) << at;
+  }
+  currentLocation = location;
   EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 0u);
   Touch(root_ / "GONE.BIN", "ok");  // a failure is not kept: the next use opens it
   EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 2u);

@@ -238,6 +238,8 @@ TEST_F(SetFileTest, LinesOfTheLongestLengthLoad) {
 // are refused at once with the access error, on loading and on saving, and
 // stay as they were; a link to a regular file loads.
 TEST_F(SetFileTest, OnlyRegularFilesAreReadOrReplaced) {
+  const int location = currentLocation;
+  currentLocation = kLocMainLoop;  // set lists are loaded and saved from the main loop
   ASSERT_EQ(::mkfifo((dir_ / "PIPE.STL").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir_ / "ZERO.STL");
   fs::create_directory(dir_ / "DIR.STL");
@@ -269,6 +271,7 @@ TEST_F(SetFileTest, OnlyRegularFilesAreReadOrReplaced) {
   WriteSetListFile("T:LINK.STL", "DIRDAT", list);
   EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.STL"));
   EXPECT_EQ(ReadBytes(dir_ / "REAL.STL"), Fixture());
+  currentLocation = location;
 }
 
 TEST_F(SetFileTest, AMissingFileRaisesFileNotFound) {
