@@ -133,19 +133,7 @@ TEST_F(FilesUnderAttack, AStaleTemporaryFileGoesAtTheNextSave) {
 // SIGTERM while a long set list is being saved ends the program and leaves
 // no temporary file; the set list file is the earlier one or the new one.
 TEST_F(FilesUnderAttack, SigtermDuringASaveLeavesNoTemporaryFile) {
-  {
-    // 32000 hits: 106 sets of records 1 to 300 and one of 1 to 200.
-    std::ofstream big(drive_ / "BIG.STL", std::ios::binary);
-    big << "!@#DIRDAT 107 \r\n 32000 \r\n 11 \r\n";
-    int next = 1;
-    for (int k = 1; k <= 107; ++k) {
-      const int size = k <= 106 ? 300 : 200;
-      next += size;
-      big << " " << size << " \r\n\"PART " << k << "\"\r\n " << next << " \r\n";
-    }
-    for (int k = 1; k <= 107; ++k)
-      for (int r = 1; r <= (k <= 106 ? 300 : 200); ++r) big << " " << r << " \r\n";
-  }
+  WriteFullSetList(drive_ / "BIG.STL");
   std::ofstream(drive_ / "MYSETS.STL", std::ios::binary) << "EARLIER SET LIST";
   std::string keys = kLoad + "BIG<Enter><Enter>";
   for (int i = 0; i < 50; ++i) keys += SaveAs("MYSETS") + "Y<Enter><Enter>";
