@@ -162,8 +162,9 @@ int NotRegularErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegular; 
 int KeepRegular(int fd, std::string_view base) {
   if (fd < 0) return fd;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISREG(st.st_mode) ? errno : NotRegularErrno(st.st_mode);
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int err = known ? NotRegularErrno(st.st_mode) : errno;
     HostClose(fd, base);
     errno = err;
     return -1;
@@ -615,7 +616,7 @@ TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
     if (fd_ >= 0) {
       slot_ = RegisterTemporary(temp_);
       // The new file keeps the permissions of the one it replaces.
-      if (exists) ::fchmod(fd_, st.st_mode & 07777);
+      if (exists) ::fchmod(fd_, st.st_mode & 0777);
     } else {
       temp_.clear();
     }
