@@ -74,6 +74,17 @@ std::vector<std::string> CountedLines(DictionaryReader& in, int count) {
 
 // ---- Value kinds ----
 
+int LineBoundSource::Get() {
+  const int c = in_.Get();
+  if (c == '\r' || c == '\n') {
+    column_ = 0;
+  } else if (c >= 0 && ++column_ > kDictionaryLineLimit) {
+    const bool rest = currentLocation >= kLocFileItems && currentLocation <= kLocPostingsItems;
+    RaiseAt(kErrOverflow, rest ? currentLocation : kLocFileItems);
+  }
+  return c;
+}
+
 std::string DictionaryReader::Field() {
   while (IsBlank(in_.Peek())) in_.Get();
   if (in_.Peek() < 0) Raise(kErrInputPastEnd);

@@ -49,11 +49,29 @@ class MemorySource : public ByteSource {
   size_t pos_ = 0;
 };
 
+// The longest line of a dictionary: its longest item, a value text or a line
+// of at most 255 characters.
+inline constexpr size_t kDictionaryLineLimit = 255;
+
+// A source whose lines may not be longer than kDictionaryLineLimit: the byte
+// after that raises 6 as a damaged dictionary does (at a location of items 3
+// to 36), so that an endless line is refused at once.
+class LineBoundSource : public ByteSource {
+ public:
+  explicit LineBoundSource(ByteSource& in) : in_(in) {}
+  int Get() override;
+  int Peek() override { return in_.Peek(); }
+
+ private:
+  ByteSource& in_;
+  size_t column_ = 0;
+};
+
 // The four value kinds. Each raises at the current location: 62 at the end of
 // the file, 13 for text that is no number, 6 for a value out of range.
 class DictionaryReader {
  public:
-  explicit DictionaryReader(ByteSource& source) : in_(source) {}
+  explicit DictionaryReader(ByteSource& source) : bounded_(source), in_(bounded_) {}
   int Integer();
   double Number();
   std::string Word();
@@ -63,6 +81,7 @@ class DictionaryReader {
 
  private:
   std::string Field();  // raw text of an integer, number or word
+  LineBoundSource bounded_;
   ByteSource& in_;
 };
 

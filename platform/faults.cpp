@@ -105,9 +105,9 @@ int ErrnoByName(std::string_view name) {
   return 0;
 }
 
-std::string SetFaults(std::string_view spec) {
+std::string SetFaults(std::string_view setting) {
   std::vector<Entry> entries;
-  for (std::string_view item : Split(spec, ',', std::string_view::npos)) {
+  for (std::string_view item : Split(setting, ',', std::string_view::npos)) {
     if (item.empty()) continue;
     // The glob may itself hold colons: it is everything after the third.
     const auto parts = Split(item, ':', 4);

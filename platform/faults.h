@@ -28,7 +28,7 @@ inline int InjectedFault(FaultKind kind, std::string_view baseName) {
 // Sets the failures from a SEEKER_FAULTS value, counts restarted from zero;
 // an empty value injects nothing. Returns an explanation of the first bad
 // entry (nothing is set then), or an empty string.
-std::string SetFaults(std::string_view spec);
+std::string SetFaults(std::string_view setting);
 
 // The symbolic errno names understood in an entry; 0 for an unknown name.
 int ErrnoByName(std::string_view name);

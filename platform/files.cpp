@@ -2,7 +2,9 @@
 // block reads and the output devices.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "platform/failure.h"
 #include "platform/faults.h"
@@ -99,10 +102,10 @@ bool Injected(FaultKind kind, std::string_view base) {
   return true;
 }
 
-int HostOpen(const fs::path& p, int flags, std::string_view base) {
+int HostOpen(const fs::path& p, int flags, std::string_view base, mode_t mode = 0666) {
   if (Injected(FaultKind::Open, base)) return -1;
   ++filesOpened;
-  return ::open(p.c_str(), flags | O_CLOEXEC, 0666);
+  return ::open(p.c_str(), flags | O_CLOEXEC, mode);
 }
 
 ssize_t HostPread(int fd, void* dst, size_t count, uint64_t offset, std::string_view base) {
@@ -140,6 +143,34 @@ int HostClose(int fd, std::string_view base) {
     return -1;
   }
   return rc;
+}
+
+// The errno of a name that is not a regular file: a directory keeps its
+// own; a pipe, device or socket gets one that no open of a file gives.
+constexpr int kNotRegular = EMEDIUMTYPE;
+int NotRegularErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegular; }
+
+// What a name that is not a regular file raises: while the database loads,
+// the missing file it stands for (53); afterwards, a file that may not be
+// used (75).
+[[noreturn]] void RaiseNotRegular() { Raise(currentLocation < kLocMainLoop ? kErrFileNotFound : kErrAccess); }
+
+// Keeps `fd` when it is a regular file, then clears the O_NONBLOCK it was
+// opened with (a pipe or device must not make the open wait); otherwise
+// closes it and returns -1 with the errno of its kind.
+int KeepRegular(int fd, std::string_view base) {
+  if (fd < 0) return fd;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int err = known ? NotRegularErrno(st.st_mode) : errno;
+    HostClose(fd, base);
+    errno = err;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 int HostRename(const fs::path& from, const fs::path& to, std::string_view base) {
@@ -279,12 +310,15 @@ ScopeState& Scope() {
   return state;
 }
 
-int OpenCounted(const fs::path& p, int flags) { return HostOpen(p, flags, BaseName(p)); }
+// Only regular files are opened; see KeepRegular.
+int OpenCounted(const fs::path& p, int flags) {
+  return KeepRegular(HostOpen(p, flags | O_NONBLOCK, BaseName(p)), BaseName(p));
+}
 
 // Opens `p` for reading, or as a RandomFile does when `write` is set: for
 // reading and writing, created when missing and `create` is set, read only
-// when writing is refused. A directory opened for reading is refused with
-// EISDIR, as opening it for writing is.
+// when writing is refused. A directory is refused with EISDIR, a pipe or
+// device with kNotRegular, before anything could wait on it.
 std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool create) {
   int fd = -1;
   bool writable = false;
@@ -302,14 +336,6 @@ std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool creat
     fd = OpenCounted(p, O_RDONLY);
   }
   if (fd < 0) return nullptr;
-  if (!writable) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      HostClose(fd, BaseName(p));
-      errno = EISDIR;
-      return nullptr;
-    }
-  }
   auto h = std::make_shared<FileHandle>();
   h->fd = fd;
   h->writable = writable;
@@ -363,7 +389,7 @@ bool ReadAt(const FileHandle& h, uint64_t offset, void* dst, size_t count, size_
 }
 
 [[noreturn]] void RaiseNotOpened(const Opened& o) {
-  if (o.error == EISDIR) Raise(kErrAccess);
+  if (o.error == EISDIR || o.error == kNotRegular) RaiseNotRegular();
   errno = o.error;
   RaiseOpenErrno(o.path);
 }
@@ -422,9 +448,9 @@ int TextInput::Peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-bool TextInput::ReadLine(std::string& line) {
+TextInput::Line TextInput::ReadLine(std::string& line, size_t maxLength) {
   line.clear();
-  if (AtEnd()) return false;
+  if (AtEnd()) return Line::End;
   for (;;) {
     int c = Get();
     if (c < 0 || c == '\n') break;
@@ -432,9 +458,135 @@ bool TextInput::ReadLine(std::string& line) {
       if (Peek() == '\n') Get();
       break;
     }
+    if (line.size() == maxLength) return Line::TooLong;
     line += static_cast<char>(c);
   }
-  return true;
+  return Line::Read;
+}
+
+// ---- Temporary files ----
+// A replaced file is written to ".NAME.seeker-PID-XXXXXX" beside it: created
+// afresh (never through a link or over another file), known to the signal
+// handlers while it lives, and removed at the next save into its directory
+// when the process that made it has gone.
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".seeker-";
+constexpr size_t kTemporarySuffix = 6;  // the random letters after the PID
+
+// The live temporary names, fixed storage that a signal handler can read.
+struct LiveTemporaries {
+  static constexpr int kSlots = 16;
+  char names[kSlots][PATH_MAX];
+  volatile sig_atomic_t used[kSlots];
+};
+LiveTemporaries liveTemporaries;
+
+void RemoveAtProgramEnd() { RemoveLiveTemporaries(); }
+
+void OnEndSignal(int sig) {
+  RemoveLiveTemporaries();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered with the default action once the handler returns
+}
+
+// The first temporary file of the run makes sure that an ending signal and
+// exit remove the live ones. A signal that already has a handler (the
+// terminal's, which removes them too) or is ignored is left as it is.
+void ArmTemporaryCleanup() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  std::atexit(RemoveAtProgramEnd);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction end {};
+    end.sa_handler = OnEndSignal;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(sig, &end, nullptr);
+  }
+}
+
+int RegisterTemporary(const fs::path& p) {
+  ArmTemporaryCleanup();
+  const std::string& name = p.native();
+  if (name.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < LiveTemporaries::kSlots; ++i) {
+    if (liveTemporaries.used[i]) continue;
+    std::memcpy(liveTemporaries.names[i], name.c_str(), name.size() + 1);
+    liveTemporaries.used[i] = 1;
+    return i;
+  }
+  return -1;  // not known to the handlers: a later save removes it
+}
+
+void ReleaseTemporary(int& slot) {
+  if (slot >= 0) liveTemporaries.used[slot] = 0;
+  slot = -1;
+}
+
+// The PID in a temporary name of this program, or 0 when `name` is not one.
+pid_t TemporaryOwner(std::string_view name) {
+  if (name.empty() || name[0] != '.') return 0;
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != kTemporarySuffix) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 1L << 30) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files in `dir` of processes that no longer run.
+void RemoveStaleTemporaries(const fs::path& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* e = ::readdir(d)) {
+    const pid_t owner = TemporaryOwner(e->d_name);
+    if (owner <= 0 || owner == self) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// Creates a new temporary file for `target` with the given mode; -1 with
+// errno on failure.
+int CreateTemporary(const fs::path& target, std::string_view base, mode_t mode, fs::path& temp) {
+  static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // The target's name, shortened so that the whole name stays a legal one.
+  const std::string stem = target.filename().string().substr(0, 200);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string name = "." + stem + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
+    for (size_t i = 0; i < kTemporarySuffix; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    temp = target.parent_path() / name;
+    const int fd = HostOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, base, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+void RemoveLiveTemporaries() noexcept {
+  for (int i = 0; i < LiveTemporaries::kSlots; ++i) {
+    if (!liveTemporaries.used[i]) continue;
+    ::unlink(liveTemporaries.names[i]);
+    liveTemporaries.used[i] = 0;
+  }
 }
 
 // ---- TextOutput ----
@@ -444,22 +596,36 @@ constexpr size_t kOutputBuffer = 64 * 1024;
 TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
   target_ = ResolveDosName(name);
   base_ = BaseName(target_);
-  const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+  // Only a regular file (or a link to one) is written; a directory, pipe or
+  // device is refused before anything could wait on it.
+  struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) RaiseNotRegular();
   if (mode == Mode::Replace) {
-    temp_ = target_;
-    temp_ += ".tmp-" + std::to_string(::getpid());
-    fd_ = HostOpen(temp_, flags, base_);
+    // A link keeps pointing at the file: the file it names is replaced.
+    std::error_code ec;
+    if (exists) {
+      fs::path real = fs::canonical(target_, ec);
+      if (!ec) target_ = std::move(real);
+    }
+    RemoveStaleTemporaries(target_.parent_path());
+    fd_ = CreateTemporary(target_, base_, 0666, temp_);
+    if (fd_ >= 0) {
+      slot_ = RegisterTemporary(temp_);
+      // The new file keeps the permissions of the one it replaces.
+      if (exists) ::fchmod(fd_, st.st_mode & 0777);
+    } else {
+      temp_.clear();
+    }
   } else {
-    fd_ = HostOpen(target_, flags, base_);
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    fd_ = KeepRegular(HostOpen(target_, flags, base_), base_);
   }
   if (fd_ < 0) RaiseOpenErrno(target_);
   buffer_.reserve(kOutputBuffer);
 }
 
-TextOutput::~TextOutput() {
-  if (fd_ >= 0) HostClose(fd_, base_);
-  if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
-}
+TextOutput::~TextOutput() { Discard(); }
 
 void TextOutput::Flush() {
   if (buffer_.empty()) return;
@@ -490,6 +656,7 @@ void TextOutput::Commit() {
   if (mode_ == Mode::Replace) {
     if (HostRename(temp_, target_, base_) != 0) RaiseErrno();
     temp_.clear();
+    ReleaseTemporary(slot_);
   }
 }
 
@@ -497,8 +664,9 @@ void TextOutput::Discard() {
   if (fd_ >= 0) HostClose(fd_, base_);
   fd_ = -1;
   buffer_.clear();
-  if (mode_ == Mode::Replace && !temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  ReleaseTemporary(slot_);
 }
 
 // ---- RandomFile ----

@@ -53,10 +53,12 @@ uint64_t FilesOpened();
 
 struct FileHandle;
 
-// Sequential input with a read buffer.
+// Sequential input with a read buffer, from regular files only.
 class TextInput {
  public:
-  // Raises 53 (or the mapped error) when the file cannot be opened.
+  // Raises 53 (or the mapped error) when the file cannot be opened. A
+  // directory, pipe or device raises 53 while the database loads (location
+  // below 200), 75 afterwards.
   explicit TextInput(std::string_view name, size_t bufferSize = 4096);
   ~TextInput();
   TextInput(const TextInput&) = delete;
@@ -65,8 +67,10 @@ class TextInput {
   int Get();
   int Peek();
   bool AtEnd() { return Peek() < 0; }
-  // A line without its CR LF (or LF); false at the end of the file.
-  bool ReadLine(std::string& line);
+  // A line without its CR LF (or LF). A line longer than `maxLength` is
+  // read no further: its file is not what the caller expects.
+  enum class Line { Read, End, TooLong };
+  Line ReadLine(std::string& line, size_t maxLength);
 
  private:
   bool Fill();
@@ -77,9 +81,13 @@ class TextInput {
   size_t len_ = 0;
 };
 
-// Sequential output. A file opened with `replace` is written to a temporary
-// file beside it and takes the name only when Commit() is called; dropped
-// without Commit(), it leaves the earlier file as it was and no file of its own.
+// Sequential output, to regular files only (a directory, pipe or device is
+// refused as TextInput refuses it). A file opened with `replace` is written to a new
+// temporary file ".NAME.seeker-PID-XXXXXX" beside it (beside the file a link
+// names) and takes the name only when Commit() is called; dropped without
+// Commit(), or ended by a signal, it leaves the earlier file as it was and no
+// file of its own. Temporary files of processes that no longer run are
+// removed at the next replace in their directory.
 class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
@@ -103,8 +111,13 @@ class TextOutput {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::string base_;  // the target's base name
+  int slot_ = -1;     // the temporary file's place among the live ones
   Mode mode_;
 };
+
+// Removes the temporary files of unfinished replaces. Async-signal-safe: the
+// handlers of ending signals call it before the program ends.
+void RemoveLiveTemporaries() noexcept;
 
 // A random-access file of fixed-length records, numbered from 1. A record
 // beyond the end reads as zero bytes; writing past the end extends the file.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/termkeys.h"
 
@@ -122,12 +123,16 @@ void RestoreFromSignal() {
   }
 }
 
+// Both remove the temporary files of unfinished saves first, so that an
+// ended program leaves only whole files behind.
 void OnEndSignal(int sig) {
+  RemoveLiveTemporaries();
   RestoreFromSignal();
   _exit(128 + sig);
 }
 
 void OnCrashSignal(int sig) {
+  RemoveLiveTemporaries();
   RestoreFromSignal();
   signal(sig, SIG_DFL);
   raise(sig);

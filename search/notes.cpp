@@ -89,12 +89,14 @@ NoteLink ReadNoteLink(NoteFiles& files, uint32_t record) {
   return link;
 }
 
+// A note exists when its bit is set: the bit is written last when a note is
+// stored, so a link whose bit is clear names a text that was never finished.
 RecordNotes ReadNotes(NoteFiles& files, uint32_t record) {
   RecordNotes notes;
   if (!NoteBit(files, 1, record) && !NoteBit(files, 2, record)) return notes;
   NoteLink link = ReadNoteLink(files, record);
   for (int k = 1; k <= 2; ++k) {
-    if (link.text[static_cast<size_t>(k)] > 0)
+    if (link.text[static_cast<size_t>(k)] > 0 && NoteBit(files, k, record))
       notes.text[static_cast<size_t>(k)] = Trimmed(files.text[static_cast<size_t>(k)]->Get(link.text[static_cast<size_t>(k)]));
     if (!notes.text[static_cast<size_t>(k)].empty()) ++notes.count;
   }
@@ -103,6 +105,11 @@ RecordNotes ReadNotes(NoteFiles& files, uint32_t record) {
 
 void ReadCurrentNotes(uint32_t record) { currentNotes = ReadNotes(DatabaseNoteFiles(), record); }
 
+// The writes go in an order that leaves whole note files whenever the
+// program stops between two of them: the count first (a raised count with
+// no text yet only leaves a record unused), then the text, then the link,
+// and last the bitmap byte that makes the note exist. Every link stays
+// within the count and every set bit names a written text.
 void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, NoteLink& link) {
   RandomFile& file = *files.text[static_cast<size_t>(k)];
   uint16_t& target = link.text[static_cast<size_t>(k)];
@@ -122,12 +129,15 @@ void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, 
   format::PutWord(bytes + 2, link.text[2]);
   files.link->Put(record, std::string_view(reinterpret_cast<const char*>(bytes), 4));
 
+  // The bitmaps in memory change with the file: a byte that could not be
+  // written is not set in memory either.
   int bytesPer = files.bitmapBytes();
-  files.bitmaps[static_cast<size_t>((k - 1) * bytesPer + ByteOf(record))] |= BitOf(record);
   for (int b = 0; b < 2; ++b) {
-    uint8_t byte = files.bitmaps[static_cast<size_t>(b * bytesPer + ByteOf(record))];
+    uint8_t& held = files.bitmaps[static_cast<size_t>(b * bytesPer + ByteOf(record))];
+    const uint8_t byte = b == k - 1 ? static_cast<uint8_t>(held | BitOf(record)) : held;
     files.bitmap->Put(static_cast<uint32_t>(ByteOf(record) + 1 + b * bytesPer),
                       std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    held = byte;
   }
 }
 

@@ -49,9 +49,24 @@ std::string ParseName(std::string_view line) {
   return std::string(line);
 }
 
+// The longest lines of a set list: a set name of at most 255 characters
+// (the longest text one line item holds) between its double quotes, and the
+// first line, "!@#", the base name and the set count. Numbers are shorter.
+constexpr size_t kLongestName = 255;
+constexpr size_t kNameLineLimit = kLongestName + 2;
+constexpr size_t kNumberLineLimit = 32;
+size_t HeaderLineLimit(std::string_view baseName) {
+  return kSetListMagic.size() + baseName.size() + kNumberLineLimit;
+}
+
+// Reads the next line; a longer line than `limit` counts as a missing one.
+bool NextLine(TextInput& in, std::string& line, size_t limit) {
+  return in.ReadLine(line, limit) == TextInput::Line::Read;
+}
+
 // Reads the next line as a number.
 bool NextNumber(TextInput& in, std::string& line, long& value) {
-  return in.ReadLine(line) && ParseNumber(line, value);
+  return NextLine(in, line, kNumberLineLimit) && ParseNumber(line, value);
 }
 
 }  // namespace
@@ -116,7 +131,7 @@ LoadStatus ReadSetListFile(std::string_view dosName, std::string_view baseName, 
   std::string line;
 
   // Line 1: "!@#", the base name, a blank and the set count.
-  if (!in.ReadLine(line)) return LoadStatus::NotASetList;
+  if (!NextLine(in, line, HeaderLineLimit(baseName))) return LoadStatus::NotASetList;
   std::string_view first = line;
   while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
   std::string header = std::string(kSetListMagic) + std::string(baseName);
@@ -137,7 +152,7 @@ LoadStatus ReadSetListFile(std::string_view dosName, std::string_view baseName, 
   for (long k = 1; k <= sets; ++k) {
     long size = 0, next = 0;
     if (!NextNumber(in, line, size)) return LoadStatus::Unreadable;
-    if (!in.ReadLine(line)) return LoadStatus::Unreadable;
+    if (!NextLine(in, line, kNameLineLimit)) return LoadStatus::Unreadable;
     std::string name = ParseName(line);
     if (!NextNumber(in, line, next)) return LoadStatus::Unreadable;
     if (size < -hitCapacity || size > hitCapacity || next - start != (size >= 0 ? size : 0))

@@ -5,6 +5,7 @@
 // and the main screen.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +130,10 @@ TEST_F(DatabaseEndToEnd, DamagedDictionariesShowTheirScreens) {
       {"DictionaryCutAfterTheFileList", [](auto& l) { l.resize(3 + std::stoul(l[2]) + 2); }, damaged},
       // The count of item 3 is read before the damaged-dictionary checks begin.
       {"FileCountNotANumber", [](auto& l) { l[2] = "X"; }, {"ERROR # 13  AT LINE  42", kManual}},
+      // No line is longer than the longest item, 255 characters: the base
+      // name's line and a field name's line, one character too long.
+      {"BaseNameLineTooLong", [](auto& l) { l[1].resize(256, ' '); }, damaged},
+      {"FieldNameLineTooLong", [](auto& l) { l[3 + std::stoul(l[2]) + 1].resize(256, ' '); }, damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +241,70 @@ TEST_F(DatabaseEndToEnd, ADictionaryOnDWhileCHasNoneStartsIntoTheMainScreen) {
   EXPECT_TRUE(fs::exists(db / "DIRDAT.406"));
   EXPECT_FALSE(fs::exists(run.dir / "DIRDAT.406"));
   fs::remove_all(run.dir);
+}
+
+// Lines of the longest item's length load as they did.
+TEST_F(DatabaseEndToEnd, LinesOfTheLongestItemsLengthLoad) {
+  fs::path db = Copy("longest");
+  auto lines = DictionaryLines(db);
+  lines[1].resize(255, ' ');
+  lines[3 + std::stoul(lines[2]) + 1].resize(255, ' ');
+  WriteDictionary(db, lines);
+  auto run = RunSeeker("longest", kStartScript, {"--drive", "D=" + db.string()});
+  ExpectStartIntoTheMainScreen(run);
+  fs::remove_all(run.dir);
+}
+
+// A dictionary of one endless line (a gigabyte of zero bytes after its
+// first line) is refused as damaged within a small address space.
+TEST_F(DatabaseEndToEnd, AnEndlessDictionaryLineIsRefusedInLittleMemory) {
+  fs::path db = Copy("endless");
+  const std::string first = DictionaryLines(db).at(0) + "\r\n";
+  {
+    std::ofstream(db / "DIRDAT.WJP", std::ios::binary | std::ios::trunc) << first;
+  }
+  fs::resize_file(db / "DIRDAT.WJP", 1ull << 30);
+  auto run = RunSeeker("endless", "<Enter>", {"--drive", "D=" + db.string()}, testing::kSmallAddressSpace);
+  EXPECT_EQ(run.status, 1) << run.stderrText;
+  const auto screen = run.last();
+  ASSERT_EQ(screen.text.size(), 25u) << run.stderrText;
+  EXPECT_EQ(TrimRight(screen.text[0]), kDamaged) << screen.Dump();
+  fs::remove_all(run.dir);
+}
+
+// A database file that is a named pipe, a device or a directory is no file:
+// the start-up shows it as missing, without waiting on it. The help file is
+// opened at location 52; a dictionary that is no file leaves no dictionary
+// on any drive.
+TEST_F(DatabaseEndToEnd, ADatabaseFileThatIsNoFileIsMissing) {
+  struct Case {
+    std::string name;
+    std::string file;
+    std::function<void(const fs::path&)> make;
+    std::vector<std::string> rows;
+  };
+  const std::vector<std::string> help = {kMissing, kHelp, "ERROR # 53  AT LINE  52", kManual};
+  const std::vector<std::string> dictionary = {kMissing, "One of the missing files is DIRDAT.WJP", kHelp,
+                                               "ERROR # 53  AT LINE  41", kManual};
+  const std::vector<Case> cases = {
+      {"HelpPipe", "DIRDAT.232", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, help},
+      {"HelpDevice", "DIRDAT.232", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, help},
+      {"HelpDirectory", "DIRDAT.232", [](const fs::path& p) { fs::create_directory(p); }, help},
+      {"DictionaryPipe", "DIRDAT.WJP", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, dictionary},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path db = Copy(c.name);
+    fs::remove(db / c.file);
+    c.make(db / c.file);
+    auto run = RunSeeker(c.name, "<Enter>", {"--drive", "D=" + db.string()}, "timeout 60");
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    auto screen = run.last();
+    ASSERT_EQ(screen.text.size(), 25u) << run.stderrText;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(TrimRight(screen.text[r]), c.rows[r]) << "row " << r + 1 << "\n" << screen.Dump();
+    fs::remove_all(run.dir);
+  }
 }
 
 TEST_F(DatabaseEndToEnd, NoOptionsStartsOnTheSample) {

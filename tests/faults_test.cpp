@@ -63,7 +63,7 @@ class Faults : public ::testing::Test {
 // its errno; the earlier file stays and no temporary file is left.
 TEST_F(Faults, EachStepOfAReplaceFailsWithItsNumber) {
   struct Case {
-    const char* spec;
+    const char* setting;
     int error;
   };
   const Case cases[] = {
@@ -73,13 +73,13 @@ TEST_F(Faults, EachStepOfAReplaceFailsWithItsNumber) {
   };
   for (const Case& c : cases) {
     Put("SETS.STL", "EARLIER");
-    ASSERT_EQ(SetFaults(c.spec), "");
-    EXPECT_EQ(ErrorOf([] { Replace("C:SETS.STL", "NEW"); }), c.error) << c.spec;
-    EXPECT_EQ(Slurp(dir_ / "SETS.STL"), "EARLIER") << c.spec;
-    EXPECT_EQ(Entries(), 1u) << c.spec;
+    ASSERT_EQ(SetFaults(c.setting), "");
+    EXPECT_EQ(ErrorOf([] { Replace("C:SETS.STL", "NEW"); }), c.error) << c.setting;
+    EXPECT_EQ(Slurp(dir_ / "SETS.STL"), "EARLIER") << c.setting;
+    EXPECT_EQ(Entries(), 1u) << c.setting;
     // Only the chosen operation fails: the same save goes through next time.
-    EXPECT_EQ(ErrorOf([] { Replace("C:SETS.STL", "NEW"); }), 0) << c.spec;
-    EXPECT_EQ(Slurp(dir_ / "SETS.STL"), "NEW\r\n") << c.spec;
+    EXPECT_EQ(ErrorOf([] { Replace("C:SETS.STL", "NEW"); }), 0) << c.setting;
+    EXPECT_EQ(Slurp(dir_ / "SETS.STL"), "NEW\r\n") << c.setting;
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(Faults, AFailedReadRaisesItsNumber) {
   EXPECT_EQ(ErrorOf([] {
               TextInput in("LINES.TXT");
               std::string line;
-              in.ReadLine(line);
+              in.ReadLine(line, 80);
             }),
             kErrDiskNotReady);
   ASSERT_EQ(SetFaults("read:1:EIO"), "");

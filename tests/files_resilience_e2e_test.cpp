@@ -4,87 +4,34 @@
 // a signal.
 #ifdef SEEKER_BUILDER
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/run_seeker.h"
+#include "tests/sample_drive_fixture.h"
 
 namespace seeker::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The first screen and the two title screens, then the Sets menu.
-const std::string kToSetsMenu = "<Enter><Idle 2><Enter><Enter><F5>";
-
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
-const std::string kLoadFive = Item(10) + "Y<Enter>FIVE<Enter><Enter>";
-std::string SaveAs(const std::string& name) { return Item(11) + name + "<Enter>"; }
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A small database built once; each test gets a copy of it as drive C:
-// with the set list FIVE.STL beside it.
-class FilesUnderAttack : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    database_ = fs::temp_directory_path() / ("seeker-attack-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
-  }
-  static void TearDownTestSuite() { fs::remove_all(database_); }
-
-  void SetUp() override {
-    if (!built_) FAIL() << "the builder could not build the sample database";
-    drive_ = fs::temp_directory_path() / ("seeker-attack-c-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(drive_);
-    fs::copy(database_, drive_);
-    RemoveAtExit(drive_);
-    fs::copy_file(fs::path(SEEKER_TEST_DATA) / "stl" / "FIVE.STL", drive_ / "FIVE.STL");
-  }
-
-  seeker::testing::Run Seeker(const std::string& name, const std::string& keys, const std::string& env = "") const {
-    return RunSeeker(name, kToSetsMenu + keys, {"--drive", "C=" + drive_.string()}, env);
-  }
-
-  // The names on drive C: that are not the database's own.
-  std::vector<std::string> Others() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(drive_)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static fs::path database_;
-  static bool built_;
-  fs::path drive_;
-};
-
-fs::path FilesUnderAttack::database_;
-bool FilesUnderAttack::built_ = false;
+using FilesUnderAttack = SampleDrive;
+const std::string kLoadFive = SetsItem(10) + "Y<Enter>FIVE<Enter><Enter>";
+std::string SaveAs(const std::string& name) { return SetsItem(11) + name + "<Enter>"; }
 
 TEST_F(FilesUnderAttack, AnInjectedWriteFailureOfASetListIsADiskFull) {
   std::ofstream(drive_ / "MYSETS.STL", std::ios::binary) << "EARLIER";
@@ -101,6 +48,113 @@ TEST_F(FilesUnderAttack, ABadFaultSettingStopsTheProgramWithAnExplanation) {
   const seeker::testing::Run run = Seeker("fault-bad", "", "SEEKER_FAULTS=write:1:ENOSPACE");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.stderrText.find("SEEKER_FAULTS: \"write:1:ENOSPACE\""), std::string::npos) << run.stderrText;
+}
+
+// ---- Set lists that are not regular files, or hold endless lines ----
+
+const std::string kLoad = SetsItem(10) + "Y<Enter>";
+
+// Loading a set list that is a link to /dev/zero, or a named pipe nobody
+// writes, is refused at once with the access error (guarded by a time limit
+// in case it waits) in a small address space; the set list stays.
+TEST_F(FilesUnderAttack, ADeviceOrAPipeAsASetListIsRefusedAtOnce) {
+  fs::create_symlink("/dev/zero", drive_ / "ZERO.STL");
+  ASSERT_EQ(::mkfifo((drive_ / "PIPE.STL").c_str(), 0600), 0);
+  for (const char* name : {"ZERO", "PIPE"}) {
+    SCOPED_TRACE(name);
+    const seeker::testing::Run run =
+        Seeker(std::string("refused-") + name,
+               kLoadFive + "<Dump before>" + kLoad + name + "<Enter><Dump error><Enter><Dump after>",
+               kSmallAddressSpace + " timeout 60");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    const std::string error = run.screen("error").Dump();
+    EXPECT_NE(error.find("DISK RELATED ERROR! 75 "), std::string::npos) << error;
+    const std::string after = run.screen("after").Dump();
+    EXPECT_NE(after.find("COMPANY NAME"), std::string::npos) << after;  // the field menu
+    EXPECT_NE(after.find("   5      2   FIVE"), std::string::npos) << after;
+  }
+  EXPECT_EQ(fs::status(drive_ / "PIPE.STL").type(), fs::file_type::fifo);
+}
+
+// A set list of one endless line (a gigabyte of zero bytes) is no set list;
+// it is refused in a small address space.
+TEST_F(FilesUnderAttack, AnEndlessSetListLineIsRefusedInLittleMemory) {
+  {
+    std::ofstream(drive_ / "ENDLESS.STL", std::ios::binary) << "!@#DIRDAT";
+  }
+  fs::resize_file(drive_ / "ENDLESS.STL", 1ull << 30);
+  const seeker::testing::Run run =
+      Seeker("endless", kLoad + "ENDLESS<Enter><Dump refused>", kSmallAddressSpace);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const std::string box = run.screen("refused").Dump();
+  EXPECT_NE(box.find("is not a Set List saved by this program."), std::string::npos) << box;
+}
+
+// ---- Temporary files of saves ----
+
+// A link planted at the name an earlier save used for its temporary file
+// (the target's name, ".tmp-" and the PID) is not followed: the file it
+// names stays as it was, the save lands whole and leaves the link alone.
+TEST_F(FilesUnderAttack, ALinkPlantedAtATemporaryNameIsNotFollowed) {
+  std::ofstream(drive_ / "VICTIM.TXT", std::ios::binary) << "THE USER'S OWN FILE";
+  const fs::path victim = drive_ / "VICTIM.TXT";
+  const fs::path planted = drive_ / "MYSETS.STL.tmp-";
+  const pid_t pid = Start(kToSetsMenu + kLoadFive + SaveAs("MYSETS") + "<Enter>", [&] {
+    const std::string link = planted.string() + std::to_string(::getpid());
+    if (::symlink(victim.c_str(), link.c_str()) != 0) ::_exit(125);
+  });
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(victim), "THE USER'S OWN FILE");
+  EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
+  EXPECT_TRUE(fs::is_symlink(planted.string() + std::to_string(pid)));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+// A temporary file left by a process that no longer runs goes at the next
+// save into its directory; one of a running process stays.
+TEST_F(FilesUnderAttack, AStaleTemporaryFileGoesAtTheNextSave) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".MYSETS.STL.seeker-" + std::to_string(gone) + "-Ab3dE5";
+  const std::string live = ".MYSETS.STL.seeker-" + std::to_string(::getpid()) + "-Ab3dE5";
+  std::ofstream(drive_ / stale, std::ios::binary) << "HALF A SET LI";
+  std::ofstream(drive_ / live, std::ios::binary) << "BEING WRITTEN";
+  const seeker::testing::Run run = Seeker("stale", kLoadFive + SaveAs("OTHER") + "<Enter>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{live});
+  EXPECT_TRUE(ReadAll(drive_ / "OTHER.STL") == ReadAll(drive_ / "FIVE.STL"));
+}
+
+// SIGTERM while a long set list is being saved ends the program and leaves
+// no temporary file; the set list file is the earlier one or the new one.
+TEST_F(FilesUnderAttack, SigtermDuringASaveLeavesNoTemporaryFile) {
+  WriteFullSetList(drive_ / "BIG.STL");
+  std::ofstream(drive_ / "MYSETS.STL", std::ios::binary) << "EARLIER SET LIST";
+  std::string keys = kLoad + "BIG<Enter><Enter>";
+  for (int i = 0; i < 50; ++i) keys += SaveAs("MYSETS") + "Y<Enter><Enter>";
+  const pid_t pid = Start(kToSetsMenu + keys);
+  ASSERT_GT(pid, 0);
+  // Waits (without a time limit of its own) for a save to be under way.
+  const std::string mine = ".MYSETS.STL.seeker-" + std::to_string(pid) + "-";
+  bool saving = false;
+  while (!saving) {
+    for (const auto& n : Temporaries()) saving = saving || n.rfind(mine, 0) == 0;
+    int status = 0;
+    if (!saving && ::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the program ended before a save: " << status;
+    if (!saving) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  const std::string now = ReadAll(drive_ / "MYSETS.STL");
+  EXPECT_TRUE(now == "EARLIER SET LIST" || now == ReadAll(drive_ / "BIG.STL")) << now.substr(0, 200);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "platform/failure.h"
+#include "platform/faults.h"
 #include "search/notes.h"
 #include "search_fixture.h"
+#include "tests/note_files_check.h"
 
 namespace seeker {
 namespace {
@@ -72,6 +75,53 @@ TEST_F(NoteFilesTest, AChangedNoteIsRewrittenInPlace) {
   EXPECT_EQ(ReadNoteLink(files, 3).text[1], 2);
   EXPECT_EQ(ReadNotes(files, 3).text[1], "Changed");
   EXPECT_EQ(ReadNotes(files, 4).text[1], "Other");
+}
+
+// A store that stops after any of its writes (the next one fails) leaves
+// files that agree, a note that reads as the old one or the new one, and the
+// bitmaps in memory as they are in the file.
+TEST_F(NoteFilesTest, AStoreStoppedAfterAnyWriteLeavesFilesThatAgree) {
+  const std::filesystem::path dir = *DriveDirectory('S');
+  const testing::NoteFilePaths paths{dir / "NOTE1", dir / "NOTE2", dir / "BITMAP", dir / "LINK"};
+  Store(20, 2, "Kept");
+  // Each stop on a record of its own that has a first note: the writes of a
+  // new second note are the count, the text, the link and the two bitmap
+  // bytes; of a changed first note the text and the same three.
+  struct Case {
+    int k;
+    const char* text;
+    int writes;
+    uint32_t firstRecord;
+  };
+  for (const Case c : {Case{2, "Second", 5, 30}, Case{1, "Changed", 4, 50}}) {
+    for (int stop = 1; stop <= c.writes; ++stop) {
+      const uint32_t r = c.firstRecord + static_cast<uint32_t>(stop);
+      Store(r, 1, "First");
+      const std::string before = ReadNotes(files, r).text[static_cast<size_t>(c.k)];
+      ASSERT_EQ(SetFaults("write:" + std::to_string(stop) + ":EIO"), "");
+      EXPECT_THROW(Store(r, c.k, c.text), Failure) << c.text << stop;
+      SetFaults("");
+      EXPECT_EQ(testing::NoteFileProblems(paths, files.records), std::vector<std::string>{}) << c.text << stop;
+      const std::string now = ReadNotes(files, r).text[static_cast<size_t>(c.k)];
+      EXPECT_TRUE(now == before || now == c.text) << c.text << " " << stop << ": " << now;
+      EXPECT_EQ(!now.empty(), NoteBit(files, c.k, r)) << c.text << stop;
+      for (int b = 1; b <= 2 * files.bitmapBytes(); ++b)
+        EXPECT_EQ(BitmapFileByte(b), bitmaps[static_cast<size_t>(b - 1)]) << c.text << stop << " byte " << b;
+      // A run that starts now takes the bitmaps from the file and reads the same.
+      std::vector<uint8_t> fromFile;
+      for (int b = 1; b <= 2 * files.bitmapBytes(); ++b) fromFile.push_back(BitmapFileByte(b));
+      NoteFiles restarted = files;
+      restarted.bitmaps = fromFile.data();
+      const std::string reread = ReadNotes(restarted, r).text[static_cast<size_t>(c.k)];
+      EXPECT_TRUE(reread == before || reread == c.text) << c.text << " " << stop << ": " << reread;
+      EXPECT_EQ(!reread.empty(), NoteBit(restarted, c.k, r)) << c.text << stop;
+      // Stored whole when tried again.
+      Store(r, c.k, c.text);
+      EXPECT_EQ(ReadNotes(files, r).text[static_cast<size_t>(c.k)], c.text);
+    }
+  }
+  EXPECT_EQ(ReadNotes(files, 20).text[2], "Kept");
+  EXPECT_EQ(testing::NoteFileProblems(paths, files.records), std::vector<std::string>{});
 }
 
 TEST_F(NoteFilesTest, SearchWithinASearchSetNamesItWithABlank) {

@@ -1,12 +1,17 @@
 // DOS names over the drive map, and the printer port in each of its settings.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -158,9 +163,16 @@ TEST_F(PlatformFiles, AMissingFileFailsAtEachUseInAScope) {
   EXPECT_EQ(ErrorOf([] { TextInput in("C:GONE.BIN"); }), kErrFileNotFound);
   EXPECT_EQ(ErrorOf([] { RandomFile f("C:GONE.BIN", 2); }), kErrFileNotFound);
   EXPECT_EQ(ErrorOf([] { TextInput in("C:\\NODIR\\GONE.BIN"); }), kErrPathNotFound);
+  // A directory is no file: missing while the database loads, a file that
+  // may not be used afterwards.
   fs::create_directories(root_ / "SUB");
-  EXPECT_EQ(ErrorOf([] { TextInput in("C:SUB"); }), kErrAccess);
-  EXPECT_EQ(ErrorOf([] { RandomFile f("C:SUB", 2); }), kErrAccess);
+  const int location = currentLocation;
+  for (const auto& [at, error] : {std::pair{kLocDevices, kErrFileNotFound}, std::pair{kLocMainLoop, kErrAccess}}) {
+    currentLocation = at;
+    EXPECT_EQ(ErrorOf([] { TextInput in("C:SUB"); }), error) << at;
+    EXPECT_EQ(ErrorOf([] { RandomFile f("C:SUB", 2); }), error) << at;
+  }
+  currentLocation = location;
   EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 0u);
   Touch(root_ / "GONE.BIN", "ok");  // a failure is not kept: the next use opens it
   EXPECT_EQ(ReadBlock("C:GONE.BIN", 0, b, 2), 2u);
@@ -189,11 +201,11 @@ TEST_F(PlatformFiles, TextLinesEndWithCarriageReturnAndLineFeed) {
   EXPECT_EQ(Slurp(root_ / "LINES.TXT"), "ONE\r\nTWO\r\n");
   TextInput in("C:lines.txt");
   std::string line;
-  ASSERT_TRUE(in.ReadLine(line));
+  ASSERT_EQ(in.ReadLine(line, 3), TextInput::Line::Read);
   EXPECT_EQ(line, "ONE");
-  ASSERT_TRUE(in.ReadLine(line));
+  ASSERT_EQ(in.ReadLine(line, 3), TextInput::Line::Read);
   EXPECT_EQ(line, "TWO");
-  EXPECT_FALSE(in.ReadLine(line));
+  EXPECT_EQ(in.ReadLine(line, 3), TextInput::Line::End);
 }
 
 TEST_F(PlatformFiles, ScreenAndPrinterOpenLikeFiles) {
@@ -322,6 +334,113 @@ TEST_F(PlatformFiles, WithoutAPrinterOpeningThePortGivesDeviceUnavailable) {
   SetPrinter("");
   EXPECT_EQ(PrinterSetting(), "");
   EXPECT_EQ(ErrorOf([] { Device d("LPT1:"); }), kErrDeviceUnavailable);
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// While a replace runs, its file is a new regular file beside the target,
+// hidden and named after the target, the program and the process, with the
+// permissions the replaced file had (those of a new file when there was none).
+TEST_F(PlatformFiles, AReplaceWritesAFreshFileBesideItsTarget) {
+  SetDrive('C', root_);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const std::regex temporary("\\.SETS\\.STL\\.seeker-" + std::to_string(::getpid()) + "-[A-Za-z0-9]{6}");
+  struct Case {
+    bool earlier;
+    mode_t mode;  // of the earlier file
+    mode_t want;
+  };
+  for (const Case c : {Case{true, 0640, 0640}, Case{true, 0604, 0604}, Case{false, 0, 0666 & ~mask}}) {
+    SCOPED_TRACE(c.want);
+    fs::remove(root_ / "SETS.STL");
+    if (c.earlier) {
+      Touch(root_ / "SETS.STL", "OLD");
+      ::chmod((root_ / "SETS.STL").c_str(), c.mode);
+    }
+    TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
+    out.Write("NEW");
+    std::vector<std::string> names = Names(root_);
+    ASSERT_EQ(names.size(), c.earlier ? 2u : 1u);
+    const std::string temp = names.front();
+    EXPECT_TRUE(std::regex_match(temp, temporary)) << temp;
+    struct stat st {};
+    ASSERT_EQ(::lstat((root_ / temp).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    out.Commit();
+    EXPECT_EQ(Names(root_), std::vector<std::string>{"SETS.STL"});
+    EXPECT_EQ(Slurp(root_ / "SETS.STL"), "NEW");
+    ASSERT_EQ(::stat((root_ / "SETS.STL").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+  }
+}
+
+// The next replace in a directory removes the temporary files of processes
+// that no longer run, and nothing else: not those of a running process, not
+// names of another shape, not a link shaped like one.
+TEST_F(PlatformFiles, TemporaryFilesOfEndedProcessesGoAtTheNextReplace) {
+  SetDrive('C', root_);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  Touch(root_ / "VICTIM.TXT", "MINE");
+  const std::vector<std::string> stale = {".SETS.STL.seeker-" + dead + "-abcDE1", ".OTHER.CSV.seeker-" + dead + "-zz9ZZ9"};
+  const std::vector<std::string> kept = {
+      ".SETS.STL.seeker-1-abcdef",               // process 1 runs
+      ".SETS.STL.seeker-" + dead + "-abcde",     // five letters
+      "SETS.STL.seeker-" + dead + "-abcdef",     // not hidden
+      ".SETS.STL.seeker-" + dead + "x-abcdef",   // no PID
+      ".SETS.STL.tmp-" + dead,
+  };
+  for (const auto& n : stale) Touch(root_ / n);
+  for (const auto& n : kept) Touch(root_ / n);
+  const std::string link = ".LINK.seeker-" + dead + "-qwerty";
+  fs::create_symlink(root_ / "VICTIM.TXT", root_ / link);
+  {
+    TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
+    out.Write("NEW");
+    out.Commit();
+  }
+  std::vector<std::string> want = kept;
+  want.push_back(link);
+  want.push_back("SETS.STL");
+  want.push_back("VICTIM.TXT");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(root_), want);
+  EXPECT_EQ(Slurp(root_ / "VICTIM.TXT"), "MINE");
+}
+
+// A replace ended by SIGTERM, SIGINT or SIGHUP leaves the earlier file and
+// no temporary file: the signal still ends the process as it would have.
+TEST_F(PlatformFiles, AnEndingSignalRemovesTheTemporaryFile) {
+  SetDrive('C', root_);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Touch(root_ / "SETS.STL", "OLD");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
+      out.Write("NEW");
+      ::raise(sig);
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Names(root_), std::vector<std::string>{"SETS.STL"});
+    EXPECT_EQ(Slurp(root_ / "SETS.STL"), "OLD");
+  }
 }
 
 TEST(ErrnoMapping, OperatingSystemFailuresTakeTheProgramsNumbers) {

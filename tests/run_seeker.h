@@ -88,6 +88,15 @@ inline std::filesystem::path CopyOfSample(const std::string& name) {
   return copy;
 }
 
+// An `env` for RunSeeker that gives the program a small address space, so
+// that reading without bounds fails there; empty in a sanitizer build, whose
+// shadow memory needs a large one.
+#if defined(__SANITIZE_ADDRESS__)
+inline const std::string kSmallAddressSpace;
+#else
+inline const std::string kSmallAddressSpace = "ulimit -v 400000 &&";
+#endif
+
 // Runs `seeker --keys script` with the extra arguments, in a fresh scratch
 // directory named after `name`; `env` is prefixed to the command (e.g. "NO_COLOR=1").
 inline Run RunSeeker(const std::string& name, const std::string& script,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,13 @@ TEST_F(SetFileTest, DamagedFilesAreRefusedAndTheCurrentListStays) {
       {"text where a size belongs", [](auto& l) { l[3] = " TWO "; }, LoadStatus::Unreadable},
       {"record beyond 16 bits", [](auto& l) { l[13] = " 70000 "; }, LoadStatus::Unreadable},
       {"missing set count", [](auto& l) { l[0] = "!@#DIRDAT "; }, LoadStatus::Unreadable},
+      // Lines longer than the longest of their kind: a name of 256
+      // characters between its quotes, a number padded past 32 characters,
+      // a first line longer than "!@#", the base name and a number.
+      {"name line too long", [](auto& l) { l[4] = "\"" + std::string(256, 'N') + "\""; }, LoadStatus::Unreadable},
+      {"number line too long", [](auto& l) { l[3] = std::string(31, ' ') + "2 "; }, LoadStatus::Unreadable},
+      {"first line too long", [](auto& l) { l[0] = "!@#DIRDAT" + std::string(31, ' ') + "3 "; },
+       LoadStatus::NotASetList},
   };
   AddSet({50, 60, 70}, "OLD SET");
   AddSet({80}, "OTHER OLD SET");
@@ -209,6 +217,61 @@ TEST_F(SetFileTest, DamagedFilesAreRefusedAndTheCurrentListStays) {
     EXPECT_EQ(now.records, before.records);
   }
   EXPECT_EQ(LoadStatusText(LoadStatus::NotASetList), "is not a Set List saved by this program.");
+}
+
+// The longest lines of each kind load: a name of 255 characters, a number
+// line of 32, a first line of "!@#", the base name and 32 more.
+TEST_F(SetFileTest, LinesOfTheLongestLengthLoad) {
+  std::vector<std::string> lines = SplitLines(Fixture());
+  const std::string name(255, 'N');
+  lines[4] = "\"" + name + "\"";
+  lines[3] = std::string(30, ' ') + "2 ";
+  lines[0] = "!@#DIRDAT" + std::string(30, ' ') + "3 ";
+  WriteFile("LONG.STL", JoinLines(lines));
+  SetList list;
+  ASSERT_EQ(ReadSetListFile("T:LONG.STL", "DIRDAT", kDatabaseRecords, list), LoadStatus::Loaded);
+  EXPECT_EQ(list.names.at(0), name);
+  EXPECT_EQ(list.sizes.at(0), 2);
+}
+
+// Only regular files are set lists: a named pipe, a device and a directory
+// are refused at once with the access error, on loading and on saving, and
+// stay as they were; a link to a regular file loads.
+TEST_F(SetFileTest, OnlyRegularFilesAreReadOrReplaced) {
+  const int location = currentLocation;
+  currentLocation = kLocMainLoop;  // set lists are loaded and saved from the main loop
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE.STL").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ZERO.STL");
+  fs::create_directory(dir_ / "DIR.STL");
+  WriteFile("REAL.STL", Fixture());
+  fs::create_symlink(dir_ / "REAL.STL", dir_ / "LINK.STL");
+  MakeThreeSets();
+  const SetList list = CurrentSetList();
+  for (const char* name : {"T:PIPE.STL", "T:ZERO.STL", "T:DIR.STL"}) {
+    for (bool save : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (save ? " saved" : " loaded"));
+      int error = 0;
+      try {
+        SetList read;
+        if (save) WriteSetListFile(name, "DIRDAT", list);
+        else ReadSetListFile(name, "DIRDAT", kDatabaseRecords, read);
+      } catch (const Failure& f) {
+        error = f.error;
+      }
+      EXPECT_EQ(error, kErrAccess);
+    }
+  }
+  EXPECT_EQ(fs::status(dir_ / "PIPE.STL").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::read_symlink(dir_ / "ZERO.STL"), "/dev/zero");
+  EXPECT_TRUE(fs::is_directory(dir_ / "DIR.STL"));
+  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"LINK.STL", "REAL.STL"}));
+  SetList read;
+  EXPECT_EQ(ReadSetListFile("T:LINK.STL", "DIRDAT", kDatabaseRecords, read), LoadStatus::Loaded);
+  // A save through the link replaces the file it names and keeps the link.
+  WriteSetListFile("T:LINK.STL", "DIRDAT", list);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.STL"));
+  EXPECT_EQ(ReadBytes(dir_ / "REAL.STL"), Fixture());
+  currentLocation = location;
 }
 
 TEST_F(SetFileTest, AMissingFileRaisesFileNotFound) {

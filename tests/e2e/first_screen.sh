@@ -11,10 +11,31 @@ build=${2:-}
 
 source "$(dirname "$0")/tmux_session.bash"
 
-# The dictionary is a named pipe that nobody writes: the database loading
-# waits on it, so the loading message stays on screen until the test ends
-# the program.
-mkfifo "$scratch/DIRDAT.WJP" || fail "cannot make a named pipe"
+# The loading message must stay on screen while the database loads: the
+# program runs under strace, which holds up the opening of the dictionary
+# on drive C: for a few seconds, as a slow drive would. (A named pipe would
+# not do: the program refuses to open one rather than wait on it.) Without
+# strace, or where it may not trace, that part of the test is left out.
+real_seeker=$seeker
+: >"$scratch/DIRDAT.WJP"
+slow_open=0
+if command -v strace >/dev/null 2>&1 &&
+  strace -o /dev/null -e trace=none true >/dev/null 2>&1; then
+  slow_open=1
+  seeker="$scratch/slow_seeker"
+  cat >"$seeker" <<SLOW
+#!/bin/sh
+exec strace -o /dev/null -P "$scratch/DIRDAT.WJP" -e trace=openat -e inject=openat:delay_enter=2s '$real_seeker' "\$@"
+SLOW
+  chmod +x "$seeker"
+fi
+# The program itself: under strace, the child of the tracer.
+program_pid() {
+  local pid
+  pid=$(seeker_pid)
+  if [ "$slow_open" = 1 ] && [ -n "$pid" ]; then pid=$(pgrep -P "$pid" || true); fi
+  echo "$pid"
+}
 
 start_shell
 keys "run_seeker" Enter
@@ -44,18 +65,23 @@ done
 [ "$(capture)" = "$text_before" ] || fail "Alt-C changed the text of the first screen"
 
 keys Enter
-# The loading message at row 14, column 30 while the program loads.
-loading="    Loading Seeker...   "
-wait_for 14 "    Loading Seeker..." || fail "Enter did not show the loading message \"$loading\" at row 14, column 30"
-line14=$(row 14)
-[ "${line14:29:21}" = "    Loading Seeker..." ] || fail "the loading message is not at column 30: '$line14'"
-
-# End the program from outside if it still runs; the terminal must come back.
-pid=$(seeker_pid)
-if [ -n "$pid" ]; then kill -TERM "$pid"; fi
-wait_for_prompt || fail "the program did not end"
-if [ -n "$pid" ]; then
+if [ "$slow_open" = 1 ]; then
+  # The loading message at row 14, column 30 while the program loads.
+  loading="    Loading Seeker...   "
+  wait_for 14 "    Loading Seeker..." || fail "Enter did not show the loading message \"$loading\" at row 14, column 30"
+  line14=$(row 14)
+  [ "${line14:29:21}" = "    Loading Seeker..." ] || fail "the loading message is not at column 30: '$line14'"
+  # SIGTERM while the program loads ends it; the terminal must come back.
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "the program was not found while it loads"
+  kill -TERM "$pid"
+  wait_for_prompt || fail "the program did not end"
   capture -S - | grep -q '^exit status 143' || fail "SIGTERM did not end the program with status 143"
+else
+  echo "NOTE: no strace that may trace here; the loading message is not checked"
+  pid=$(program_pid)
+  if [ -n "$pid" ]; then kill -TERM "$pid"; fi
+  wait_for_prompt || fail "the program did not end"
 fi
 check_terminal_restored "after the end"
 
@@ -63,7 +89,7 @@ check_terminal_restored "after the end"
 # terminal restored.
 keys "clear; run_seeker" Enter
 wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear on the second run"
-pid=$(seeker_pid)
+pid=$(program_pid)
 [ -n "$pid" ] || fail "the program of the second run was not found"
 kill -TERM "$pid"
 wait_for_prompt || fail "SIGTERM did not end the program"

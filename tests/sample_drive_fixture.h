@@ -1,0 +1,132 @@
+// Test fixture for the real program on a small sample database: built once
+// per test suite, copied to a fresh drive C: for every test with the set
+// list FIVE.STL beside it; runs through RunSeeker, or as a child process of
+// the test's own when the test must signal it or know its PID.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_seeker.h"
+
+namespace seeker::testing {
+
+// The first screen and the two title screens, then the Sets menu.
+inline const std::string kToSetsMenu = "<Enter><Idle 2><Enter><Enter><F5>";
+
+// Keys that choose item n of the Sets menu.
+inline std::string SetsItem(int n) {
+  std::string keys = "<Home>";
+  for (int i = 1; i < n; ++i) keys += "<Down>";
+  return keys + "<Enter>";
+}
+
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A set list that fills the hit list: 32000 hits in 106 sets of records 1
+// to 300 and one of records 1 to 200; it takes a while to save.
+inline void WriteFullSetList(const std::filesystem::path& p) {
+  std::ofstream big(p, std::ios::binary);
+  big << "!@#DIRDAT 107 \r\n 32000 \r\n 11 \r\n";
+  int next = 1;
+  for (int k = 1; k <= 107; ++k) {
+    const int size = k <= 106 ? 300 : 200;
+    next += size;
+    big << " " << size << " \r\n\"PART " << k << "\"\r\n " << next << " \r\n";
+  }
+  for (int k = 1; k <= 107; ++k)
+    for (int r = 1; r <= (k <= 106 ? 300 : 200); ++r) big << " " << r << " \r\n";
+}
+
+class SampleDrive : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    database_ = fs::temp_directory_path() / ("seeker-sample-db-" + std::to_string(::getpid()));
+    fs::remove_all(database_);
+    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
+                            " > /dev/null 2>&1";
+    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(database_); }
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    if (!built_) FAIL() << "the builder could not build the sample database";
+    drive_ = fs::temp_directory_path() / ("seeker-sample-c-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(drive_);
+    fs::copy(database_, drive_);
+    RemoveAtExit(drive_);
+    fs::copy_file(fs::path(SEEKER_TEST_DATA) / "stl" / "FIVE.STL", drive_ / "FIVE.STL");
+  }
+
+  // A run from the first screen: the Sets menu opens, then `keys`.
+  seeker::testing::Run Seeker(const std::string& name, const std::string& keys, const std::string& env = "") const {
+    return RunSeeker(name, kToSetsMenu + keys, {"--drive", "C=" + drive_.string()}, env);
+  }
+
+  // The names on drive C: that are not the database's own.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(drive_)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The temporary files of saves on drive C:.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& n : Others())
+      if (n.find(".seeker-") != std::string::npos) names.push_back(n);
+    return names;
+  }
+
+  // The program on `keys` (from the first screen) as a child of the test,
+  // its output thrown away; `beforeStart` runs in the child first, with the
+  // PID the program will have.
+  pid_t Start(const std::string& keys, const std::function<void()>& beforeStart = {}) const {
+    const std::filesystem::path dir = drive_.string() + "-run";
+    std::filesystem::create_directories(dir);
+    RemoveAtExit(dir);
+    std::ofstream(dir / "script.keys", std::ios::binary | std::ios::trunc) << keys;
+    const std::string drive = "C=" + drive_.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (beforeStart) beforeStart();
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(SEEKER_BINARY, SEEKER_BINARY, "--keys", "script.keys", "--screen", "last", "--drive", drive.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  static inline std::filesystem::path database_;
+  static inline bool built_ = false;
+  std::filesystem::path drive_;
+};
+
+}  // namespace seeker::testing
