@@ -292,6 +292,40 @@ TEST_F(BuilderRefusals, AColumnNamedTwiceInTheHeaderIsRefused) {
   }
 }
 
+// A value longer than a dictionary line can hold would make a database
+// the program refuses as damaged: the builder refuses it instead, and a
+// value of exactly the longest length builds.
+TEST_F(BuilderRefusals, AValueTooLongForTheDictionaryIsRefused) {
+  const CsvTable sample = ParseCsv(GenerateSampleCsv(3, 1), "sample");
+  const int city = sample.Column("CITY");
+  ASSERT_GE(city, 0);
+  for (size_t length : {kDictionaryLineLimit, kDictionaryLineLimit + 1}) {
+    std::string csv;
+    auto line = [&](const std::vector<std::string>& fields) {
+      for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
+      csv += "\r\n";
+    };
+    line(sample.columns);
+    for (size_t r = 0; r < sample.rows.size(); ++r) {
+      std::vector<std::string> fields = sample.rows[r].fields;
+      if (r == 1) fields[static_cast<size_t>(city)] = std::string(length, 'X');
+      line(fields);
+    }
+    Spit(dir_ / "COMPANIES.csv", csv);
+    const fs::path out = dir_ / ("DB" + std::to_string(length));
+    const int status = Run("--data " + Quote((dir_ / "COMPANIES.csv").string()) + " --out " + Quote(out.string()));
+    if (length == kDictionaryLineLimit) {
+      EXPECT_EQ(status, 0) << message_;
+      EXPECT_TRUE(fs::exists(out / "DIRDAT.WJP"));
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(message_.find("is longer than the 255 characters a dictionary line can hold"), std::string::npos)
+          << "got " << message_;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+}
+
 // The builder killed at random moments while it replaces a database: the
 // output is always one of the two whole databases, never missing or mixed,
 // and only the builder's own temporary directories are left beside it,

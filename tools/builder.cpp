@@ -640,6 +640,11 @@ class DictionaryText {
  public:
   void Line(const std::string& s) {
     if (s.find_first_of("\r\n") != std::string::npos) throw BuildError("a dictionary line holds a line break");
+    // The program refuses a longer line as a damaged dictionary: a value
+    // text (a city, a county, ...) that long cannot go into its lists.
+    if (s.size() > kDictionaryLineLimit)
+      throw BuildError("the text \"" + s.substr(0, 40) + "...\" is longer than the " +
+                       std::to_string(kDictionaryLineLimit) + " characters a dictionary line can hold");
     text_ += s;
     text_ += "\r\n";
   }
