@@ -34,7 +34,10 @@ long PostingsSection::TableValue(long t) {
     ++tableReads_;
   }
   size_t at = static_cast<size_t>(t % perRecord) * 4;
-  return std::lround(format::DecodeSingle(record_.data() + at));
+  // A damaged table may hold any single; no section holds more positions
+  // than a single counts exactly, so values are kept to 0 .. that many.
+  const double v = format::DecodeSingle(record_.data() + at);
+  return std::lround(std::clamp(v, 0.0, static_cast<double>(format::kPostingsPerSectionMax)));
 }
 
 long PostingsSection::Header() {
@@ -86,6 +89,8 @@ ItemRead ReadItemPostings(PostingsSection& section, PostingRange range, const Se
       out.cutShort = true;
     }
     size_t got = section.ReadPostings(range.first, done, FarBytes(chunkArea), static_cast<size_t>(chunk));
+    // The file ends before the range does: nothing more is read.
+    if (got < static_cast<size_t>(chunk)) total = done + chunk;
     auto n = static_cast<uint16_t>(got / 2);
     UniqueCopy(chunkArea, chunkArea, n);
     int written = 0;

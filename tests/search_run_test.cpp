@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <numeric>
 #include <random>
 
@@ -67,6 +68,29 @@ TEST_F(SearchRunTest, ListsLongerThanOneChunkGiveTheSameSetAsOneRead) {
     ASSERT_EQ(setCount, 1);
     EXPECT_EQ(SetRecords(1), longList) << item;
   }
+}
+
+// A damaged table: item 1's end is far past the file, values 3 and 4 are a
+// single beyond every long and a negative one.
+TEST_F(SearchRunTest, ADamagedTableIsReadToTheFileEndOnceAndKeptInRange) {
+  std::string dosName = testing::WritePostings(dir / "POSTINGS", {{3, 5, 9}, {2, 4}, {7}}, 2);
+  {
+    std::fstream file(dir / "POSTINGS", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(512 * 2 + 4 * 2);
+    file << format::EncodeSingleText(1 << 20);
+    file << std::string("\xff\xff\x7f\xff", 4) << format::EncodeSingleText(-5);
+  }
+  PostingsSection section(dosName, 2, 512);
+  EXPECT_EQ(section.TableValue(2), 1 << 20);
+  EXPECT_EQ(section.TableValue(3), format::kPostingsPerSectionMax);
+  EXPECT_EQ(section.TableValue(4), 0);
+
+  // The six postings the file holds come in one read: the read that finds
+  // the end of the file is the last.
+  const uint64_t opened = FilesOpened();
+  ItemRead read = ReadItemPostings(section, {1, 1 << 20}, nullptr, 1, FreeRoom());
+  EXPECT_EQ(FilesOpened() - opened, 1u);
+  EXPECT_EQ(read.written, 6);
 }
 
 TEST_F(SearchRunTest, SearchSetLimitsTheSetAndNamesIt) {
