@@ -114,7 +114,7 @@ void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, 
     // link holds 16 bits, so a count that is negative or leaves no record a
     // link can name is refused before anything is written.
     long count = std::strtol(file.Get(1).c_str(), nullptr, 10);
-    if (count < 0 || count + 2 > 0xFFFF) Raise(kErrOverflow);
+    if (count < 0 || count > 0xFFFF - 2) Raise(kErrOverflow);
     ++count;
     std::string counter(1, ' ');
     counter += std::to_string(count);
