@@ -3,7 +3,8 @@
 # (build-memcheck, RelWithDebInfo, no sanitizers), every test through
 # `ctest -T memcheck`, and the programs the tests start (seeker, seeker-build
 # and the shell that starts them) traced as well, each process with a log of
-# its own in build-memcheck/memcheck-logs. The terminal tests (e2e_*) run the
+# its own in build-memcheck/memcheck-logs (so ctest's own summary of the logs
+# it looks for stays empty; the table at the end counts them). The terminal tests (e2e_*) run the
 # program inside tmux, which is not traced, so they are left out. Fails when
 # any process reports an invalid access, a use of an unset value or a leak.
 # Suppressions: tests/valgrind.supp (system libraries only).
@@ -15,17 +16,18 @@ root=$(pwd)
 jobs=${MEMCHECK_JOBS:-6}
 
 cmake -S . -B build-memcheck -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEKER_WERROR=ON >/dev/null
-cmake --build build-memcheck
+cmake --build build-memcheck -j "$jobs"
 
 logs="$root/build-memcheck/memcheck-logs"
-rm -rf "$logs"
+rm -rf "$logs" build-memcheck/Testing/Temporary/MemoryChecker.*.log
 mkdir -p "$logs"
 skip='*/bash,*/tmux,*/cat,*/cmp,*/diff,*/sleep,*/lp,*/python3*'
 status=0
 (cd build-memcheck && ctest -T memcheck -E '^e2e_' -j"$jobs" "$@" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite "MemoryCheckCommandOptions=--log-file=$logs/%p.log --leak-check=full --error-exitcode=99 --trace-children=yes --trace-children-skip=$skip --num-callers=30" \
-  --overwrite "MemoryCheckSuppressionFile=$root/tests/valgrind.supp") || status=$?
+  --overwrite "MemoryCheckSuppressionFile=$root/tests/valgrind.supp" |
+  grep -v '^Cannot find memory tester output file') || status=$?
 
 # One line per program: processes checked, with errors, with leaks.
 python3 - "$logs" <<'PY' || status=1
