@@ -3,7 +3,8 @@
 builder made (seeker-build --sample 40 --seed 1 --out DB --sample-csv CSV),
 plus a few hand-made edge cases. Inputs of several files are cut as the
 targets' SplitInput reads them: every part but the last preceded by its
-length in two bytes, low byte first.
+length in two bytes, low byte first. The inputs that once found a fault
+(named after what they hold) are kept in the corpora beside these.
 
 usage: make_corpus.py DB CSV OUTDIR   (OUTDIR is tests/fuzz)
 """

@@ -28,7 +28,7 @@ if [ -z "$cxx" ] || [ -z "$cc" ]; then
 fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_COMPILER="$cc" -DSEEKER_FUZZ=ON -DSEEKER_SAMPLE=OFF >/dev/null
-cmake --build build-fuzz --target fuzz_targets
+cmake --build build-fuzz --target fuzz_targets -j "${FUZZ_BUILD_JOBS:-4}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/seeker-fuzz-run.XXXXXX")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
