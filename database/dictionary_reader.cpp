@@ -281,16 +281,16 @@ void ReadItems38To40(DictionaryReader& in, Dictionary& d, const OpenRecordFile& 
 }
 
 void DeriveValues(Dictionary& d) {
-  d.recordCount = d.recordCountValue < 0 ? 0 : static_cast<long>(d.recordCountValue);
+  // Counts and sizes kept as 16-bit words; a stored value outside a word
+  // (CheckSizes refuses it) is taken as 0 here rather than converted.
+  auto word = [](double v) { return v >= 0 && v <= 65535 ? v : 0.0; };
+  d.recordCount = static_cast<long>(word(d.recordCountValue));
   d.noteBitmapBytes = format::NoteBitmapBytes(d.recordCount);
   d.largestValueList = 0;
   for (size_t i = 1; i < d.valueListStart.size(); ++i) {
     int diff = d.valueListStart[i] - d.valueListStart[i - 1];
     if (diff > d.largestValueList) d.largestValueList = diff;
   }
-  // Sizes kept as 16-bit words; a stored value outside a word (CheckSizes
-  // refuses it) is taken as 0 here rather than converted.
-  auto word = [](double v) { return v >= 0 && v <= 65535 ? v : 0.0; };
   d.entryCacheBytes = static_cast<uint16_t>(word(d.entryCacheValue));
   d.termBlockSize = static_cast<int>(word(d.termBlockValue));
   d.blockBufferBytes = format::BlockBufferSize(d.termBlockSize);

@@ -26,7 +26,7 @@ status=0
 (cd build-memcheck && ctest -T memcheck -E '^e2e_' -j"$jobs" "$@" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite "MemoryCheckCommandOptions=--log-file=$logs/%p.log --leak-check=full --error-exitcode=99 --trace-children=yes --trace-children-skip=$skip --num-callers=30" \
-  --overwrite "MemoryCheckSuppressionFile=$root/tests/valgrind.supp" |
+  --overwrite "MemoryCheckSuppressionFile=$root/tests/valgrind.supp" 2>&1 |
   grep -v '^Cannot find memory tester output file') || status=$?
 
 # One line per program: processes checked, with errors, with leaks.
