@@ -57,7 +57,7 @@ for name in "${targets[@]}"; do
   log="$work/$name.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //' || true)
   status=$(cat "$work/$name.status")
   found=$(ls -A "$work/found_$name")
   if [ "$status" = 0 ] && [ -z "$found" ]; then
