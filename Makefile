@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build run test asan-test bench docs clean
+.PHONY: all setup build run test asan-test memcheck fuzz bench docs clean
 
 all: build
 
@@ -32,6 +32,16 @@ asan-test: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEEKER_SANITIZE=ON -DSEEKER_WERROR=ON -DSEEKER_SAMPLE_RECORDS=2000 $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2
+
+# The tests once more under Valgrind's memcheck, with the programs they start.
+memcheck: setup
+	bash tests/memcheck.sh
+
+# The fuzz targets, each run FUZZ_SECONDS on a copy of its seed corpus.
+FUZZ_SECONDS ?= 15
+
+fuzz: setup
+	bash tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 # The benchmarks: an optimised build of their own (Release), every bench_*
 # program run briefly, and one table of Seeker's time against its peer's.

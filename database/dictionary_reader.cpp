@@ -292,15 +292,18 @@ void ReadItems38To40(DictionaryReader& in, Dictionary& d, const OpenRecordFile& 
 }
 
 void DeriveValues(Dictionary& d) {
-  d.recordCount = d.recordCountValue < 0 ? 0 : static_cast<long>(d.recordCountValue);
+  // Counts and sizes kept as 16-bit words; a stored value outside a word
+  // (CheckSizes refuses it) is taken as 0 here rather than converted.
+  auto word = [](double v) { return v >= 0 && v <= 65535 ? v : 0.0; };
+  d.recordCount = static_cast<long>(word(d.recordCountValue));
   d.noteBitmapBytes = format::NoteBitmapBytes(d.recordCount);
   d.largestValueList = 0;
   for (size_t i = 1; i < d.valueListStart.size(); ++i) {
     int diff = d.valueListStart[i] - d.valueListStart[i - 1];
     if (diff > d.largestValueList) d.largestValueList = diff;
   }
-  d.entryCacheBytes = static_cast<uint16_t>(static_cast<long>(d.entryCacheValue) & 0xFFFF);
-  d.termBlockSize = static_cast<int>(std::clamp(d.termBlockValue, 0.0, 65535.0));
+  d.entryCacheBytes = static_cast<uint16_t>(word(d.entryCacheValue));
+  d.termBlockSize = static_cast<int>(word(d.termBlockValue));
   d.blockBufferBytes = format::BlockBufferSize(d.termBlockSize);
   for (size_t k = 1; k < d.termIndexes.size(); ++k) {
     TermIndexInfo& t = d.termIndexes[k];
@@ -312,10 +315,15 @@ void DeriveValues(Dictionary& d) {
                            ? d.recordLength[static_cast<size_t>(d.postingsFile)]
                            : format::kPostingsRecordBytes;
   if (postingsLength <= 0) postingsLength = format::kPostingsRecordBytes;
-  for (int s = 1; s < d.sectionCount; ++s)
+  // A damaged size may be any number: a section is kept to 0 .. 2^32
+  // records, which leaves every start a byte offset can name.
+  constexpr double kMostSectionRecords = 4294967296.0;
+  for (int s = 1; s < d.sectionCount; ++s) {
+    double records = std::floor(d.sectionSize[static_cast<size_t>(s)] / postingsLength + 0.5);
+    if (!(records >= 0)) records = 0;
     d.sectionStart[static_cast<size_t>(s) + 1] =
-        d.sectionStart[static_cast<size_t>(s)] +
-        static_cast<long>(std::floor(d.sectionSize[static_cast<size_t>(s)] / postingsLength + 0.5));
+        d.sectionStart[static_cast<size_t>(s)] + static_cast<long>(std::min(records, kMostSectionRecords));
+  }
 }
 
 void CheckSizes(const Dictionary& d) {

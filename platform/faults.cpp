@@ -111,20 +111,28 @@ std::string SetFaults(std::string_view setting) {
     if (item.empty()) continue;
     // The glob may itself hold colons: it is everything after the third.
     const auto parts = Split(item, ':', 4);
-    const std::string quoted = "\"" + std::string(item) + "\"";
-    if (parts.size() < 3) return quoted + " is not KIND:N:ERRNO[:GLOB]";
+    // The message names the entry in quotes (built by appending, which the
+    // optimiser reads right).
+    auto refuse = [item](std::string_view why) {
+      std::string message = "\"";
+      message.append(item);
+      message += '"';
+      message.append(why);
+      return message;
+    };
+    if (parts.size() < 3) return refuse(" is not KIND:N:ERRNO[:GLOB]");
     Entry e{};
     if (!KindByName(parts[0], e.kind))
-      return quoted + ": the kind is one of open, read, write, rename, fsync, close";
+      return refuse(": the kind is one of open, read, write, rename, fsync, close");
     const std::string count(parts[1]);
     char* end = nullptr;
     e.n = std::strtol(count.c_str(), &end, 10);
-    if (count.empty() || *end != '\0' || e.n < 1) return quoted + ": N is a count from 1";
+    if (count.empty() || *end != '\0' || e.n < 1) return refuse(": N is a count from 1");
     e.error = ErrnoByName(parts[2]);
-    if (e.error == 0) return quoted + ": unknown errno name";
+    if (e.error == 0) return refuse(": unknown errno name");
     if (parts.size() == 4) {
       e.glob = std::string(parts[3]);
-      if (e.glob.empty()) return quoted + ": empty file pattern";
+      if (e.glob.empty()) return refuse(": empty file pattern");
     }
     entries.push_back(std::move(e));
   }

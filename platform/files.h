@@ -140,7 +140,6 @@ class RandomFile {
  private:
   std::shared_ptr<FileHandle> handle_;
   int recordLength_;
-  bool writable_ = false;
 };
 
 // Reads up to `count` bytes from byte `offset` of the named file into `dst`;

@@ -10,6 +10,7 @@
 #include "database/format.h"
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/failure.h"
 #include "platform/keys.h"
 #include "search/postings.h"
 #include "search/searchhooks.h"
@@ -116,7 +117,11 @@ void StoreNote(NoteFiles& files, uint32_t record, int k, std::string_view text, 
   if (target > 0) {
     file.Put(target, text);
   } else {
-    long count = std::atol(file.Get(1).c_str());
+    // The new text goes to record count + 2 (record 1 holds the count); a
+    // link holds 16 bits, so a count that is negative or leaves no record a
+    // link can name is refused before anything is written.
+    long count = std::strtol(file.Get(1).c_str(), nullptr, 10);
+    if (count < 0 || count > 0xFFFF - 2) Raise(kErrOverflow);
     ++count;
     std::string counter(1, ' ');
     counter += std::to_string(count);

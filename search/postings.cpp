@@ -37,7 +37,10 @@ long PostingsSection::TableValue(long t) {
   size_t at = static_cast<size_t>(t % perRecord) * 4;
   // A table that ends before value t is a damaged postings file.
   if (heldBytes_ < at + 4) RaiseAt(kErrShortDatabaseFile, kLocPostings);
-  return std::lround(format::DecodeSingle(record_.data() + at));
+  // A damaged table may hold any single; no section holds more positions
+  // than a single counts exactly, so values are kept to 0 .. that many.
+  const double v = format::DecodeSingle(record_.data() + at);
+  return std::lround(std::clamp(v, 0.0, static_cast<double>(format::kPostingsPerSectionMax)));
 }
 
 long PostingsSection::Header() {

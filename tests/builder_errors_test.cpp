@@ -183,6 +183,19 @@ TEST_F(BuilderErrors, SchemasThatBreakALimitOfTheFormat) {
   }
 }
 
+// Texts that are no JSON, or hold a number beyond every double, are refused
+// with a message naming the schema, never thrown past the builder.
+TEST_F(BuilderErrors, SchemasThatAreNotJsonAreRefusedNamingTheFile) {
+  for (const char* text : {"{\"sizes\": {\"entryCache\": 6e66866}}", "{\"sizes\": ", "1e400"}) {
+    try {
+      ParseSchema(text, "SCHEMA.json");
+      ADD_FAILURE() << text << " was taken";
+    } catch (const BuildError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("SCHEMA.json: not valid JSON: ", 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST_F(BuilderErrors, AFailedBuildKeepsTheOldDatabase) {
   Schema schema = BundledSchema();
   ASSERT_EQ(BuildMessage(schema, GenerateSampleCsv(20, 1)), "");

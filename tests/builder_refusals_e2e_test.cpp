@@ -302,7 +302,10 @@ TEST_F(BuilderRefusals, AValueTooLongForTheDictionaryIsRefused) {
   for (size_t length : {kDictionaryLineLimit, kDictionaryLineLimit + 1}) {
     std::string csv;
     auto line = [&](const std::vector<std::string>& fields) {
-      for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) csv += ',';
+        csv += CsvField(fields[i]);
+      }
       csv += "\r\n";
     };
     line(sample.columns);

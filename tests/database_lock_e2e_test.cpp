@@ -123,10 +123,19 @@ class OneSeekerPerDatabase : public ::testing::Test {
   static std::string Command(const fs::path& runDir, const std::string& keys, const std::vector<std::string>& args,
                              const std::string& as = "") {
     std::ofstream(runDir / "script.keys", std::ios::binary) << keys;
-    std::string cmd = "cd " + Quote(runDir.string()) + " && " + as + " " + Quote(SEEKER_BINARY) +
-                      " --keys script.keys --screen last --dump-dir .";
-    for (const auto& a : args) cmd += " " + Quote(a);
-    return cmd + " 2> stderr.txt";
+    std::string cmd = "cd ";
+    cmd += Quote(runDir.string());
+    cmd += " && ";
+    cmd += as;
+    cmd += ' ';
+    cmd += Quote(SEEKER_BINARY);
+    cmd += " --keys script.keys --screen last --dump-dir .";
+    for (const auto& a : args) {
+      cmd += ' ';
+      cmd += Quote(a);
+    }
+    cmd += " 2> stderr.txt";
+    return cmd;
   }
 
   static fs::path database_;

@@ -83,6 +83,22 @@ TEST(DictionaryItems, PostingsSectionsOf1024And700BytesStartAtRecords0_2_3) {
   EXPECT_EQ(d.sectionField[2], 2);
 }
 
+// A damaged item 34: section sizes no file can have keep the starts
+// ascending and within a byte offset, and an entry cache or block size no
+// word can hold is refused.
+TEST(DictionaryItems, SizesBeyondEveryFileOrWordAreKeptOrRefusedNotWrapped) {
+  FixtureDatabase db;
+  db.replaced[34] = "3\r\n1E+30\r\n-1E+30\r\n0,0\r\n1,2,3\r\n";
+  Dictionary d = ParseDictionary(db.DictionaryText());
+  EXPECT_EQ(d.sectionStart, (std::vector<long>{0, 0, 4294967296L, 4294967296L}));
+
+  for (const char* sizes : {"1E+30\r\n1023\r\n", "3000\r\n-1E+30\r\n", "NAN\r\n1023\r\n"}) {
+    FixtureDatabase bad;
+    bad.replaced[23] = sizes;
+    EXPECT_EQ(ParseFailure(bad).error, kErrOverflow) << sizes;
+  }
+}
+
 struct SizeCase {
   int termBlock;
   int blockBuffer;

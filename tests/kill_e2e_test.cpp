@@ -57,7 +57,11 @@ TEST_F(KilledProgram, NoteFilesAgreeAfterEveryKill) {
   for (int round = 0; round < 40; ++round) {
     for (int j = 0; j < 8; ++j) {
       keys += "<Alt-U>N" + std::to_string(round) + "-" + std::to_string(j) + "<Enter>";
-      keys += (j % 3 == 0 ? std::string() : "D" + std::to_string(round) + "-" + std::to_string(j)) + "<Enter><Right>";
+      if (j % 3 != 0) {
+        keys += 'D';
+        keys += std::to_string(round) + "-" + std::to_string(j);
+      }
+      keys += "<Enter><Right>";
     }
     keys += "<Ctrl-Home>";
   }

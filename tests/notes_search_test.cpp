@@ -124,6 +124,40 @@ TEST_F(NoteFilesTest, AStoreStoppedAfterAnyWriteLeavesFilesThatAgree) {
   EXPECT_EQ(testing::NoteFileProblems(paths, files.records), std::vector<std::string>{});
 }
 
+// The count in record 1 of a text file that a link cannot follow (negative,
+// or past the 16-bit record numbers of a link) is refused before anything
+// is written; the last count a link can follow still stores.
+TEST_F(NoteFilesTest, ACountNoLinkCanFollowIsRefusedWithNothingWritten) {
+  struct Case {
+    const char* count;
+    bool stored;
+  };
+  const Case cases[] = {{" 99999", false}, {" 65534", false}, {"-3", false}, {" 99999999999999999999", false},
+                        {" 65533", true}};
+  for (const Case& c : cases) {
+    SetUp();
+    text1->Put(1, c.count);
+    const uint64_t sizeBefore = text1->size();
+    NoteLink link;
+    if (c.stored) {
+      StoreNote(files, 7, 1, "Last", link);
+      EXPECT_EQ(link.text[1], 65535) << c.count;
+      EXPECT_EQ(ReadNotes(files, 7).text[1], "Last") << c.count;
+      continue;
+    }
+    try {
+      StoreNote(files, 7, 1, "Lost", link);
+      ADD_FAILURE() << c.count << " was taken";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.error, kErrOverflow) << c.count;
+    }
+    EXPECT_EQ(text1->size(), sizeBefore) << c.count;
+    EXPECT_EQ(text1->Get(1).substr(0, std::string(c.count).size()), c.count);
+    EXPECT_EQ(ReadNoteLink(files, 7).text[1], 0) << c.count;
+    EXPECT_FALSE(NoteBit(files, 1, 7)) << c.count;
+  }
+}
+
 TEST_F(NoteFilesTest, SearchWithinASearchSetNamesItWithABlank) {
   Store(3, 1, "steel");
   Store(4, 1, "steel");

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <numeric>
 #include <random>
 
 #include "database/dictionary.h"
+#include "platform/failure.h"
 #include "search/postings.h"
 #include "search/searchrun.h"
 #include "search_fixture.h"
@@ -67,6 +69,33 @@ TEST_F(SearchRunTest, ListsLongerThanOneChunkGiveTheSameSetAsOneRead) {
     ASSERT_EQ(setCount, 1);
     EXPECT_EQ(SetRecords(1), longList) << item;
   }
+}
+
+// A damaged table: item 1's end is far past the file, values 3 and 4 are a
+// single beyond every long and a negative one.
+TEST_F(SearchRunTest, ADamagedTableIsKeptInRangeAndItsListEndsAtTheFileEndAsDamaged) {
+  std::string dosName = testing::WritePostings(dir / "POSTINGS", {{3, 5, 9}, {2, 4}, {7}}, 2);
+  {
+    std::fstream file(dir / "POSTINGS", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(512 * 2 + 4 * 2);
+    file << format::EncodeSingleText(1 << 20);
+    file << std::string("\xff\xff\x7f\xff", 4) << format::EncodeSingleText(-5);
+  }
+  PostingsSection section(dosName, 2, 512);
+  EXPECT_EQ(section.TableValue(2), 1 << 20);
+  EXPECT_EQ(section.TableValue(3), format::kPostingsPerSectionMax);
+  EXPECT_EQ(section.TableValue(4), 0);
+
+  // A list that runs past the end of the file is a damaged database, found
+  // at the first read that comes up short, not after reading on and on.
+  const uint64_t opened = FilesOpened();
+  try {
+    ReadItemPostings(section, {1, 1 << 20}, nullptr, 1, FreeRoom());
+    ADD_FAILURE() << "a list past the end of the file was read without an error";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.error, kErrShortDatabaseFile);
+  }
+  EXPECT_EQ(FilesOpened() - opened, 1u);
 }
 
 TEST_F(SearchRunTest, SearchSetLimitsTheSetAndNamesIt) {

@@ -62,7 +62,13 @@ bool Runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno ==
 
 }  // namespace
 
-std::string BuildDirectoryPrefix(const fs::path& target) { return "." + target.filename().string() + ".building-"; }
+std::string BuildDirectoryPrefix(const fs::path& target) {
+  // Built by appending, which the optimiser reads right.
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".building-";
+  return prefix;
+}
 
 void RemoveLeftoverBuilds(const fs::path& target) {
   const std::string prefix = BuildDirectoryPrefix(target);

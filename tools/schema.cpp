@@ -491,7 +491,7 @@ Schema ParseSchema(std::string_view text, const std::string& source) {
   json j;
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number no double holds
     throw BuildError(source + ": not valid JSON: " + e.what());
   }
   if (!j.is_object()) r.Fail("the schema", "must be a JSON object");
