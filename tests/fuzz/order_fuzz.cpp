@@ -3,7 +3,9 @@
 // (any 16-bit values, as a damaged postings file may give) is sorted
 // through it and read back in output order. The input is one byte choosing
 // the order, the set's records (two bytes each, low byte first, at most
-// 16000; see SplitInput), then the key file. Anything that escapes is a fault.
+// 16000; see SplitInput), then the key file. A key file shorter than the set
+// needs is refused as a damaged database file (error 111); any other escape
+// is a fault.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "output/order.h"
+#include "platform/failure.h"
 #include "search/searchstore.h"
 #include "sets/hitstore.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -32,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutHits(1, records.data(), static_cast<int>(records.size()));
   const int set = AppendSearchSet(static_cast<int>(records.size()));
 
-  const int used = SortSet(set, order);
+  int used = 0;
+  try {
+    used = SortSet(set, order);
+  } catch (const Failure& failure) {
+    if (failure.error != kErrShortDatabaseFile) __builtin_trap();
+    return 0;
+  }
   const bool sorted = used != kOrderZipCode;
   // Output order is a permutation of the set's positions.
   std::vector<Record> seen;

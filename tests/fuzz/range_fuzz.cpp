@@ -4,7 +4,8 @@
 // search set. The input is two bytes of bound digits (lower, upper), two
 // bytes of value count (low byte first; 0 for the database's records, as the
 // program passes), then the value file, then the record-number file (see
-// SplitInput). Anything that escapes is a fault.
+// SplitInput). A file shorter than its layout is refused as a damaged
+// database file (error 111); any other escape is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/failure.h"
 #include "search/rangesearch.h"
 #include "search/searchstore.h"
 #include "sets/hitstore.h"
@@ -44,11 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshStore();
 
   for (int pass = 0; pass < 2; ++pass) {
-    RangeOutcome out = RunRangeSearch(files, count, "ZIP", Bound(lower, files.width),
-                                      Bound(upper, files.width));
-    if (SetSizeOf(out.set) < 0 || hitsUsed > hitCapacity) __builtin_trap();
-    // The second pass runs within the set the first made.
-    searchSetNumber = out.set;
+    try {
+      RangeOutcome out = RunRangeSearch(files, count, "ZIP", Bound(lower, files.width),
+                                        Bound(upper, files.width));
+      if (SetSizeOf(out.set) < 0 || hitsUsed > hitCapacity) __builtin_trap();
+      // The second pass runs within the set the first made.
+      searchSetNumber = out.set;
+    } catch (const Failure& failure) {
+      if (failure.error != kErrShortDatabaseFile) __builtin_trap();
+      return 0;
+    }
   }
   return 0;
 }
