@@ -21,7 +21,10 @@ cmake --build build-memcheck -j "$jobs"
 logs="$root/build-memcheck/memcheck-logs"
 rm -rf "$logs" build-memcheck/Testing/Temporary/MemoryChecker.*.log
 mkdir -p "$logs"
-skip='*/bash,*/tmux,*/cat,*/cmp,*/diff,*/sleep,*/lp,*/python3*'
+# System tools the tests start are not ours to check: they run untraced
+# (setpriv as well, whose ordinary user could not write a log of its own).
+skip='*/bash,*/tmux,*/cat,*/cmp,*/diff,*/sleep,*/lp,*/python3*,*/setpriv'
+skip+=',*/man,*/groff,*/troff,*/grotty,*/preconv,*/tbl,*/nroff,*/col,*/mktemp,*/sed,*/grep,*/sort'
 status=0
 (cd build-memcheck && ctest -T memcheck -E '^e2e_' -j"$jobs" "$@" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
