@@ -7,7 +7,7 @@
 # it looks for stays empty; the table at the end counts them). The terminal tests (e2e_*) run the
 # program inside tmux, which is not traced, so they are left out. Fails when
 # any process reports an invalid access, a use of an unset value or a leak.
-# Suppressions: tests/valgrind.supp (system libraries only).
+# Suppressions: tests/valgrind.supp (system libraries and the shell only).
 #
 # usage: tests/memcheck.sh [extra ctest arguments, e.g. -R NAME]
 set -euo pipefail
