@@ -113,11 +113,6 @@ ssize_t HostPread(int fd, void* dst, size_t count, uint64_t offset, std::string_
   return ::pread(fd, dst, count, static_cast<off_t>(offset));
 }
 
-ssize_t HostRead(int fd, void* dst, size_t count, std::string_view base) {
-  if (Injected(FaultKind::Read, base)) return -1;
-  return ::read(fd, dst, count);
-}
-
 ssize_t HostPwrite(int fd, const void* src, size_t count, uint64_t offset, std::string_view base) {
   if (Injected(FaultKind::Write, base)) return -1;
   return ::pwrite(fd, src, count, static_cast<off_t>(offset));
@@ -312,7 +307,8 @@ ScopeState& Scope() {
 
 // Only regular files are opened; see KeepRegular.
 int OpenCounted(const fs::path& p, int flags) {
-  return KeepRegular(HostOpen(p, flags | O_NONBLOCK, BaseName(p)), BaseName(p));
+  const std::string base = BaseName(p);
+  return KeepRegular(HostOpen(p, flags | O_NONBLOCK, base), base);
 }
 
 // Opens `p` for reading, or as a RandomFile does when `write` is set: for
@@ -424,15 +420,10 @@ TextInput::~TextInput() = default;
 bool TextInput::Fill() {
   if (pos_ < len_) return true;
   pos_ = 0;
+  // Only regular files are opened (see KeepRegular), so every read is a positioned one.
   if (!ReadAt(*handle_, at_, buffer_.data(), buffer_.size(), len_)) {
     len_ = 0;
-    // A pipe or device is read in order.
-    if (errno != ESPIPE) RaiseErrno();
-    ssize_t n;
-    do n = HostRead(handle_->fd, buffer_.data(), buffer_.size(), handle_->base);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) RaiseErrno();
-    len_ = static_cast<size_t>(n);
+    RaiseErrno();
   }
   at_ += len_;
   return len_ > 0;
@@ -528,21 +519,11 @@ void ReleaseTemporary(int& slot) {
 }
 
 // The PID in a temporary name of this program, or 0 when `name` is not one.
-pid_t TemporaryOwner(std::string_view name) {
+long TemporaryOwner(std::string_view name) {
   if (name.empty() || name[0] != '.') return 0;
   const size_t mark = name.rfind(kTemporaryMark);
   if (mark == std::string_view::npos || mark == 0) return 0;
-  std::string_view rest = name.substr(mark + kTemporaryMark.size());
-  const size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != kTemporarySuffix) return 0;
-  long pid = 0;
-  for (char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9' || pid > 1L << 30) return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  for (char c : rest.substr(dash + 1))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
-  return static_cast<pid_t>(pid);
+  return OwnerOfMarkedName(name.substr(mark + kTemporaryMark.size()));
 }
 
 // Removes the temporary files in `dir` of processes that no longer run.
@@ -551,9 +532,8 @@ void RemoveStaleTemporaries(const fs::path& dir) {
   if (d == nullptr) return;
   const pid_t self = ::getpid();
   while (const dirent* e = ::readdir(d)) {
-    const pid_t owner = TemporaryOwner(e->d_name);
-    if (owner <= 0 || owner == self) continue;
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const long owner = TemporaryOwner(e->d_name);
+    if (owner <= 0 || owner == self || ProcessRuns(owner)) continue;
     struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     ::unlinkat(::dirfd(d), e->d_name, 0);
@@ -580,6 +560,21 @@ int CreateTemporary(const fs::path& target, std::string_view base, mode_t mode, 
 }
 
 }  // namespace
+
+long OwnerOfMarkedName(std::string_view rest) {
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() - dash - 1 != kTemporarySuffix) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  return pid <= INT_MAX ? pid : 0;
+}
+
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
 void RemoveLiveTemporaries() noexcept {
   for (int i = 0; i < LiveTemporaries::kSlots; ++i) {
@@ -775,7 +770,8 @@ void Device::Open() {
     pipe_ = true;
   } else {
     const fs::path path(setting);
-    const int fd = HostOpen(path, O_WRONLY | O_CREAT | O_APPEND, BaseName(path));
+    base_ = BaseName(path);
+    const int fd = HostOpen(path, O_WRONLY | O_CREAT | O_APPEND, base_);
     if (fd < 0) RaiseOpenErrno(path);
     out_ = ::fdopen(fd, "ab");
     if (!out_) {
@@ -793,7 +789,7 @@ int Device::Close() {
   std::FILE* out = out_;
   out_ = nullptr;
   if (!pipe_) {
-    const bool fail = Injected(FaultKind::Close, BaseName(fs::path(Printer())));
+    const bool fail = Injected(FaultKind::Close, base_);
     const int err = errno;
     const int rc = std::fclose(out);
     if (!fail) return rc;
@@ -809,7 +805,7 @@ void Device::Write(std::string_view bytes) {
   if (!printer_ || bytes.empty()) return;
   if (!out_) Open();
   // A printer file's write is one host write: the stream is flushed at once.
-  const bool injected = !pipe_ && Injected(FaultKind::Write, BaseName(fs::path(Printer())));
+  const bool injected = !pipe_ && Injected(FaultKind::Write, base_);
   const bool wrote =
       !injected && std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0;
   if (wrote) return;

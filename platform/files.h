@@ -119,6 +119,13 @@ class TextOutput {
 // handlers of ending signals call it before the program ends.
 void RemoveLiveTemporaries() noexcept;
 
+// Temporary names end in "PID-XXXXXX": the process that made them, a dash
+// and six letters or digits (the builder's directories end the same way).
+// The PID of such an ending, 0 when `rest` is not one.
+long OwnerOfMarkedName(std::string_view rest);
+// Whether process `pid` may still run: anything but "no such process" counts.
+bool ProcessRuns(long pid);
+
 // A random-access file of fixed-length records, numbered from 1. A record
 // beyond the end reads as zero bytes; writing past the end extends the file.
 class RandomFile {
@@ -188,6 +195,7 @@ class Device {
   bool printer_ = false;
   bool pipe_ = false;       // the open printout is a command
   std::FILE* out_ = nullptr;
+  std::string base_;        // the printer file's base name, for injected failures
 };
 
 }  // namespace seeker

@@ -73,6 +73,21 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// A set list that fills the hit list: 32000 hits in 106 sets of records 1
+// to 300 and one of records 1 to 200; it takes a while to save.
+inline void WriteFullSetList(const std::filesystem::path& p) {
+  std::ofstream big(p, std::ios::binary);
+  big << "!@#DIRDAT 107 \r\n 32000 \r\n 11 \r\n";
+  int next = 1;
+  for (int k = 1; k <= 107; ++k) {
+    const int size = k <= 106 ? 300 : 200;
+    next += size;
+    big << " " << size << " \r\n\"PART " << k << "\"\r\n " << next << " \r\n";
+  }
+  for (int k = 1; k <= 107; ++k)
+    for (int r = 1; r <= (k <= 106 ? 300 : 200); ++r) big << " " << r << " \r\n";
+}
+
 // A private copy of the bundled sample database, named after `name`, so that
 // runs in parallel never share one database (a Seeker refuses a database
 // another one holds); removed when the test process ends. Empty when this

@@ -166,20 +166,7 @@ TEST_F(SetsMenuProgram, LoadingAFileThatDoesNotExistIsAFileNotFoundAndLeavesTheS
 }
 
 TEST_F(SetsMenuProgram, EscapeDuringALongSaveLeavesTheEarlierFileUntouched) {
-  // 32000 hits: 106 sets of records 1 to 300 and one of 1 to 200.
-  {
-    std::ofstream big(drive_ / "BIG.STL", std::ios::binary);
-    big << "!@#DIRDAT 107 \r\n 32000 \r\n 11 \r\n";
-    int next = 1;
-    for (int k = 1; k <= 107; ++k) {
-      const int size = k <= 106 ? 300 : 200;
-      next += size;
-      big << " " << size << " \r\n\"PART " << k << "\"\r\n " << next << " \r\n";
-    }
-    for (int k = 1; k <= 107; ++k) {
-      for (int r = 1; r <= (k <= 106 ? 300 : 200); ++r) big << " " << r << " \r\n";
-    }
-  }
+  WriteFullSetList(drive_ / "BIG.STL");
   std::ofstream(drive_ / "MYSETS.STL", std::ios::binary) << "EARLIER SET LIST";
   seeker::testing::Run run = Seeker("cancel", Item(10) + "Y<Enter>BIG<Enter><Enter><Dump loaded>" + Item(11) +
                                  "MYSETS<Enter>Y<Enter><Busy><Esc><Dump cancelled><Enter>");

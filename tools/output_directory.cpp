@@ -8,9 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "database/format.h"
+#include "platform/files.h"
 #include "tools/build_error.h"
 
 #ifndef RENAME_NOREPLACE
@@ -45,20 +44,8 @@ std::string ErrorText(int error) { return std::strerror(error); }
 // not one the builder gives.
 long BuilderOf(const std::string& name, const std::string& prefix) {
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  const std::string rest = name.substr(prefix.size());
-  const size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() != dash + 7) return 0;
-  long pid = 0;
-  for (size_t i = 0; i < dash; ++i) {
-    if (rest[i] < '0' || rest[i] > '9') return 0;
-    pid = pid * 10 + (rest[i] - '0');
-  }
-  for (size_t i = dash + 1; i < rest.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(rest[i]))) return 0;
-  return pid;
+  return OwnerOfMarkedName(std::string_view(name).substr(prefix.size()));
 }
-
-bool Runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
@@ -77,7 +64,7 @@ void RemoveLeftoverBuilds(const fs::path& target) {
   for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const long pid = BuilderOf(it->path().filename().string(), prefix);
     std::error_code typeError;
-    if (pid > 0 && pid != ::getpid() && it->symlink_status(typeError).type() == fs::file_type::directory && !Runs(pid))
+    if (pid > 0 && pid != ::getpid() && it->symlink_status(typeError).type() == fs::file_type::directory && !ProcessRuns(pid))
       leftovers.push_back(it->path());
   }
   for (const auto& path : leftovers) fs::remove_all(path, ec);
