@@ -15,17 +15,6 @@ namespace {
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
-// Consumes a line end (CR, CR LF or LF) when one is next.
-void SkipLineEnd(ByteSource& in) {
-  int c = in.Peek();
-  if (c == '\r') {
-    in.Get();
-    if (in.Peek() == '\n') in.Get();
-  } else if (c == '\n') {
-    in.Get();
-  }
-}
-
 std::string TrimBlanks(std::string s) {
   while (!s.empty() && IsBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
   return s;
@@ -74,32 +63,37 @@ std::vector<std::string> CountedLines(DictionaryReader& in, int count) {
 
 // ---- Value kinds ----
 
-int LineBoundSource::Get() {
-  const int c = in_.Get();
-  if (c == '\r' || c == '\n') {
-    column_ = 0;
-  } else if (c >= 0 && ++column_ > kDictionaryLineLimit) {
-    const bool rest = currentLocation >= kLocFileItems && currentLocation <= kLocPostingsItems;
-    RaiseAt(kErrOverflow, rest ? currentLocation : kLocFileItems);
+void DictionaryReader::RefuseLongLine() {
+  const bool rest = currentLocation >= kLocFileItems && currentLocation <= kLocPostingsItems;
+  RaiseAt(kErrOverflow, rest ? currentLocation : kLocFileItems);
+}
+
+// Consumes a line end (CR, CR LF or LF) when one is next.
+void DictionaryReader::SkipLineEnd() {
+  int c = in_.Peek();
+  if (c == '\r') {
+    Get();
+    if (in_.Peek() == '\n') Get();
+  } else if (c == '\n') {
+    Get();
   }
-  return c;
 }
 
 std::string DictionaryReader::Field() {
-  while (IsBlank(in_.Peek())) in_.Get();
+  while (IsBlank(in_.Peek())) Get();
   if (in_.Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
   if (in_.Peek() == '"') {
-    in_.Get();
-    for (int c = in_.Get(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = in_.Get()) text += static_cast<char>(c);
+    Get();
+    for (int c = Get(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Get()) text += static_cast<char>(c);
     // Anything between the closing quote and the delimiter is dropped.
-    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n') in_.Get();
+    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n') Get();
   } else {
     while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n')
-      text += static_cast<char>(in_.Get());
+      text += static_cast<char>(Get());
     text = TrimBlanks(text);
   }
-  if (in_.Peek() == ',') in_.Get(); else SkipLineEnd(in_);
+  if (in_.Peek() == ',') Get(); else SkipLineEnd();
   return text;
 }
 
@@ -120,8 +114,8 @@ std::string DictionaryReader::Word() { return Field(); }
 std::string DictionaryReader::Line() {
   if (in_.Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  while (in_.Peek() >= 0 && in_.Peek() != '\r' && in_.Peek() != '\n') text += static_cast<char>(in_.Get());
-  SkipLineEnd(in_);
+  while (in_.Peek() >= 0 && in_.Peek() != '\r' && in_.Peek() != '\n') text += static_cast<char>(Get());
+  SkipLineEnd();
   return text;
 }
 

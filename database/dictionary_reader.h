@@ -53,25 +53,14 @@ class MemorySource : public ByteSource {
 // of at most 255 characters.
 inline constexpr size_t kDictionaryLineLimit = 255;
 
-// A source whose lines may not be longer than kDictionaryLineLimit: the byte
-// after that raises 6 as a damaged dictionary does (at a location of items 3
-// to 36), so that an endless line is refused at once.
-class LineBoundSource : public ByteSource {
- public:
-  explicit LineBoundSource(ByteSource& in) : in_(in) {}
-  int Get() override;
-  int Peek() override { return in_.Peek(); }
-
- private:
-  ByteSource& in_;
-  size_t column_ = 0;
-};
-
 // The four value kinds. Each raises at the current location: 62 at the end of
-// the file, 13 for text that is no number, 6 for a value out of range.
+// the file, 13 for text that is no number, 6 for a value out of range. No
+// line may be longer than kDictionaryLineLimit: the byte after that raises 6
+// as a damaged dictionary does (at a location of items 3 to 36), so that an
+// endless line is refused at once.
 class DictionaryReader {
  public:
-  explicit DictionaryReader(ByteSource& source) : bounded_(source), in_(bounded_) {}
+  explicit DictionaryReader(ByteSource& source) : in_(source) {}
   int Integer();
   double Number();
   std::string Word();
@@ -81,8 +70,17 @@ class DictionaryReader {
 
  private:
   std::string Field();  // raw text of an integer, number or word
-  LineBoundSource bounded_;
+  // The next byte, counted against the line limit; -1 at the end.
+  int Get() {
+    const int c = in_.Get();
+    if (c == '\r' || c == '\n') column_ = 0;
+    else if (c >= 0 && ++column_ > kDictionaryLineLimit) RefuseLongLine();
+    return c;
+  }
+  [[noreturn]] static void RefuseLongLine();
+  void SkipLineEnd();
   ByteSource& in_;
+  size_t column_ = 0;
 };
 
 // Item 1: the location digits after "BIGR&C"; raises kErrDictionaryMark at

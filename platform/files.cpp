@@ -150,9 +150,10 @@ int NotRegularErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegular; 
 // used (75).
 [[noreturn]] void RaiseNotRegular() { Raise(currentLocation < kLocMainLoop ? kErrFileNotFound : kErrAccess); }
 
-// Keeps `fd` when it is a regular file, then clears the O_NONBLOCK it was
-// opened with (a pipe or device must not make the open wait); otherwise
-// closes it and returns -1 with the errno of its kind.
+// Keeps `fd` when it is a regular file; otherwise closes it and returns -1
+// with the errno of its kind. The O_NONBLOCK it was opened with (a pipe or
+// device must not make the open wait) stays: reads and writes of a regular
+// file do not heed it.
 int KeepRegular(int fd, std::string_view base) {
   if (fd < 0) return fd;
   struct stat st {};
@@ -163,8 +164,6 @@ int KeepRegular(int fd, std::string_view base) {
     errno = err;
     return -1;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
