@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using KilledProgram = SampleDrive;
 
 constexpr uint32_t kSeed = 20261223;
-constexpr int kKills = 100;                 // of each test
+constexpr int kKills = 200;                 // of each test
 constexpr int kAttempts = 3 * kKills;       // runs that ended before their kill do not count
 constexpr int kLongestDelay = 40000;        // microseconds
 constexpr long kRecords = 300;              // of the sample database
