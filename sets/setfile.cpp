@@ -155,9 +155,13 @@ LoadStatus ReadSetListFile(std::string_view dosName, std::string_view baseName, 
     if (!NextLine(in, line, kNameLineLimit)) return LoadStatus::Unreadable;
     std::string name = ParseName(line);
     if (!NextNumber(in, line, next)) return LoadStatus::Unreadable;
-    if (size < -hitCapacity || size > hitCapacity || next - start != (size >= 0 ? size : 0))
+    // Starts that agree lie in 1 .. hitCapacity + 1; one outside disagrees
+    // and is not counted with, so that no arithmetic meets a number as large
+    // as a long holds.
+    const bool nextInRange = next >= 1 && next <= static_cast<long>(hitCapacity) + 1;
+    if (!nextInRange || size < -hitCapacity || size > hitCapacity || next - start != (size >= 0 ? size : 0))
       startsAgree = false;
-    start = next;
+    if (nextInRange) start = next;
     list.sizes.push_back(static_cast<int>(size));
     list.nextStarts.push_back(static_cast<int>(std::clamp<long>(next, -32768, 32767)));
     list.names.push_back(std::move(name));

@@ -181,6 +181,10 @@ TEST_F(SetFileTest, DamagedFilesAreRefusedAndTheCurrentListStays) {
       {"start disagrees with size", [](auto& l) { l[5] = " 4 "; }, LoadStatus::StartsDisagree},
       {"deleted set holding hits", [](auto& l) { l[8] = " 5 "; }, LoadStatus::StartsDisagree},
       {"used count disagrees", [](auto& l) { l[1] = " 6 "; }, LoadStatus::StartsDisagree},
+      // Starts no long can be subtracted from: they disagree, whatever the sizes.
+      {"start at the least long", [](auto& l) { l[5] = " -9223372036854775808 "; }, LoadStatus::StartsDisagree},
+      {"last start at the least long", [](auto& l) { l[11] = " -9223372036854775808 "; },
+       LoadStatus::StartsDisagree},
       {"record 0", [](auto& l) { l[12] = " 0 "; }, LoadStatus::RecordOutOfRange},
       {"record beyond the database", [](auto&) {}, LoadStatus::RecordOutOfRange, 32767},
       {"set out of order", [](auto& l) { std::swap(l[14], l[15]); }, LoadStatus::NotAscending},
