@@ -2,13 +2,15 @@
 // pairs, key input that blocks until something happens (or, for a paced
 // wait, until the next tick), the tick clock, the too-small
 // terminal message (keys typed while it shows are dropped), and restoring
-// the terminal on exit, signals and crashes.
+// the terminal on exit, signals and crashes, and ending the program when
+// the terminal goes away without a hangup signal.
 #include "platform/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -131,6 +133,14 @@ void OnEndSignal(int sig) {
   _exit(128 + sig);
 }
 
+// The terminal is gone: the program ends as on a hangup signal, except that
+// nothing is written to a terminal that cannot take it.
+[[noreturn]] void EndOnHangup() {
+  restoreState.active = 0;
+  OnEndSignal(SIGHUP);
+  _exit(128 + SIGHUP);  // not reached: OnEndSignal ends the process
+}
+
 void OnCrashSignal(int sig) {
   RemoveLiveTemporaries();
   RestoreFromSignal();
@@ -206,7 +216,8 @@ class TerminalBackend final : public Backend {
  public:
   TerminalBackend(SCREEN* screen, const TerminalSetup& setup, bool unicode)
       : screen_(screen), output_(setup.output), page_(setup.page ? setup.page : &System().page),
-        inputFd_(fileno(setup.input)), start_(Clock::now()), lastPresent_(start_) {
+        inputFd_(fileno(setup.input)), onHangup_(setup.onHangup), start_(Clock::now()),
+        lastPresent_(start_) {
     for (int c = 0; c < 256; ++c) {
       auto ch = static_cast<uint8_t>(c);
       glyphs_[c] = unicode ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : AsciiGlyph(ch);
@@ -324,7 +335,13 @@ class TerminalBackend final : public Backend {
   // again when it wants more.
   int FirstCode(Until until) {
     wtimeout(stdscr, 0);
-    if (until == Until::Now) return wgetch(stdscr);
+    if (until == Until::Now) {
+      // A look at the terminal that cannot wait, so that long work notices a
+      // terminal that went away as soon as a wait would.
+      struct pollfd input {inputFd_, POLLIN, 0};
+      if (poll(&input, 1, 0) > 0 && Gone(input.revents, ERR)) return Hangup();
+      return wgetch(stdscr);
+    }
     // A resize that came between looking for input and going to sleep would
     // go unseen until the next key: it is held back until the sleep lets it in.
     sigset_t resize, kept, sleeping;
@@ -346,10 +363,42 @@ class TerminalBackend final : public Backend {
         timeout = &left;
       }
       struct pollfd input {inputFd_, POLLIN, 0};
-      if (ppoll(&input, 1, timeout, &sleeping) != 0) code = wgetch(stdscr);
+      // A signal ends the sleep too: a resize is then read as its key.
+      const int ready = ppoll(&input, 1, timeout, &sleeping);
+      if (ready != 0) code = wgetch(stdscr);
+      if (ready > 0 && Gone(input.revents, code)) code = Hangup();
     }
     sigprocmask(SIG_SETMASK, &kept, nullptr);
     return code;
+  }
+
+  // Whether the terminal's input has gone for good, after a poll that gave
+  // `revents` and a read that gave `code`: the line was hung up or the
+  // handle no longer works, or the terminal said it had input and the read
+  // found none, at end of file or failing with an error that stays (EIO,
+  // EBADF, ENXIO). Such a terminal stays readable for ever, and taking it
+  // for "no key yet" would make every wait spin.
+  bool Gone(short revents, int code) {
+    if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    if ((revents & POLLIN) == 0 || code != ERR) {
+      emptyReads_ = 0;
+      return false;
+    }
+    int waiting = 0;
+    if (ioctl(inputFd_, FIONREAD, &waiting) != 0) return errno == EIO || errno == EBADF || errno == ENXIO;
+    // Readable with nothing to read is end of file; a few in a row rule out
+    // a read that only took the start of a key sequence.
+    return waiting == 0 && ++emptyReads_ >= kEmptyReadsAtEnd;
+  }
+
+  // The terminal went away: nothing more is read or drawn, and the program
+  // ends unless the one who set up the backend handles it.
+  int Hangup() {
+    finished_ = true;
+    if (activeTerminal == this) restoreState.active = 0;
+    if (!onHangup_) EndOnHangup();
+    onHangup_();
+    return ERR;
   }
 
   // One fetch: the page shown, then every code the terminal has, decoded
@@ -363,6 +412,7 @@ class TerminalBackend final : public Backend {
       Present();
     }
     int code = FirstCode(until);
+    if (finished_) return;
     wtimeout(stdscr, 0);
     auto more = [] { return wgetch(stdscr); };
     std::vector<InputEvent> events;
@@ -443,6 +493,10 @@ class TerminalBackend final : public Backend {
   std::FILE* output_;
   TextPage* page_;
   int inputFd_;
+  std::function<void()> onHangup_;
+  // Reads in a row that found the terminal readable and nothing in it.
+  int emptyReads_ = 0;
+  static constexpr int kEmptyReadsAtEnd = 3;
   Clock::time_point start_;
   Clock::time_point lastPresent_;
   ColourDepth depth_ = ColourDepth::kMono;

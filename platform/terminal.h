@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,11 @@ struct TerminalSetup {
   bool handleSignals = true;
   // The page shown; null shows System().page.
   TextPage* page = nullptr;
+  // Called once when the terminal has gone away (its input at end of file
+  // or failing for good); afterwards the backend reads and draws nothing.
+  // Empty ends the program as a hangup signal does: the temporary files of
+  // unfinished saves removed, the gone terminal left alone, status 129.
+  std::function<void()> onHangup;
 };
 std::unique_ptr<Backend> OpenTerminal(const TerminalSetup& setup, std::string* why);
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +42,7 @@ std::string Printable(const std::string& bytes) {
 // the backend writes is collected from the master side by a reader thread.
 class PtyTerminal {
  public:
-  PtyTerminal(const std::string& term, int cols = 80, int rows = 25) {
+  PtyTerminal(const std::string& term, int cols = 80, int rows = 25, std::function<void()> onHangup = {}) {
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(cols);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -55,6 +56,7 @@ class PtyTerminal {
     setup.term = term;
     setup.handleSignals = false;
     setup.page = &page;
+    setup.onHangup = std::move(onHangup);
     backend = OpenTerminal(setup, &why);
   }
   ~PtyTerminal() {
@@ -65,6 +67,10 @@ class PtyTerminal {
     if (reader_.joinable()) reader_.join();  // the reader ends when the slave side closes
     if (master_ >= 0) close(master_);
   }
+
+  // Puts `fd` where the backend reads its keys, as a terminal that went
+  // away leaves a handle that reads end of file or fails.
+  void ReplaceInput(int fd) { ASSERT_GE(dup2(fd, fileno(in_)), 0); }
 
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
@@ -557,6 +563,70 @@ TEST(TerminalWait, APacedReadReturnsByTheNextTick) {
   pty.backend->FetchPaced(kb);
   ASSERT_EQ(kb.pending(), 1u);
   EXPECT_EQ(kb.Read(ReadKind::Interrupt), Chr('p'));
+}
+
+// A terminal that went away: its input reads end of file (a pipe whose
+// writer is gone) or fails with EIO (a pseudo-terminal whose other side is
+// closed). Every kind of read reports the hangup instead of "no key", once,
+// and reads nothing afterwards instead of spinning.
+int DeadInputAtEnd() {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  close(ends[1]);
+  return ends[0];
+}
+
+int DeadInputFailing() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  close(master);
+  return slave;
+}
+
+TEST(TerminalHangup, AGoneTerminalIsReportedByEveryRead) {
+  struct Case {
+    const char* input;
+    int (*open)();
+  };
+  const Case inputs[] = {{"end of file", DeadInputAtEnd}, {"EIO", DeadInputFailing}};
+  const ReadKind kinds[] = {ReadKind::Waiting, ReadKind::Interrupt};
+  for (const Case& c : inputs) {
+    for (int paced = 0; paced < 3; ++paced) {
+      SCOPED_TRACE(std::string(c.input) + ", read " + std::to_string(paced));
+      int hangups = 0;
+      PtyTerminal pty("xterm-256color", 80, 25, [&] { ++hangups; });
+      ASSERT_NE(pty.backend, nullptr) << pty.why;
+      int dead = c.open();
+      ASSERT_GE(dead, 0);
+      pty.ReplaceInput(dead);
+      close(dead);
+      Keyboard kb;
+      // A waiting read, an interrupt poll and a paced wait in turn; the
+      // waiting read would block for ever if the hangup went unseen.
+      for (int i = 0; i < 5; ++i) {
+        if (paced == 2) pty.backend->FetchPaced(kb);
+        else pty.backend->Fetch(kinds[paced], kb);
+      }
+      EXPECT_EQ(hangups, 1);
+      EXPECT_EQ(kb.pending(), 0u);
+    }
+  }
+}
+
+// Without a handler of its own the program ends as on a hangup signal.
+TEST(TerminalHangup, AGoneTerminalEndsTheProgramAsAHangupDoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PtyTerminal pty("xterm-256color");
+        if (pty.backend == nullptr) std::_Exit(3);
+        int dead = DeadInputFailing();
+        pty.ReplaceInput(dead);
+        Keyboard kb;
+        pty.backend->Fetch(ReadKind::Waiting, kb);
+        std::_Exit(4);
+      },
+      testing::ExitedWithCode(128 + SIGHUP), "");
 }
 
 TEST(TerminalText, MessagesAndExitText) {
