@@ -91,7 +91,9 @@ std::optional<std::string> DosSpelling(std::string_view host, char stand) {
     }
     const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     const auto cp = len > 1 && i + len <= host.size() ? Utf8ToCp437(host.substr(i, len)) : std::nullopt;
-    if (cp && cp->size() == 1) {
+    // An over-long spelling of an ASCII character is not valid UTF-8.
+    const bool valid = cp && cp->size() == 1 && Cp437ToUnicode(static_cast<uint8_t>((*cp)[0])) >= 0x80;
+    if (valid) {
       out += *cp;
       i += len;
       continue;
