@@ -9,8 +9,10 @@
 #include "options/optionsscreen.h"
 #include "output/dispatch.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
+#include "platform/sample.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
 #include "search/searchscreens.h"
@@ -95,6 +97,11 @@ void StartUp() {
   System().backend->Present();  // it stays on screen while the database loads
   // 7. Loading the database (the loader empties the keyboard buffer).
   LoadDatabase();
+  // What killed runs left: temporary files beside the drives' files and
+  // half-made copies of the sample. Only after the database is this run's,
+  // since a run refused for a database in use writes nothing.
+  RemoveDeadTemporaries();
+  RemoveDeadSampleCopies(UserDataDirectory());
   if (HasSetNameFile()) {
     UseSetNameFile(SetNameFile());
   } else {

@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 
+#include "platform/cp437.h"
 #include "platform/failure.h"
 #include "platform/faults.h"
 #include "platform/sample.h"
@@ -64,22 +65,72 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of `dir` named `part` without regard to case, or `part` itself.
-// `type` receives what the entry is (not_found when there is none).
+// The host spelling of a name part typed in code page 437: its characters
+// past ASCII in UTF-8, as the rest of the system shows file names.
+std::string HostSpelling(std::string_view part) {
+  std::string out;
+  out.reserve(part.size());
+  for (char c : part) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) out += c; else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+// A host name in code page 437, character for character: `stand` in place
+// of a byte that is not valid UTF-8 or a character the code page lacks, or
+// nothing when `stand` is 0 and there is such a place.
+std::optional<std::string> DosSpelling(std::string_view host, char stand) {
+  std::string out;
+  out.reserve(host.size());
+  for (size_t i = 0; i < host.size();) {
+    const auto b = static_cast<uint8_t>(host[i]);
+    if (b < 0x80) {
+      out += host[i++];
+      continue;
+    }
+    const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    const auto cp = len > 1 && i + len <= host.size() ? Utf8ToCp437(host.substr(i, len)) : std::nullopt;
+    // An over-long spelling of an ASCII character is not valid UTF-8.
+    const bool valid = cp && cp->size() == 1 && Cp437ToUnicode(static_cast<uint8_t>((*cp)[0])) >= 0x80;
+    if (valid) {
+      out += *cp;
+      i += len;
+      continue;
+    }
+    if (stand == 0) return std::nullopt;
+    out += stand;
+    ++i;
+    while (i < host.size() && (static_cast<uint8_t>(host[i]) & 0xC0) == 0x80) ++i;
+  }
+  return out;
+}
+
+// The entry of `dir` named `part` (code page 437) without regard to case, or
+// the name a new file gets: its UTF-8 spelling is looked for first, then the
+// raw bytes a file saved under it before may bear. `type` receives what the
+// entry is (not_found when there is none).
 fs::path MatchPart(const fs::path& dir, const std::string& part, fs::file_type& type) {
-  fs::path exact = dir / part;
+  const std::string host = HostSpelling(part);
   std::error_code ec;
-  const fs::file_status st = fs::status(exact, ec);
-  type = st.type() == fs::file_type::none ? fs::file_type::not_found : st.type();
-  if (fs::exists(st)) return exact;
+  for (const std::string* spelling : {&host, &part}) {
+    const fs::path exact = dir / *spelling;
+    const fs::file_status st = fs::status(exact, ec);
+    type = st.type() == fs::file_type::none ? fs::file_type::not_found : st.type();
+    if (fs::exists(st)) return exact;
+    if (host == part) break;
+  }
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (EqualNoCase(it->path().filename().string(), part)) {
+    const std::string name = it->path().filename().string();
+    const auto dosName = DosSpelling(name, 0);
+    if (EqualNoCase(name, part) || (dosName && EqualNoCase(*dosName, part))) {
       std::error_code typeEc;
       type = it->status(typeEc).type();
       return it->path();
     }
   }
-  return exact;
+  type = fs::file_type::not_found;
+  return dir / host;
 }
 
 fs::path Resolve(std::string_view name, fs::file_type& type);
@@ -218,6 +269,10 @@ void ResetDrives() {
 fs::path ResolveDosName(std::string_view name) {
   fs::file_type type;
   return Resolve(name, type);
+}
+
+std::string ShownHostName(const fs::path& p) {
+  return Cp437ToUtf8(*DosSpelling(p.native(), '?'));
 }
 
 namespace {
@@ -546,7 +601,12 @@ int CreateTemporary(const fs::path& target, std::string_view base, mode_t mode, 
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // The target's name, shortened so that the whole name stays a legal one.
-  const std::string stem = target.filename().string().substr(0, 200);
+  std::string stem = target.filename().string();
+  if (stem.size() > 200) {
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<uint8_t>(stem[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    stem.resize(cut);
+  }
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string name = "." + stem + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
     for (size_t i = 0; i < kTemporarySuffix; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
@@ -581,6 +641,32 @@ void RemoveLiveTemporaries() noexcept {
     ::unlink(liveTemporaries.names[i]);
     liveTemporaries.used[i] = 0;
   }
+}
+
+void RemoveDeadTemporaries() {
+  std::vector<fs::path> done;
+  for (const auto& [letter, dir] : Drives()) {
+    std::error_code ec;
+    if (std::any_of(done.begin(), done.end(), [&](const fs::path& d) { return fs::equivalent(d, dir, ec); }))
+      continue;
+    done.push_back(dir);
+    RemoveStaleTemporaries(dir);
+  }
+}
+
+bool ReplaceHostFile(const fs::path& target, std::string_view text) {
+  const std::string base = BaseName(target);
+  RemoveStaleTemporaries(target.parent_path());
+  fs::path temp;
+  const int fd = CreateTemporary(target, base, 0666, temp);
+  if (fd < 0) return false;
+  int slot = RegisterTemporary(temp);
+  const bool written = WriteAll(fd, text, base) && HostFsync(fd, base) == 0;
+  const bool closed = HostClose(fd, base) == 0;
+  const bool ok = written && closed && HostRename(temp, target, base) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  ReleaseTemporary(slot);
+  return ok;
 }
 
 // ---- TextOutput ----

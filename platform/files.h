@@ -24,7 +24,14 @@ void ResetDrives();  // C: = current directory, D: = the bundled sample database
 // The host path of a DOS file name. Names without a drive are on C:. Raises 76
 // (path not found) for a drive that is not mapped and 64 for a malformed name.
 // An existing entry matching a name part without regard to case is used.
+// A name part is typed in code page 437 and stands on the host in UTF-8;
+// when no entry of that spelling exists but one of the raw bytes does (saved
+// so before), that one is used.
 std::filesystem::path ResolveDosName(std::string_view name);
+
+// A host path as it is shown: UTF-8 in which a byte that is not valid UTF-8,
+// or a character that code page 437 lacks, is a "?".
+std::string ShownHostName(const std::filesystem::path& p);
 
 bool FileExists(std::string_view name);
 // Deletes a file; raises 53 when it does not exist.
@@ -118,6 +125,15 @@ class TextOutput {
 // Removes the temporary files of unfinished replaces. Async-signal-safe: the
 // handlers of ending signals call it before the program ends.
 void RemoveLiveTemporaries() noexcept;
+
+// At start-up: removes the temporary files of processes that no longer run
+// from every drive's directory (only hidden names are looked at).
+void RemoveDeadTemporaries();
+
+// Writes a small host file whole through a new temporary file beside it
+// (created afresh, never through a link) and a rename; false on a failure,
+// which leaves the earlier file as it was.
+bool ReplaceHostFile(const std::filesystem::path& target, std::string_view text);
 
 // Temporary names end in "PID-XXXXXX": the process that made them, a dash
 // and six letters or digits (the builder's directories end the same way).

@@ -1,15 +1,21 @@
 // The location of the bundled sample database and the user's copy of it.
 #include "platform/sample.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +29,8 @@ namespace {
 constexpr const char* kDictionary = "DIRDAT.WJP";
 // A half-made copy of the sample is older than this only when its run died.
 constexpr auto kStaleCopy = std::chrono::minutes(10);
+// A copy being made is named ".sample-PID-XXXXXX" (before, ".sample-XXXXXX").
+constexpr std::string_view kCopyMark = ".sample-";
 
 bool HoldsDictionary(const fs::path& dir) {
   std::error_code ec;
@@ -32,21 +40,6 @@ bool HoldsDictionary(const fs::path& dir) {
 std::string ReadSmall(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes a small file through a temporary file and a rename; false on failure.
-bool WriteSmall(const fs::path& p, const std::string& text) {
-  fs::path temp = p;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, p, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
 }
 
 // Copies the files of `from` into the new directory `to`, keeping their
@@ -64,19 +57,6 @@ void CopyTree(const fs::path& from, const fs::path& to) {
   }
 }
 
-// Removes the half-made copies that a run killed while copying left behind.
-void RemoveStaleCopies(const fs::path& base) {
-  std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(".sample-", 0) != 0 || !it->is_directory()) continue;
-    std::error_code timeEc;
-    const auto when = fs::last_write_time(it->path(), timeEc);
-    if (!timeEc && now - when > kStaleCopy) fs::remove_all(it->path(), timeEc);
-  }
-}
-
 // Makes `copy` from `sample`; an empty text when done, else why not.
 std::string MakeCopy(const fs::path& sample, const fs::path& base, const fs::path& copy) {
   std::error_code ec;
@@ -84,11 +64,11 @@ std::string MakeCopy(const fs::path& sample, const fs::path& base, const fs::pat
   fs::path existing = base;
   while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
     existing = existing.parent_path();
-  if (!DirectoryWritable(existing)) return std::string(existing.string()) + " cannot be written";
+  if (!DirectoryWritable(existing)) return ShownHostName(existing) + " cannot be written";
   fs::create_directories(base, ec);
   if (ec) return ec.message();
-  RemoveStaleCopies(base);
-  std::string pattern = (base / ".sample-XXXXXX").string();
+  RemoveDeadSampleCopies(base.parent_path());
+  std::string pattern = (base / (std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return std::error_code(errno, std::generic_category()).message();
   const fs::path temp = pattern;
   try {
@@ -128,12 +108,44 @@ void NoteNewerSample(const fs::path& sample, const fs::path& base, const fs::pat
   const fs::path marker = base / "sample.noticed";
   const std::string stamp = TimeStamp(sample / kDictionary);
   if (ReadSmall(marker) == stamp) return;
-  notices.push_back("seeker: the installed sample database is newer than your copy in " + copy.string() +
+  notices.push_back("seeker: the installed sample database is newer than your copy in " + ShownHostName(copy) +
                     "; remove the copy to use the new one (your notes in it go with it)");
-  WriteSmall(marker, stamp);
+  ReplaceHostFile(marker, stamp);
 }
 
 }  // namespace
+
+void RemoveDeadSampleCopies(const std::optional<fs::path>& dataDir) {
+  if (!dataDir) return;
+  const fs::path base = *dataDir / "seeker";
+  DIR* d = ::opendir(base.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> gone;
+  const auto now = fs::file_time_type::clock::now();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, kCopyMark.size()) != kCopyMark) continue;
+    const std::string_view rest = name.substr(kCopyMark.size());
+    const long owner = OwnerOfMarkedName(rest);
+    std::error_code ec;
+    const fs::path p = base / name;
+    if (!fs::is_directory(fs::symlink_status(p, ec))) continue;  // only directories made here, never a link
+    if (owner > 0) {
+      if (owner != ::getpid() && !ProcessRuns(owner)) gone.emplace_back(name);
+    } else if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+                 return std::isalnum(static_cast<unsigned char>(c)) != 0;
+               })) {
+      // Made before copies bore their process: only its age tells that its run died.
+      const auto when = fs::last_write_time(p, ec);
+      if (!ec && now - when > kStaleCopy) gone.emplace_back(name);
+    }
+  }
+  ::closedir(d);
+  for (const auto& name : gone) {
+    std::error_code ec;
+    fs::remove_all(base / name, ec);
+  }
+}
 
 std::optional<fs::path> BundledSampleDirectory() {
   std::error_code ec;
@@ -166,7 +178,7 @@ SampleChoice ChooseSampleDrive(const fs::path& sample, const std::optional<fs::p
   SampleChoice choice{sample, {}};
   if (DirectoryWritable(sample)) return choice;
   if (!dataDir) {
-    choice.notices.push_back("seeker: the sample database in " + sample.string() +
+    choice.notices.push_back("seeker: the sample database in " + ShownHostName(sample) +
                              " is read-only and there is no home directory to copy it to");
     return choice;
   }
@@ -179,18 +191,18 @@ SampleChoice ChooseSampleDrive(const fs::path& sample, const std::optional<fs::p
     return choice;
   }
   if (fs::exists(copy, ec)) {
-    choice.notices.push_back("seeker: " + copy.string() +
-                             " holds no sample database; drive D: is the read-only sample in " + sample.string());
+    choice.notices.push_back("seeker: " + ShownHostName(copy) +
+                             " holds no sample database; drive D: is the read-only sample in " + ShownHostName(sample));
     return choice;
   }
   const std::string why = MakeCopy(sample, base, copy);
   if (!why.empty()) {
-    choice.notices.push_back("seeker: cannot copy the sample database to " + copy.string() + " (" + why +
-                             "); drive D: is the read-only sample in " + sample.string());
+    choice.notices.push_back("seeker: cannot copy the sample database to " + ShownHostName(copy) + " (" + why +
+                             "); drive D: is the read-only sample in " + ShownHostName(sample));
     return choice;
   }
   choice.dir = copy;
-  choice.notices.push_back("seeker: copied the read-only sample database to " + copy.string() +
+  choice.notices.push_back("seeker: copied the read-only sample database to " + ShownHostName(copy) +
                            "; drive D: is this copy");
   return choice;
 }

@@ -25,6 +25,11 @@ std::optional<std::filesystem::path> UserDataDirectory();
 // write everywhere.
 bool DirectoryWritable(const std::filesystem::path& dir);
 
+// Removes the half-made copies of the sample in `dataDir`/seeker that runs
+// killed while copying left: those of processes that no longer run, and
+// those made before copies bore their process when older than 10 minutes.
+void RemoveDeadSampleCopies(const std::optional<std::filesystem::path>& dataDir);
+
 struct SampleChoice {
   std::filesystem::path dir;          // the directory to use as drive D:
   std::vector<std::string> notices;   // one line each, for the console

@@ -1,7 +1,7 @@
 // Files in the real program under attack and failure: injected failures of
 // a save, set lists that are devices, pipes or endless files, over-long
-// dictionary lines, planted and stale temporary files, and a save ended by
-// a signal.
+// dictionary lines, planted and stale temporary files, a save ended by a
+// signal, a print to disk killed, and file names past ASCII.
 #ifdef SEEKER_BUILDER
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,77 @@ TEST_F(FilesUnderAttack, SigtermDuringASaveLeavesNoTemporaryFile) {
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   const std::string now = ReadAll(drive_ / "MYSETS.STL");
   EXPECT_TRUE(now == "EARLIER SET LIST" || now == ReadAll(drive_ / "BIG.STL")) << now.substr(0, 200);
+}
+
+// A print to disk killed with SIGKILL leaves its temporary file; the next
+// start removes it, and on every mapped drive the temporary files of
+// processes that have gone, though nothing is saved there. A running
+// process's file and names of other shapes stay.
+TEST_F(FilesUnderAttack, TheNextStartRemovesWhatAKilledPrintToDiskLeft) {
+  WriteFullSetList(drive_ / "BIG.STL");
+  std::ofstream(drive_ / "SAVE.P2D", std::ios::binary) << "EARLIER PRINTOUT";
+  // The last set of BIG (200 records) printed to disk as profiles, again and again.
+  std::string keys = kToSetsMenu + SetsItem(10) + "Y<Enter>BIG<Enter><Enter><F2>" + SetsItem(7) + SetsItem(7) +
+                     SetsItem(10) + SetsItem(10);
+  for (int i = 0; i < 50; ++i) keys += "<F6>Y<Enter><Idle 5><Enter>";
+  const pid_t pid = Start(keys);
+  ASSERT_GT(pid, 0);
+  const std::string mine = ".SAVE.P2D.seeker-" + std::to_string(pid) + "-";
+  bool printing = false;
+  while (!printing) {
+    for (const auto& n : Temporaries()) printing = printing || n.rfind(mine, 0) == 0;
+    int status = 0;
+    if (!printing && ::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the program ended before printing: " << status;
+    if (!printing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  ASSERT_EQ(Temporaries().size(), 1u);
+
+  const fs::path other = drive_.string() + "-a";
+  fs::create_directories(other);
+  RemoveAtExit(other);
+  const std::string gone = std::to_string(pid);
+  const std::vector<std::string> kept = {
+      ".OUT.CSV.seeker-" + std::to_string(::getpid()) + "-Zz9Zz9",  // a process that runs
+      "OUT.CSV.seeker-" + gone + "-Zz9Zz9",                          // not hidden
+      ".OUT.CSV.tmp",
+  };
+  for (const auto& n : kept) std::ofstream(other / n, std::ios::binary) << "KEPT";
+  std::ofstream(other / (".OUT.CSV.seeker-" + gone + "-Ab3dE5"), std::ios::binary) << "HALF AN EXPORT";
+
+  const seeker::testing::Run run =
+      RunSeeker("next-start", kToSetsMenu, {"--drive", "C=" + drive_.string(), "--drive", "A=" + other.string()});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(ReadAll(drive_ / "SAVE.P2D"), "EARLIER PRINTOUT");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(other)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = kept;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+}
+
+// A set list named with a letter past ASCII (typed É, 0x90 in the program's
+// code page) is saved under the name in UTF-8 and loads back; a list saved
+// under the raw byte before still loads under the name typed.
+TEST_F(FilesUnderAttack, NamesPastAsciiStandInUtf8AndOldRawNamesStillLoad) {
+  const std::string five = ReadAll(drive_ / "FIVE.STL");
+  seeker::testing::Run run = Seeker("utf8-save", kLoadFive + SaveAs("CAFÉ") + "<Enter>");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(ReadAll(drive_ / "CAF\xC3\x89.STL") == five);
+  EXPECT_FALSE(fs::exists(drive_ / "CAF\x90.STL"));
+
+  std::ofstream(drive_ / "OLD\x90.STL", std::ios::binary) << five;
+  for (const std::string name : {"CAFÉ", "OLDÉ"}) {
+    SCOPED_TRACE(name);
+    fs::remove(drive_ / "BACK.STL");
+    run = Seeker("utf8-load", SetsItem(10) + "Y<Enter>" + name + "<Enter><Enter>" + SaveAs("BACK") + "<Enter>");
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_TRUE(ReadAll(drive_ / "BACK.STL") == five) << ReadAll(drive_ / "BACK.STL");
+  }
+  EXPECT_FALSE(fs::exists(drive_ / "OLD\xC3\x89.STL"));
 }
 
 }  // namespace

@@ -92,6 +92,54 @@ TEST_F(PlatformFiles, DosNamesResolveInsideTheirDrive) {
   for (const auto& k : cases) EXPECT_EQ(ResolveDosName(k.name), k.want) << k.name;
 }
 
+// A name typed in code page 437 stands on the host in UTF-8 (0x90 É as C3 89,
+// 0x82 é as C3 A9, also in a directory's name); a file saved under the raw
+// bytes before is used when none of the UTF-8 name exists, and the UTF-8 one
+// when both do. Letters of ASCII still match without regard to case.
+TEST_F(PlatformFiles, NamesPastAsciiStandOnTheHostInUtf8) {
+  const fs::path c = root_ / "hard";
+  Touch(c / "OLD\x90.STL");
+  Touch(c / "BOTH\x90.STL");
+  Touch(c / "BOTH\xC3\x89.STL");
+  Touch(c / "Caf\xC3\xA9.stl");
+  Touch(c / "R\xC3\xA9S" / "A.STL");
+  SetDrive('C', c);
+  struct Case { const char* name; fs::path want; };
+  const Case cases[] = {
+      {"C:NEW\x90.STL", c / "NEW\xC3\x89.STL"},
+      {"C:OLD\x90.STL", c / "OLD\x90.STL"},
+      {"C:BOTH\x90.STL", c / "BOTH\xC3\x89.STL"},
+      {"C:CAF\x82.STL", c / "Caf\xC3\xA9.stl"},
+      {"C:R\x82S\\a.stl", c / "R\xC3\xA9S" / "A.STL"},
+      {"C:R\x82S\\NEW\x90", c / "R\xC3\xA9S" / "NEW\xC3\x89"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ResolveDosName(k.name), k.want) << k.name;
+  {
+    TextOutput out("C:SAVED\x90.STL", TextOutput::Mode::Replace);
+    out.Write("NEW");
+    out.Commit();
+  }
+  EXPECT_EQ(Slurp(c / "SAVED\xC3\x89.STL"), "NEW");
+  EXPECT_TRUE(FileExists("C:OLD\x90.STL"));
+}
+
+// Host names are shown in UTF-8 with "?" for each byte that is not UTF-8 and
+// each character that code page 437 does not hold.
+TEST(ShownHostNames, WhatTheCodePageLacksIsAQuestionMark) {
+  struct Case { std::string host, shown; };
+  const Case cases[] = {
+      {"/data/CAF\xC3\x89.STL", "/data/CAF\xC3\x89.STL"},  // É
+      {"/data/\xE2\x96\x91X", "/data/\xE2\x96\x91X"},      // a shade block of the code page
+      {"/data/CAF\x90.STL", "/data/CAF?.STL"},              // a raw byte
+      {"/data/\xE2\x82\xAC.CSV", "/data/?.CSV"},            // the euro sign
+      {"/data/\xF0\x9F\x98\x80", "/data/?"},                // past the code page
+      {"/data/\xC3", "/data/?"},                            // cut short
+      {"/data/\xC3\x89\xC3", "/data/\xC3\x89?"},
+      {"/data/\xC1\x81", "/data/?"},                        // an over-long A
+  };
+  for (const auto& k : cases) EXPECT_EQ(ShownHostName(k.host), k.shown) << k.host;
+}
+
 TEST_F(PlatformFiles, DotDotStaysInsideADriveGivenWithATrailingSeparator) {
   fs::path c = root_ / "hard";
   Touch(c / "data" / "SETS.STL");

@@ -1,6 +1,8 @@
 // Drive D: on an installed sample: the user's copy is made once, kept, and
-// never used half made; a newer installed sample is told once.
+// never used half made; a newer installed sample is told once, its marker
+// never written through a link; what killed copies left is removed.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sample.h"
 #include "tests/scratch.h"
@@ -137,6 +140,75 @@ TEST_F(SampleDrive, AHalfMadeCopyIsNeverUsed) {
   EXPECT_EQ(choice.dir, Copy());
   EXPECT_EQ(Read(Copy() / "DIRDAT.WJP"), "dictionary 1");
   EXPECT_FALSE(fs::exists(stale)) << "the leftover of a killed copy stays";
+}
+
+// The half-made copies that runs killed while copying left: those of
+// processes that have gone go at once, those of a running process stay
+// whatever their age; a copy made before copies bore their process goes
+// only when older than 10 minutes. Links and other names stay.
+TEST_F(SampleDrive, HalfMadeCopiesOfEndedRunsAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), live = std::to_string(::getpid());
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+  const auto recent = fs::file_time_type::clock::now() - std::chrono::minutes(9);
+  struct Case {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".sample-" + dead + "-Ab3dE5", false, true},
+      {".sample-" + dead + "-Ab3dE6", true, true},
+      {".sample-" + live + "-Ab3dE5", true, false},
+      {".sample-1-Ab3dE5", true, false},  // process 1 runs
+      {".sample-Ab3dE5", true, true},
+      {".sample-Ab3dE6", false, false},
+      {".sample-Ab3dE", true, false},     // five letters
+      {"sample-Ab3dE5", true, false},     // not hidden
+      {".other-" + dead + "-Ab3dE5", false, false},
+  };
+  const fs::path base = data_ / "seeker";
+  for (const Case& c : cases) {
+    fs::create_directories(base / c.name);
+    Write(base / c.name / "DIRDAT.WJP", "half");
+    fs::last_write_time(base / c.name, c.old ? old : recent);
+  }
+  // A link of the copies' shape is not followed into what it names.
+  fs::create_directories(root_ / "elsewhere");
+  Write(root_ / "elsewhere" / "KEEP", "mine");
+  fs::create_directory_symlink(root_ / "elsewhere", base / (".sample-" + dead + "-Link00"));
+
+  RemoveDeadSampleCopies(data_);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(base / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_symlink(base / (".sample-" + dead + "-Link00")));
+  EXPECT_EQ(Read(root_ / "elsewhere" / "KEEP"), "mine");
+  RemoveDeadSampleCopies(std::nullopt);  // no data directory: nothing to do
+}
+
+// The marker that remembers a told sample is written whole through a fresh
+// file: links planted at the name its writer once used, or at the marker
+// itself, leave the files they name as they were.
+TEST_F(SampleDrive, TheNoticeMarkerIsNeverWrittenThroughALink) {
+  ChooseSampleDrive(sample_, data_);
+  const fs::path base = data_ / "seeker";
+  for (const std::string planted : {"sample.noticed.tmp", "sample.noticed"}) {
+    SCOPED_TRACE(planted);
+    fs::remove(base / "sample.noticed");
+    fs::remove(base / "sample.noticed.tmp");
+    Write(root_ / "victim", "the user's own file");
+    fs::create_symlink(root_ / "victim", base / planted);
+    NewSample("dictionary " + planted);
+    ASSERT_EQ(ChooseSampleDrive(sample_, data_).notices.size(), 1u);
+    EXPECT_EQ(Read(root_ / "victim"), "the user's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(base / "sample.noticed")));
+    EXPECT_FALSE(Read(base / "sample.noticed").empty());
+    EXPECT_TRUE(ChooseSampleDrive(sample_, data_).notices.empty()) << "told a second time";
+    for (const auto& e : fs::directory_iterator(base))
+      EXPECT_EQ(e.path().filename().string().find(".seeker-"), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(SampleDrive, WithoutACopyTheReadOnlySampleStaysWithANotice) {
