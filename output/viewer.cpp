@@ -414,13 +414,17 @@ class Run {
       // screen shows each record for at least one tick.
       const bool atOnce = !state_.screen && DelayTicks(state_.speed, state_.labels) <= 0;
       const Key key = atOnce ? PollStep() : WaitStep(state_.speed != '0');
-      ++state_.ticksWaited;
+      // The show stands still while the user cannot see it; a printout or
+      // an export goes on.
+      const bool held = state_.screen && !ScreenVisible();
+      if (!held) ++state_.ticksWaited;
       const ViewerStep step = ViewerKey(state_, key);
       switch (Perform(step, outcome)) {
         case Next::Stay: break;
         case Next::Change: state_.ticksWaited = 0; return true;
         case Next::Leave: return false;
       }
+      if (held) continue;
       if (state_.speed == '0') state_.ticksWaited = 0;
       if (DelayTicks(state_.speed, state_.labels) <= state_.ticksWaited) {
         state_.ticksWaited = 0;

@@ -319,6 +319,8 @@ void FlushKeyboard() { System().keyboard.Flush(); }
 
 uint32_t ReadTicks() { return System().backend ? System().backend->Ticks() : 0; }
 
+bool ScreenVisible() { return !System().backend || System().backend->PageVisible(); }
+
 // ---- Lock keys ----
 
 uint8_t SaveLockToggles() { return System().bios.keyboardFlags & 0xF0; }

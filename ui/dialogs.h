@@ -141,6 +141,9 @@ Key ReadKey();
 void FlushKeyboard();
 // The tick counter, about 18.2 a second.
 uint32_t ReadTicks();
+// Whether the user can see the screen now (not while the terminal is too
+// small for it).
+bool ScreenVisible();
 
 // ---- Lock keys (top four bits of the keyboard flag byte) ----
 constexpr uint8_t kInsertBit = 0x80, kCapsLockBit = 0x40, kNumLockBit = 0x20, kScrollLockBit = 0x10;
