@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Output in a real terminal with the real clock: the display's show stands
-# still while the terminal is too small to show it; F5 at the start record
-# question of "Print a Set" goes to the Sets menu and prints nothing, and F10
-# there asks the exit question, after which N returns to the question; at
+# still while the terminal is too small to show it; in runs from the Sets
+# menu F5 at the jump question, at the note editor's first line and at the
+# start record question goes to the Sets menu (the last printing nothing),
+# F3 at the editor's second line to the field menu, and F10 at the start
+# record question asks the exit question, after which N returns to it; at
 # speed 9, 551 labels to the printer file and 551 profiles to disk are done
 # in well under the tick a record that a paced wait would take (30 seconds).
 # Usage: output_keys.sh <seeker binary> <build dir>
@@ -52,8 +54,39 @@ sleep 6
 resize 80 25
 wait_for 5 "RECORD #" || fail "the display did not come back"
 row 5 | grep -qF "RECORD #1 OF " || fail "the show went on while it could not be seen: $(row 5)"
-keys Escape
-wait_screen "Change Output Set" || fail "Escape did not leave the display"
+
+# F5 at the jump question and at the note editor's first line of this run
+# from the Sets menu goes to the Sets menu; F3 at its second line to the
+# field menu.
+keys M-j
+wait_screen "Jump to what record number?" || fail "Alt-J did not ask for a record"
+keys F5
+wait_screen "Change Output Set" || fail "F5 at the jump question did not go to the Sets menu"
+display_cards() {
+  item 4
+  wait_screen "used:" || fail "Display a Set did not ask for the set"
+  keys 1 Enter
+  wait_screen "Display by Zip Code" || fail "the order question did not come"
+  keys Enter
+  wait_screen "Mailing Label" || fail "the format question did not come"
+  item 2
+  wait_for 5 "RECORD #1 OF " || fail "the display did not start"
+}
+display_cards
+keys M-u
+wait_screen 'INPUT "NAME" FIELD ENTRY (30 CHAR MAX)' || fail "Alt-U did not open the note editor"
+keys F5
+wait_screen "Change Output Set" || fail "F5 at the note editor's first line did not go to the Sets menu"
+display_cards
+keys M-u
+wait_screen 'INPUT "NAME" FIELD ENTRY (30 CHAR MAX)' || fail "Alt-U did not open the note editor"
+keys Enter
+wait_screen 'INPUT "DATA" FIELD ENTRY (40 CHAR MAX)' || fail "the note editor did not ask for the second note"
+keys F3
+wait_for 5 "COUNTY" || fail "F3 at the note editor's second line did not go to the field menu"
+capture | grep -qF "RECORD #" && fail "F3 left the display standing"
+keys F5
+wait_screen "Change Output Set" || fail "F5 did not open the Sets menu"
 
 # "Print a Set" of set 1 as cards: F10 at the start record question, N, then
 # F5 goes to the Sets menu and nothing is printed.
