@@ -202,15 +202,14 @@ StartRecordAnswer AskStartRecord(int setSize) {
   for (;;) {
     std::vector<std::string> lines = {kStartQuestion, kStartHint};
     int escaped = 0;
-    const int menuBefore = currentMenu;
-    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartEntry, 0, 0);
+    int leftFor = 0;
+    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartEntry, 0, 0, &leftFor);
     if (escaped == -1) {
       answer.escaped = true;
       return answer;
     }
-    if (currentMenu != menuBefore) {
-      answer.key = currentMenu;
-      currentMenu = menuBefore;
+    if (leftFor != 0) {
+      answer.key = leftFor;
       return answer;
     }
     if (TrimmedRight(text).empty()) return answer;  // the first record

@@ -410,14 +410,21 @@ class Run {
   // advances, changes or the run is left. Returns false when the run is left.
   bool Wait(RunOutcome& outcome) {
     for (;;) {
-      const Key key = WaitStep(state_.speed != '0');
-      ++state_.ticksWaited;
+      // A printout at full speed only looks for a key between records; the
+      // screen shows each record for at least one tick.
+      const bool atOnce = !state_.screen && DelayTicks(state_.speed, state_.labels) <= 0;
+      const Key key = atOnce ? PollStep() : WaitStep(state_.speed != '0');
+      // The show stands still while the user cannot see it; a printout or
+      // an export goes on.
+      const bool held = state_.screen && !ScreenVisible();
+      if (!held) ++state_.ticksWaited;
       const ViewerStep step = ViewerKey(state_, key);
       switch (Perform(step, outcome)) {
         case Next::Stay: break;
         case Next::Change: state_.ticksWaited = 0; return true;
         case Next::Leave: return false;
       }
+      if (held) continue;
       if (state_.speed == '0') state_.ticksWaited = 0;
       if (DelayTicks(state_.speed, state_.labels) <= state_.ticksWaited) {
         state_.ticksWaited = 0;
@@ -440,6 +447,13 @@ class Run {
       key = paced ? System().keyboard.ReadPaced() : System().keyboard.Read(ReadKind::Waiting);
       if (!key.none() || ReadTicks() != start) break;
     }
+    SetNumLock(false);
+    return key;
+  }
+
+  // One poll of the keyboard, with no wait for the clock.
+  static Key PollStep() {
+    const Key key = System().keyboard.Read(ReadKind::Interrupt);
     SetNumLock(false);
     return key;
   }
@@ -541,13 +555,8 @@ class Run {
   Next AddNotes(RunOutcome& outcome) {
     if (state_.labels) return Notice(kLabelNotesRefused, outcome);
     const uint32_t record = RecordAt(state_.position);
-    const int menuBefore = currentMenu;
-    EditRecordNotes(record);
-    if (currentMenu != menuBefore) {
-      const int menu = currentMenu;
-      currentMenu = menuBefore;
-      return Leave(outcome, menu);
-    }
+    const int left = EditRecordNotes(record);
+    if (left != 0) return Leave(outcome, left);
     // The notes as they are now in the note files: a first note stored
     // before Escape left the second is shown as well.
     const RecordNotes notes = formatSources.recordNotes(record);
@@ -586,14 +595,10 @@ class Run {
     for (;;) {
       std::vector<std::string> lines = {kJumpQuestion};
       int escaped = 0;
-      const int menuBefore = currentMenu;
-      const std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, kJumpEntry, 0, 0);
+      int leftFor = 0;
+      const std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, kJumpEntry, 0, 0, &leftFor);
       if (escaped == -1) return Next::Stay;
-      if (currentMenu != menuBefore) {
-        const int menu = currentMenu;
-        currentMenu = menuBefore;
-        return Leave(outcome, menu);
-      }
+      if (leftFor != 0) return Leave(outcome, leftFor);
       const long n = AnswerRecordNumber(answer);
       if (n >= 1 && n <= state_.count) {
         state_.position = static_cast<int>(n) - 2;

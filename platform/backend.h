@@ -55,6 +55,9 @@ class Backend {
   // Throws away keys the user has already typed that have not yet reached
   // the type-ahead buffer (emptying the buffer empties them too).
   virtual void DiscardTyped() {}
+  // Whether the page can be seen now (a terminal too small for it shows a
+  // message in its place).
+  virtual bool PageVisible() const { return true; }
   virtual void Finish(bool onErrorScreen) = 0;
 };
 

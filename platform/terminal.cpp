@@ -283,6 +283,8 @@ class TerminalBackend final : public Backend {
 
   uint32_t Ticks() override { return TicksAt(Clock::now()); }
 
+  bool PageVisible() const override { return !tooSmall_; }
+
   bool HasColours() const override { return colours_; }
 
   void Beep() override {

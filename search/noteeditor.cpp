@@ -27,13 +27,10 @@ struct NoteAnswer {
 
 NoteAnswer AskNote(const std::vector<std::string>& lines, int row, int width) {
   NoteAnswer answer;
-  int menuBefore = currentMenu;
   int escaped = 0;
   menuRun.keepCase = 1;
-  answer.text = TrimmedRight(AskText(MENU_DIALOG, lines, row, 0, width, escaped, 1, 0));
+  answer.text = TrimmedRight(AskText(MENU_DIALOG, lines, row, 0, width, escaped, 1, 0, &answer.key));
   answer.escaped = escaped == -1;
-  if (!answer.escaped && currentMenu != menuBefore) answer.key = currentMenu;
-  currentMenu = menuBefore;
   return answer;
 }
 
@@ -82,7 +79,7 @@ int AskAndStoreNotes(uint32_t record, bool& escapedOut) {
 
 }  // namespace
 
-void EditRecordNotes(uint32_t record) {
+int EditRecordNotes(uint32_t record) {
   PushScreen();
   bool escapedOut = false;
   int key = 0;
@@ -94,8 +91,8 @@ void EditRecordNotes(uint32_t record) {
     throw;
   }
   PopScreen();
-  if (key != 0) currentMenu = key;
-  else if (!escapedOut) ReadCurrentNotes(record);
+  if (key == 0 && !escapedOut) ReadCurrentNotes(record);
+  return key;
 }
 
 }  // namespace seeker

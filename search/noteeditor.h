@@ -8,7 +8,8 @@ namespace seeker {
 
 // Edits the notes of record r. Escape on the second note goes back to the
 // first, Escape on the first or a function key at either ends the editor;
-// unless Escape ended it, the record's notes are read again for the display.
-void EditRecordNotes(uint32_t record);
+// unless Escape or a function key ended it, the record's notes are read again
+// for the display. Returns the menu of the function key that ended it, or 0.
+int EditRecordNotes(uint32_t record);
 
 }  // namespace seeker

@@ -134,7 +134,7 @@ void ShowOutcome(std::string_view subject, std::string_view result) {
 // ---- Text entry ----
 
 std::string AskText(int slot, const std::vector<std::string>& lines, int fieldRow, int fieldCol, int width,
-                    int& escaped, int frameShown, int windowShown) {
+                    int& escaped, int frameShown, int windowShown, int* leftFor) {
   SetMenuItems(lines);
   MenuState& s = menuStates[static_cast<size_t>(slot)];
   s.itemCount = s.visibleRows = static_cast<int>(lines.size());
@@ -159,7 +159,11 @@ std::string AskText(int slot, const std::vector<std::string>& lines, int fieldRo
   menuRun.keepCase = 0;
   menuRun.initialText.clear();
   escaped = ask.escaped;
-  if (ask.menu != slot) currentMenu = ask.menu;
+  if (leftFor != nullptr) {
+    *leftFor = ask.menu != slot && ask.escaped != -1 ? ask.menu : 0;
+  } else if (ask.menu != slot) {
+    currentMenu = ask.menu;
+  }
   windowTitle.clear();
   return ask.enteredText;
 }
@@ -207,12 +211,12 @@ ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
 }
 
 std::string AskTextBox(std::vector<std::string>& lines, int& escaped, int slot, int width, int rowOffset,
-                       int colOffset) {
+                       int colOffset, int* leftFor) {
   PushScreen();
   lines.emplace_back(static_cast<size_t>(std::max(width, 0)), ' ');
   PlaceDialog(slot, lines, rowOffset, colOffset);
   menuRun.digitsOnly = 0;
-  std::string text = AskText(slot, lines, static_cast<int>(lines.size()), 0, width, escaped, 1, 0);
+  std::string text = AskText(slot, lines, static_cast<int>(lines.size()), 0, width, escaped, 1, 0, leftFor);
   PopScreen();
   return text;
 }
@@ -314,6 +318,8 @@ Key ReadKey() { return System().keyboard.Read(ReadKind::Interrupt); }
 void FlushKeyboard() { System().keyboard.Flush(); }
 
 uint32_t ReadTicks() { return System().backend ? System().backend->Ticks() : 0; }
+
+bool ScreenVisible() { return !System().backend || System().backend->PageVisible(); }
 
 // ---- Lock keys ----
 

@@ -83,17 +83,19 @@ struct TextField {
 // and menuRun.initialText first; all three are reset when the dialog returns.
 // Returns the entered text; `escaped` is -1 after Escape. When the user
 // leaves with a function key, currentMenu becomes that key's menu (callers
-// compare it with their own).
+// compare it with their own); given `leftFor`, it gets that menu instead (0
+// when no function key left the field) and currentMenu stays as it was, so
+// that a key whose menu is the caller's own is told apart from Enter.
 std::string AskText(int slot, const std::vector<std::string>& lines, int fieldRow, int fieldCol, int width,
-                    int& escaped, int frameShown, int windowShown);
+                    int& escaped, int frameShown, int windowShown, int* leftFor = nullptr);
 // AskText with the standard width: 3 for a digits-only field, 21 otherwise.
 std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int fieldRow, int fieldCol,
                             int& escaped, int frameShown, int windowShown);
 // A self-contained box: saves the screen, adds a line of `width` blanks for
 // the field under the lines, asks, and restores the screen. `lines` grows by
-// that line.
+// that line. `leftFor` as for AskText.
 std::string AskTextBox(std::vector<std::string>& lines, int& escaped, int slot, int width, int rowOffset,
-                       int colOffset);
+                       int colOffset, int* leftFor = nullptr);
 // A list of items in the dialog slot, placed like a dialog `rowOffset` rows
 // below the centre, over the screen (saved and restored), with the highlight
 // on the first item and no title; over the display (menuRun.viewerFrame)
@@ -139,6 +141,9 @@ Key ReadKey();
 void FlushKeyboard();
 // The tick counter, about 18.2 a second.
 uint32_t ReadTicks();
+// Whether the user can see the screen now (not while the terminal is too
+// small for it).
+bool ScreenVisible();
 
 // ---- Lock keys (top four bits of the keyboard flag byte) ----
 constexpr uint8_t kInsertBit = 0x80, kCapsLockBit = 0x40, kNumLockBit = 0x20, kScrollLockBit = 0x10;
