@@ -169,8 +169,18 @@ std::string CodeText(int code, Formatting& work) {
   switch (code) {
     case 101:
     case 102: {
-      const std::string& note = work.Notes().text[static_cast<size_t>(code - 100)];
-      if (!note.empty()) (code == 101 ? work.out.note1 : work.out.note2) = true;
+      const int k = code - 100;
+      std::string note = work.Notes().text[static_cast<size_t>(k)];
+      if (!note.empty()) {
+        (k == 1 ? work.out.note1 : work.out.note2) = true;
+        // Laid out, a note is its whole record, blanks up to the record
+        // length included, so that a text joined after it keeps its column;
+        // the exports take the text alone.
+        if (mode == FormatMode::Layout) {
+          const size_t length = static_cast<size_t>(RecordLengthOf(dictionary.firstNoteFile + k - 1));
+          if (note.size() < length) note.resize(length, ' ');
+        }
+      }
       return note;
     }
     case 110:
@@ -360,9 +370,12 @@ int LayOut(const std::vector<std::string>& items, int count, int format, int wid
     if (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == '-')) text.remove_suffix(1);
     bool full = false;
     while (text.size() > w) {
+      // The blanks of the line's indent are no place to break; every blank
+      // after its first other character is.
+      const size_t lead = text.find_first_not_of(' ');
       size_t at = 0;
       for (size_t k = w; k >= 4; --k)
-        if (text[k] == ' ' && text[k - 1] != ' ') {
+        if (text[k] == ' ' && k > lead) {
           at = k;
           break;
         }

@@ -444,6 +444,153 @@ TEST_F(FormatTest, FormatBufferLimitEndsTheRecordAtLine199) {
   EXPECT_EQ(lines[199], full);  // cut to the width; the note after it is dropped
 }
 
+// ---- Line breaks, line endings and the label rules at their limits ----
+
+// A card whose item 8 is the county: the telephone line padded to column 38
+// and a ten-letter county beside it is longer than the card's 47 columns, so
+// it breaks at the last blank in reach after the line's first character.
+struct CountyCase {
+  const char* name;
+  int label;  // the county's label number
+  std::string county;
+  Lines phoneLines;
+};
+
+class FormatCountyCardTest : public FormatTest, public ::testing::WithParamInterface<CountyCase> {};
+
+TEST_P(FormatCountyCardTest, BreaksTheTelephoneLineBeforeTheCounty) {
+  const CountyCase& c = GetParam();
+  SetTemplate(kTargetMarketCard, {{120, 0}, {121, 0}, {3, 16}, {2, 17}, {4, 17}, {6, 0}, {8, 18}, {7, c.label},
+                                  {12, 22}, {11, 23}, {15, 24}, {16, 17}, {17, 17}, {18, 17}, {19, 17},
+                                  {20, 17}, {125, 25}, {101, 27}, {102, 28}});
+  currentRecord = RecordOf(With({{7, c.county}}));
+  LineBuffer b = Buffer(kCardLineWidth);
+  FormattedRecord r = FormatRecord({3, kTargetMarketCard, FormatMode::Layout}, FormatSettings{}, b);
+  Lines want = {"ACME BOLT COMPANY", "ADDR:   100 MAIN ST", "        CLEVELAND, OH  44101"};
+  want = Then(want, c.phoneLines);
+  want = Then(want, {"EMPL: 45                      SALES $000: 5000", "EXECS:  SMITH JOHN, CHIEF EXECUTIVE",
+                     "SIC:    3452 BOLTS, NUTS, SCREWS, RIVETS AND", "WASHERS"});
+  EXPECT_EQ(LinesOf(b, r.lastLine), want);
+}
+
+const std::string kPhone = "PHONE:  216-555-0100";
+const CountyCase kCountyCases[] = {
+    // "COUNTY: " from column 39: the blank after its colon is the last in reach.
+    {"Labelled", 11, "TUSCARAWAS", {kPhone + Blanks(18) + "COUNTY:", "TUSCARAWAS"}},
+    // 48 characters: the last blank of the padding ends the line, and the
+    // county alone continues it.
+    {"Unlabelled", 0, "TUSCARAWAS", {kPhone, "TUSCARAWAS"}},
+    // Behind the card's indent of eight blanks the county starts at column
+    // 47: the blank before it ends the line.
+    {"BehindTheIndent", 17, "TUSCARAWAS", {kPhone, "TUSCARAWAS"}},
+    {"ShortCountyFits", 0, "ADAMS", {kPhone + Blanks(18) + "ADAMS"}},
+};
+INSTANTIATE_TEST_SUITE_P(Format, FormatCountyCardTest, ::testing::ValuesIn(kCountyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line loses its trailing blanks and then one comma, semicolon or hyphen.
+TEST_F(FormatTest, FormatLineEndingsLoseOneMark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"BOLTS, NUTS-", "PRODUCTS: BOLTS, NUTS"},   {"BOLTS, NUTS -  ", "PRODUCTS: BOLTS, NUTS"},
+      {"BOLTS, NUTS--", "PRODUCTS: BOLTS, NUTS-"}, {"BOLTS, NUTS;", "PRODUCTS: BOLTS, NUTS"},
+      {"BOLTS, NUTS,", "PRODUCTS: BOLTS, NUTS"},   {"BOLTS, NUTS+", "PRODUCTS: BOLTS, NUTS+"},
+  };
+  SetTemplate(4, {{10, 10}});
+  for (const auto& [products, line] : cases) {
+    currentRecord = RecordOf(With({{10, products}}));
+    LineBuffer b = Buffer(kProfileLineWidth);
+    FormattedRecord r = FormatRecord({3, 4, FormatMode::Layout}, FormatSettings{}, b);
+    EXPECT_EQ(LinesOf(b, r.lastLine), Lines{line}) << products;
+  }
+}
+
+// The street line takes the second address line while the two are shorter
+// than 29 characters together; the city keeps 19 characters when its comma
+// stands after column 20.
+TEST_F(FormatTest, FormatLabelStreetAndCityAtTheirLimits) {
+  struct Case {
+    std::string second, city, streetLine, cityLine;
+  };
+  const Case cases[] = {
+      // 11 + 17 = 28: joined.
+      {"BUILDING 5 ROOM 1", "CLEVELAND", "100 MAIN ST, BUILDING 5 ROOM 1", "CLEVELAND, OH  44101"},
+      // 11 + 18 = 29: the street alone.
+      {"BUILDING 5 ROOM 12", "CLEVELAND", "100 MAIN ST", "CLEVELAND, OH  44101"},
+      // A city of 19 characters: the comma at column 20 stays.
+      {"", "CUYAHOGA FALLS EAST", "100 MAIN ST", "CUYAHOGA FALLS EAST, OH  44101"},
+      // 20 characters: the comma at column 21 moves to column 20.
+      {"", "CUYAHOGA FALLS NORTH", "100 MAIN ST", "CUYAHOGA FALLS NORT, OH  44101"},
+  };
+  for (const Case& c : cases) {
+    currentRecord = RecordOf(With({{2, c.second}, {4, c.city}}));
+    LineBuffer b = Buffer(LineWidthOf(kMailingLabel, 0));
+    FormattedRecord r = FormatRecord({3, kMailingLabel, FormatMode::Layout}, FormatSettings{}, b);
+    EXPECT_EQ(LinesOf(b, r.lastLine), (Lines{"ACME BOLT COMPANY", "ACME BOLT COMPANY", "SMITH JOHN, CHIEF EXECUTIVE",
+                                            c.streetLine, c.cityLine}))
+        << c.second << " / " << c.city;
+  }
+}
+
+// ---- A profile that joins the two notes on one line ----
+
+// Note 1 is laid out as its whole record (36 characters here), so note 2
+// starts two blanks after it; the exports take the note text alone.
+class FormatJoinedNotesTest : public FormatTest {
+ protected:
+  void SetUp() override {
+    FormatTest::SetUp();
+    dictionary.labelTexts.push_back("USER NAME: ");  // 29
+    dictionary.labelTexts.push_back("USER DATA: ");  // 30
+    dictionary.firstNoteFile = 5;
+    dictionary.recordLength = {0, 1, 1, 1, 1, 36, 40, 1, 4};
+    SetTemplate(kCompanyProfile, {{1, 0}, {121, 3}, {3, 2}, {2, 4}, {4, 4}, {6, 0}, {11, 5}, {13, 6},
+                                  {15, 7}, {16, 8}, {17, 8}, {18, 8}, {19, 8}, {20, 8}, {21, 9}, {10, 10},
+                                  {7, 11}, {8, 12}, {9, 13}, {14, 14}, {101, 29}, {102, 30}, {12, 15}, {124, 0}});
+    currentRecord = RecordOf(BaseCompany());
+  }
+  // The lines every case shares, with the personnel line and what follows it.
+  static Lines Profile(const Lines& personnel) {
+    Lines lines = {"ACME BOLT COMPANY",
+                   Pair("ADDRESS:  100 MAIN ST", "COUNTY: CUYAHOGA"),
+                   Pair("          CLEVELAND, OH  44101", "PHONE: 216-555-0100"),
+                   Pair("ANNUAL SALES ($000): 5000", "FAX: N/A"),
+                   Pair("IMPORT/EXPORT: IMPORT AND EXPORT", "ESTABLISHED: 1950")};
+    lines = Then(lines, personnel);
+    return Then(lines, {"SIC CODES: 3452 BOLTS, NUTS, SCREWS, RIVETS AND WASHERS", "PRODUCTS: BOLTS AND NUTS",
+                        "EMPLOYEES: 45"});
+  }
+};
+
+TEST_F(FormatJoinedNotesTest, NoteOneKeepsItsRecordLengthBeforeNoteTwo) {
+  const std::string personnel = "PERSONNEL: SMITH JOHN, CHIEF EXECUTIVE";
+  SetNotes("Ruiz, Buyer", "Samples sent");
+  LineBuffer b = Buffer(kProfileLineWidth);
+  FormattedRecord r = FormatRecord({3, kCompanyProfile, FormatMode::Layout}, FormatSettings{}, b);
+  // 53 + "USER NAME: " + 36 + 2 blanks + "USER DATA: Samples sent": the line
+  // breaks at column 77, inside note 1's blanks; the rest follows label
+  // text 1 (11 blanks) with the 25 blanks left before "USER DATA:".
+  EXPECT_EQ(LinesOf(b, r.lastLine),
+            Profile({Pair(personnel, "USER NAME: Ruiz, Buyer"), Blanks(36) + "USER DATA: Samples sent"}));
+  EXPECT_TRUE(r.note1 && r.note2);
+  EXPECT_EQ(r.notes.text[1], "Ruiz, Buyer");
+
+  // Note 1 alone: its blanks end the line and are removed there.
+  SetNotes("Ruiz, Buyer", "");
+  b = Buffer(kProfileLineWidth);
+  r = FormatRecord({3, kCompanyProfile, FormatMode::Layout}, FormatSettings{}, b);
+  EXPECT_EQ(LinesOf(b, r.lastLine), Profile({Pair(personnel, "USER NAME: Ruiz, Buyer")}));
+
+  // Both export modes take the texts without the blanks.
+  SetNotes("Ruiz, Buyer", "Samples sent");
+  const std::vector<int> codes = {101, 102};
+  for (FormatMode mode : {FormatMode::CommaDelimited, FormatMode::FixedField}) {
+    LineBuffer none;
+    r = FormatRecord({3, kCompanyProfile, mode, 0, &codes}, FormatSettings{}, none);
+    EXPECT_EQ(r.items[1], "Ruiz, Buyer");
+    EXPECT_EQ(r.items[2], "Samples sent");
+  }
+}
+
 // ---- Labels side by side ----
 
 TEST_F(FormatTest, FormatLabelsSideBySideFillTheirColumns) {
@@ -624,7 +771,10 @@ TEST(FormatSample, EveryRecordFitsItsLinesAndKeepsItsWords) {
   reused.fill('~');
   FormatSettings options;
   const std::string rightLabels[] = {"COUNTY: ", "PHONE: ", "FAX: ", "ESTABLISHED: ", "EMPLOYEES: "};
-  long checked = 0;
+  ASSERT_GT(RecordCount(), 0);
+  // Items longer than their line, by format: the sample must hold some for
+  // the check of broken items to mean anything.
+  std::map<int, long> broken;
   for (int format : {kMailingLabel, kTargetMarketCard, kCompanyProfile}) {
     const int w = LineWidthOf(format, 0);
     for (uint32_t r = 1; r <= static_cast<uint32_t>(RecordCount()); ++r) {
@@ -651,6 +801,7 @@ TEST(FormatSample, EveryRecordFitsItsLinesAndKeepsItsWords) {
         std::string item = one.items[static_cast<size_t>(i)];
         item.erase(item.find_last_not_of(' ') + 1);
         if (!item.empty() && (item.back() == ',' || item.back() == ';' || item.back() == '-')) item.pop_back();
+        if (item.size() > static_cast<size_t>(w)) ++broken[format];
         item = Normalized(item);
         if (format == kMailingLabel && i == 1) continue;  // the heading line
         ASSERT_NE(joined.find(item), std::string::npos) << "record " << r << " item " << i << ": " << item;
@@ -683,10 +834,10 @@ TEST(FormatSample, EveryRecordFitsItsLinesAndKeepsItsWords) {
         if (!paired) whole.push_back(field(10));
       }
       for (const auto& text : whole) ASSERT_TRUE(WordsWhole(text, joined)) << "record " << r << ": " << text;
-      ++checked;
     }
   }
-  EXPECT_EQ(checked, 3 * RecordCount());
+  EXPECT_GT(broken[kTargetMarketCard], 0);
+  EXPECT_GT(broken[kCompanyProfile], 0);
   CloseAllFiles();
 }
 
