@@ -103,6 +103,9 @@ void CheckAndOpenFiles() {
     missingFileName = DatabaseFileName(i);
     ProveOpens(missingFileName);
   }
+  // The record files must reach the end of the last record: a file cut
+  // short would otherwise be found only at the first record past the cut.
+  CheckRecordFiles();
   // 9. The operating system must grant enough file handles.
   currentLocation = kLocFileHandles;
   if (OpenFileLimit() < kHandlesNeeded) Raise(kErrAccess);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint64_t kLookBehind = 2000;  // a new window starts this far before its record
 
-[[noreturn]] void RecordFilesShort() { RaiseAt(kErrInputPastEnd, kLocReadRecord); }
+// Record files that hold less than their positions promise are a damaged
+// database, which never ends the program while it runs.
+[[noreturn]] void RecordFilesShort() { RaiseAt(kErrShortDatabaseFile, kLocReadRecord); }
 
 // A stored position as a whole number from 1, or 0 when it is none.
 uint64_t PositionValue(const uint8_t* p) {
@@ -94,6 +96,20 @@ std::string RecordStore::Read(uint32_t record) {
   lastOffset_ = static_cast<size_t>(offset);
   // 6. The record's bytes.
   return std::string(reinterpret_cast<const char*>(window + offset), static_cast<size_t>(length));
+}
+
+void CheckRecordFiles() {
+  const uint64_t records = static_cast<uint64_t>(std::max(dictionary.recordCount, 0L));
+  // Position N + 1, the end of the last record, is the position file's last value.
+  uint8_t last[4];
+  if (ReadBlock(databaseLocation + dictionary.positionFileName, 4 * records, last, 4) < 4)
+    RaiseAt(kErrShortDatabaseFile, kLocRecordSizes);
+  const uint64_t end = PositionValue(last);
+  if (end == 0) RaiseAt(kErrShortDatabaseFile, kLocRecordSizes);
+  // The last record's last byte, at position end - 1, is byte end - 2 from 0.
+  uint8_t byte;
+  if (end > 1 && ReadBlock(databaseLocation + dictionary.textFileName, end - 2, &byte, 1) < 1)
+    RaiseAt(kErrShortDatabaseFile, kLocRecordSizes);
 }
 
 RecordStore& Records() {

@@ -24,8 +24,8 @@ class RecordStore {
   // Points the position block (S + 4 bytes) and the window (W bytes) at
   // buffers in the layout area.
   void Attach(uint8_t* positionBlock, uint8_t* window);
-  // The text of record r (1 to N). Raises 62 at location 310 when the files
-  // hold less than the record needs.
+  // The text of record r (1 to N). Raises 111 at location 310 when the files
+  // hold less than the record needs or its positions are none.
   std::string Read(uint32_t record);
   const RecordReadCounts& counts() const { return counts_; }
   long heldBlock() const { return heldBlock_; }
@@ -55,6 +55,10 @@ void ResetRecordStore();
 
 // The text of record r.
 std::string ReadRecord(uint32_t record);
+// The loading's cheap check of the record files: the position file holds
+// position N + 1 and the text file reaches the byte before it. Raises 111
+// at location 58 when either falls short.
+void CheckRecordFiles();
 // Field n of a record text: from after the first byte 126 + n (the start when
 // absent) to before the first byte 127 + n (the end of the record when
 // absent).

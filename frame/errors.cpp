@@ -186,10 +186,14 @@ ErrorOutcome MainDecision(int error, int location) {
   // 8. The dictionary's hints, or the error report. A user's file or a
   // search's database file never ends the program: without a hint of the
   // dictionary the program's own serves.
+  // A database file found short while loading stays so however often the
+  // loading starts again: its disk error screen ends the program, as the
+  // damaged dictionary's screen does.
+  const bool damagedAtLoading = error == kErrShortDatabaseFile && location < kLocMainLoop;
   hintShown = FindHint(error, altError);
   if (hintShown > 0) {
     ShowDiskError(hintShown, error, location, true);
-  } else if (NeverEndsAt(location)) {
+  } else if (NeverEndsAt(location) || damagedAtLoading) {
     ShowDiskError(BuiltInHint(error), error, location, true);
   } else {
     ClearScreen();
@@ -197,6 +201,7 @@ ErrorOutcome MainDecision(int error, int location) {
     ShowManualLine();
     EndAfterScreen();
   }
+  if (damagedAtLoading) EndAfterScreen();
   CloseExportFile();
   if (location < kLocMainLoop) {
     CloseAllFiles();
@@ -348,6 +353,7 @@ void ShowDiskError(const std::string& text, int error, int location, bool withNu
 
 bool NeverEndsAt(int location) {
   switch (location) {
+    case kLocReadRecord:
     case kLocPostings:
     case kLocRangeFiles:
     case kLocSaveSetList:

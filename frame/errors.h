@@ -86,7 +86,7 @@ void ShowDiskError(const std::string& text, int error, int location, bool withNu
 
 // The places where a failure never ends the program: saving or loading a set
 // list, writing an export file or a user note, and reading the database files
-// of a search or a sort. When the dictionary's hint table has no entry for
+// of a search, a sort or a record's text. When the dictionary's hint table has no entry for
 // the error, the disk error screen shows BuiltInHint instead, and the
 // program goes on at the field menu.
 bool NeverEndsAt(int location);

@@ -288,7 +288,18 @@ class Run {
     FlushKeyboard();
     state_.position = run_.startOffset;
     if (Printing()) StartPrinting(print_, run_.profileMode, run_.exportFile ? &run_.exportFile->out() : nullptr);
-    RunOutcome outcome = ExportsLines() ? ExportLines() : Records();
+    RunOutcome outcome;
+    try {
+      outcome = ExportsLines() ? ExportLines() : Records();
+    } catch (const Failure&) {
+      // A record that cannot be read leaves the run for the error handler:
+      // the printout begun ends here, so its command gets the end of its input.
+      if (printStarted_ && print_.printer) print_.printer->CancelJob();
+      if (printerAvailable) SetPrinterLineWidth(kPrinterLineWidth);
+      printAborted = false;
+      helpTopic = keptTopic;
+      throw;
+    }
     Finish(outcome);
     helpTopic = keptTopic;
     // Leaving: the screen is cleared for the screen the loop goes on with.

@@ -33,8 +33,8 @@ enum ErrorNumber : int {
   kErrPopRegionEmpty = 101,      // a screen region restored with the save stack empty
   kErrScreenStackFull = 103,     // a sixth screen saved
   kErrDamagedIndex = 110,        // a term index whose files contradict each other
-  kErrShortDatabaseFile = 111,   // a postings, range or key file shorter than its layout
-                                 // requires: a damaged database
+  kErrShortDatabaseFile = 111,   // a record, postings, range or key file shorter than its
+                                 // layout requires: a damaged database
   kErrDictionaryMark = 149,      // dictionary item 1 does not start with "BIGR&C"
   kErrEntryCacheSize = 150,      // dictionary item 23 not a multiple of 3
   kErrDirectorySize = 151,       // a term block directory longer than the first
@@ -68,6 +68,7 @@ enum LocationCode : int {
   kLocLastItems = 55,        // dictionary items 39 and 40
   kLocSizeItems = 56,        // checking the sizes kept as 16-bit words
   kLocSetNameFile = 57,      // opening the set name file
+  kLocRecordSizes = 58,      // the record files against their last record position
   kLocLayout = 100,          // dividing the layout area at start-up
   kLocMainLoop = 200,        // a screen of the main loop whose step names no place of
                              // its own: every failure after start-up lies at 200 or above

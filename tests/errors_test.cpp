@@ -200,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltInHintCase{"MissingOnLoad", 53, kLocLoadSetList, "File not found - check the name, drive and directory"},
         BuiltInHintCase{"AccessOnExport", 75, kLocExport, "Access denied - the file or directory may be read-only"},
         BuiltInHintCase{"NameOfANote", 64, kLocWriteNote, "Bad file name - use letters, digits and one dot"},
+        BuiltInHintCase{"ShortRecordFile", kErrShortDatabaseFile, kLocReadRecord,
+                        "Damaged database file - copy the database files again"},
         BuiltInHintCase{"ShortPostings", kErrShortDatabaseFile, kLocPostings,
                         "Damaged database file - copy the database files again"},
         BuiltInHintCase{"ShortRangeFile", kErrShortDatabaseFile, kLocRangeFiles,
@@ -208,6 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "Damaged database file - copy the database files again"},
         BuiltInHintCase{"NoWordsForIt", 57, kLocExport, "Disk problem - check the drive, the name and the free space"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Found while loading, a short database file shows the same screen and ends
+// the program after Enter: loading again would only find it once more.
+TEST_F(ErrorsTest, AShortDatabaseFileWhileLoadingShowsTheDiskScreenAndEnds) {
+  auto keys = Keys({Key::Character('x'), Key::Character(kEnter), Key::Character(kEnter)});
+  ProgramEnd end = testing::ExpectEnd([&] { HandleMainError(kErrShortDatabaseFile, kLocRecordSizes); });
+  EXPECT_EQ(end.status, 1);
+  EXPECT_TRUE(end.onErrorScreen);
+  EXPECT_EQ(keys->keys.size(), 1u);  // one Enter, no loading again
+  EXPECT_EQ(testing::RowAt(4, 30, 27), "DISK RELATED ERROR! 111  58");
+  EXPECT_EQ(testing::Row(10), std::string(9, ' ') + "Damaged database file - copy the database files again");
+}
 
 TEST_F(ErrorsTest, TheDictionarysHintGoesBeforeTheBuiltInOne) {
   auto keys = Keys({Key::Character(kEnter)});

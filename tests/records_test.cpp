@@ -138,14 +138,14 @@ struct ShortCase {
 };
 void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 class ShortRecordFilesTest : public RecordFilesTest, public ::testing::WithParamInterface<ShortCase> {};
-TEST_P(ShortRecordFilesTest, EndInError62) {
+TEST_P(ShortRecordFilesTest, AreADamagedDatabase) {
   Build(std::vector<long>(10, 100));
   GetParam().damage(dir.path);
   try {
     ReadRecord(GetParam().record);
     FAIL() << "read a record the files do not hold";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.error, 62);
+    EXPECT_EQ(f.error, kErrShortDatabaseFile);
     EXPECT_EQ(f.location, kLocReadRecord);
   }
 }

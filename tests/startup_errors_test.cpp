@@ -127,21 +127,21 @@ class LoadedDatabaseTest : public ::testing::Test {
   std::shared_ptr<testing::KeyQueue> keys;
 };
 
-TEST_F(LoadedDatabaseTest, ATruncatedRecordTextFileEndsInTheErrorReportOnceARecordIsRead) {
+TEST_F(LoadedDatabaseTest, ATruncatedRecordTextFileIsADamagedDatabaseOnceARecordIsRead) {
   Load();
   EXPECT_EQ(FieldText(ReadRecord(2), 1), "BOLT");
   fs::resize_file(dir.path / "RECTXT.DAT", 12);
   ResetRecordStore();
+  keys->keys.push_back(Key::Character(kEnter));
   try {
     ReadRecord(2);
     FAIL() << "a short record text file was read";
   } catch (const Failure& f) {
-    EXPECT_EQ(f.error, 62);
-    ProgramEnd end = testing::ExpectEnd([&] { HandleMainError(f); });
-    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(f.error, kErrShortDatabaseFile);
+    EXPECT_EQ(HandleMainError(f), ErrorOutcome::MainLoop);
   }
-  EXPECT_EQ(testing::Row(1), "ERROR # 62  AT LINE  310");
-  EXPECT_EQ(testing::Row(2), testing::kManual);
+  EXPECT_EQ(testing::RowAt(4, 30, 28), "DISK RELATED ERROR! 111  310");
+  EXPECT_EQ(currentMenu, MENU_FIELD);
 }
 
 TEST_F(LoadedDatabaseTest, ATruncatedTermEntryFileEndsInTheErrorReportOnceAnEntryIsRead) {
