@@ -112,7 +112,10 @@ size_t ContactSplit(std::string_view text, bool executive) {
 
 void AppendCommaField(std::string& line, int code, std::string_view text, size_t width, bool contactExecutive) {
   if (IsNumberCode(code)) {
-    line.append(text.empty() ? std::string_view("0") : text);
+    // A number stands bare; a damaged record's text that would split the
+    // line's columns is quoted like any other text.
+    if (text.find_first_of("\",\r\n") != std::string_view::npos) AppendQuoted(line, text);
+    else line.append(text.empty() ? std::string_view("0") : text);
     return;
   }
   if (code == kCompanyName) {

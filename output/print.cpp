@@ -300,6 +300,9 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
   int printed = 0;
   for (int line = labels ? 1 : 0; line <= lastLine; ++line, ++printed) {
     std::string row = buffer.Row(line);
+    // A control character of a damaged record (a line end, a form feed)
+    // would break the printer's lines and pages: it prints as a blank.
+    std::replace_if(row.begin(), row.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
     if (labels && buffer.across > 1) {
       const size_t end = row.find_last_not_of(' ');
       row.resize(end == std::string::npos ? 1 : end + 1);

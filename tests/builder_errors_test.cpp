@@ -93,7 +93,7 @@ TEST_F(BuilderErrors, BadRowsNameTheirLineAndColumn) {
       {"YEAR", "19845", "line 3, column YEAR: \"19845\" has more than 4 digits"},
       {"EMPLOYEES", "many", "line 3, column EMPLOYEES: \"many\" is not a whole number"},
       {"EMPLOYEES_ESTIMATED", "PERHAPS", "line 3, column EMPLOYEES_ESTIMATED: \"PERHAPS\" is not Y or N"},
-      {"COMPANY", "CAF\xC3\x89 ROASTERS", "line 3, column COMPANY: the character \xC3\x89 (code 144) marks fields in a record"},
+      {"COMPANY", "HOUSE \xE2\x8C\x82 WORKS", "line 3, column COMPANY: the character \xE2\x8C\x82 (code 127) marks fields in a record"},
       {"COMPANY", "EURO \xE2\x82\xAC WORKS", "line 3, column COMPANY: a character that code page 437 cannot hold"},
       {"STREET", "12 MAIN\tST", "line 3, column STREET: a control character (code 9)"},
       {"PRODUCTS", std::string(33000, 'X'), "line 3: the record is"},

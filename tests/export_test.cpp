@@ -285,6 +285,25 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ContactWithTheCommaFirstFixed", kExportFixedField, 4, {10}, ",SMITH" + B(44)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A number stands bare in the comma-delimited form; the text of a damaged
+// record that would split the line (a comma, a quote, a line end) is quoted.
+TEST_F(ExportTest, ANumberThatWouldSplitTheLineIsQuoted) {
+  struct Case {
+    std::string employees, sales, line;
+  } cases[] = {
+      {"000045", "5000", "45,5000"},
+      {"000045", "12,5", "45,\"12,5\""},
+      {"000045", "1\"2", "45,\"1\"\"2\""},
+      {"00\r\n7", "", "\"\r\n7\",0"},
+  };
+  static std::string record;
+  formatSources.recordText = [](uint32_t) { return record; };
+  for (const Case& c : cases) {
+    record = RecordOf({{1, "ACME"}, {11, c.sales}, {12, c.employees}});
+    EXPECT_EQ(Line(kExportCommaDelimited, 1, {2, 4}), c.line) << c.sales;
+  }
+}
+
 TEST_F(ExportTest, AContactOfTheAlternativeTitleIsNotSplit) {
   options.priority = {7, 1, 0, 0, 0, 0, 0, 0};
   options.alternativeTitle = "BUYER, STEEL";

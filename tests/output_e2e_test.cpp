@@ -378,7 +378,7 @@ TEST_F(OutputScreens, TargetMarketCard) {
                                    "<Esc>" + DisplaySet(1) + Item(2) + "<Dump card>");
   ExpectRecord(run.screen("card"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 10", "ACME FORGE CO",
                {"PRESS DIV", "ADDR:   P O BOX 12", "        AMLIN, OH  43002", Pad("PHONE:  614 555-0100", 38) + "EST: 1950",
-                Pad("EMPL: 45", 30) + "SALES $000: 1200", "EXECS:  JO SMITH, PLANT MANAGER",
+                Pad("EMPL: 45", 30) + "SALES $K: 1200", "EXECS:  JO SMITH, PLANT MANAGER",
                 "        AL BAKER, SALES MANAGER", "SIC:    3462 IRON AND STEEL FORGINGS", "NAME:   Call Tuesday",
                 "DATA:   Samples sent"});
 }

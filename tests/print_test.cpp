@@ -257,6 +257,18 @@ TEST_F(PrintTest, ProfilesEndWithAFormFeedOnePerPageAndTheNoticeConsecutively) {
   }
 }
 
+// A damaged record's control characters never reach the printer as line
+// ends or form feeds: each prints as a blank, so lines and pages stay whole.
+TEST_F(PrintTest, AControlCharacterOfARecordPrintsAsABlank) {
+  const std::string header = " RECORD #3 OF 120 ";
+  PrintRun run = Start(kCompanyProfile, 1);
+  run.firstPage = false;
+  LineBuffer b = Buffer(76, 1, {{"ACME\r\nSTEEL\fCO", std::string("12\0MAIN\tST", 11)}});
+  ASSERT_FALSE(Print(run, b, 1, false, header).aborted);
+  EXPECT_EQ(TakePrinted(), L(header + Rep('.', 61)) + L(Pad("ACME  STEEL CO", 76)) + L(Pad("12 MAIN ST", 76)) +
+                               L(kNoticeTail) + Empty(2));
+}
+
 TEST_F(PrintTest, TitleBlocksOfTheCardAndTheProfiles) {
   // "TEST PRINTOUT" is 13 characters, "SET # 5- 120 RECORDS" 20, "STEEL WIRE" 10.
   const std::string card = L(Rep('*', 45)) + Empty(3) + L(Rep('*', 45)) +

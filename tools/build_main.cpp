@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     }
     BuildSummary summary = BuildDatabaseFromCsv(schema, csv, source, out);
     std::cout << "seeker-build: " << summary.records << " records, " << summary.terms << " index terms written to " << out << "\n";
+    if (summary.transliterated > 0)
+      std::cout << "seeker-build: " << summary.transliterated
+                << (summary.transliterated == 1 ? " accented letter" : " accented letters")
+                << " written as plain letters (their codes mark fields in a record)\n";
+    for (const std::string& warning : summary.warnings) std::cout << "seeker-build: warning: " << warning << "\n";
     return 0;
   } catch (const BuildError& e) {
     std::cerr << "seeker-build: " << e.what() << "\n";

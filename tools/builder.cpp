@@ -39,6 +39,14 @@ bool AllDigits(const std::string& s) {
 
 std::string Quoted(const std::string& s) { return "\"" + Cp437ToUtf8(s) + "\""; }
 
+// The plain letters of an accented letter of code page 437 from code 128
+// (Ç) to 154 (Ü), null for any other code.
+const char* PlainLetters(unsigned char code) {
+  static constexpr const char* kPlain[] = {"C", "u", "e", "a", "a", "a", "a", "c", "e",  "e", "e", "i", "i", "i",
+                                           "A", "A", "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U"};
+  return code >= 128 && code < 128 + std::size(kPlain) ? kPlain[code - 128] : nullptr;
+}
+
 // The files of the file list, by role, with their numbers.
 struct FileList {
   std::vector<std::string> names;  // file i at index i - 1
@@ -107,6 +115,7 @@ struct Built {
   size_t fieldCount = 0;
   std::vector<int> row;          // CSV row index of each record
   std::vector<int> lines;        // CSV line of each row
+  long transliterated = 0;       // accented letters written as plain letters
   std::vector<std::vector<std::string>> lists;   // per search field: value texts
   std::vector<std::vector<std::vector<uint16_t>>> postings;  // per search field, per item
   std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
@@ -271,13 +280,24 @@ void Builder::ConvertRow(const CsvRow& row) {
     size_t bad = 0;
     auto cp = Utf8ToCp437(cell, &bad);
     if (!cp) Fail(r, columns_[c], "a character that code page 437 cannot hold (byte " + std::to_string(bad + 1) + ")");
+    std::string plain;
+    plain.reserve(cp->size());
     for (unsigned char ch : *cp) {
       if (ch < 32) Fail(r, columns_[c], "a control character (code " + std::to_string(ch) + ")");
-      if (ch >= firstMarker && ch <= lastMarker)
-        Fail(r, columns_[c], "the character " + Cp437ToUtf8(std::string(1, static_cast<char>(ch))) +
-                                 " (code " + std::to_string(ch) + ") marks fields in a record");
+      if (ch >= firstMarker && ch <= lastMarker) {
+        // The codes that mark fields cannot stand in a record: an accented
+        // letter among them is written as its plain letter.
+        const char* letters = PlainLetters(ch);
+        if (letters == nullptr)
+          Fail(r, columns_[c], "the character " + Cp437ToUtf8(std::string(1, static_cast<char>(ch))) +
+                                   " (code " + std::to_string(ch) + ") marks fields in a record");
+        plain += letters;
+        ++b_.transliterated;
+        continue;
+      }
+      plain += static_cast<char>(ch);
     }
-    text_[c] = Trim(*cp);
+    text_[c] = Trim(plain);
   }
 }
 
@@ -1138,6 +1158,68 @@ void ReplaceDirectory(const fs::path& outDir, Fill fill) {
 }
 
 // The files of the built records into `outDir`.
+// The text a laid-out item shows of record field `code` of CSV row r, label
+// text aside: coded values as their value texts, the employee count without
+// its leading zeros, "N/A" for a missing value that the reader expects.
+std::string ShownValue(const Schema& s, const Built& b, size_t r, int code) {
+  const RecordField& f = s.recordFields[static_cast<size_t>(code - 1)];
+  const std::string stored(b.RowField(r, static_cast<size_t>(code - 1)));
+  auto valueText = [&](long n) {
+    const auto& list = b.lists[static_cast<size_t>(f.valueField - 1)];
+    if (n < 1 || n > static_cast<long>(list.size())) return std::string();
+    std::string text = list[static_cast<size_t>(n - 1)];
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  std::string text = stored;
+  if (f.format == "valueNumber" && !stored.empty()) {
+    text = valueText(std::stol(stored));
+  } else if (f.format == "valueNumbers") {
+    text.clear();
+    const size_t w = static_cast<size_t>(std::max(1, s.codeWidth));
+    for (size_t p = 0; p + w <= stored.size(); p += w) {
+      if (p > 0) text += '|';
+      text += valueText(std::stol(stored.substr(p, w)));
+    }
+  } else if (f.format == "sizeClass") {
+    text = stored.size() < 2 ? std::string() : valueText(stored.back() - '0') + (stored[0] == 'E' ? "  E" : "");
+  }
+  if (code == 12) text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
+  const bool expected = code == 5 || code == 7 || code == 8 || code == 9 || code == 11 || code == 12 || code == 13;
+  if (text.empty() && expected) text = "N/A";
+  return text;
+}
+
+// The card's items that its rules cut to a width (item 7 to 37 characters,
+// item 9 to 30, item 10 to 17): a warning for each whose label text and
+// widest value in the data do not fit, with the number of records cut.
+std::vector<std::string> CardWarnings(const Schema& s, const Built& b) {
+  static constexpr std::pair<size_t, size_t> kCutItems[] = {{7, 37}, {9, 30}, {10, 17}};
+  const std::vector<TemplateItem>& card = s.templates[1];
+  std::vector<std::string> warnings;
+  for (auto [item, width] : kCutItems) {
+    if (item > card.size()) continue;
+    const TemplateItem& t = card[item - 1];
+    if (t.code < 1 || t.code > static_cast<int>(s.recordFields.size())) continue;
+    const std::string label =
+        t.label >= 0 && t.label < static_cast<int>(s.labels.size()) ? s.labels[static_cast<size_t>(t.label)] : "";
+    size_t widest = 0;
+    long cut = 0;
+    for (size_t r = 0; r < b.lines.size(); ++r) {
+      const std::string value = ShownValue(s, b, r, t.code);
+      if (value.empty()) continue;
+      widest = std::max(widest, value.size());
+      if (label.size() + value.size() > width) ++cut;
+    }
+    if (cut == 0) continue;
+    warnings.push_back("card item " + std::to_string(item) + " holds " + std::to_string(width) +
+                       " characters, but its label " + Quoted(label) + " and the widest value (" +
+                       std::to_string(widest) + " characters) take " + std::to_string(label.size() + widest) +
+                       ": " + std::to_string(cut) + (cut == 1 ? " record shows it" : " records show it") + " cut");
+  }
+  return warnings;
+}
+
 BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& source, const fs::path& outDir) {
   Contents c;
   c.records = static_cast<long>(b.Records());
@@ -1156,6 +1238,8 @@ BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& s
   summary.terms = static_cast<long>(b.indexes[0].terms.size());
   summary.recordBytes = static_cast<long>(c.recordBytes);
   for (size_t r = 0; r < b.Records(); ++r) summary.csvLineOfRecord.push_back(CsvLine(b, r));
+  summary.transliterated = b.transliterated;
+  summary.warnings = CardWarnings(s, b);
   return summary;
 }
 

@@ -20,6 +20,8 @@ struct BuildSummary {
   long terms = 0;               // entries of term index 1
   long recordBytes = 0;         // size of the record text file without padding
   std::vector<int> csvLineOfRecord;  // CSV line of record r at index r - 1
+  long transliterated = 0;      // accented letters on field-mark codes written as plain letters
+  std::vector<std::string> warnings;  // what the build report warns of, one line each
 };
 
 // Builds the database of `table` (read from `source`) into `outDir`. The files

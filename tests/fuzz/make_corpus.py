@@ -112,6 +112,38 @@ def main():
     put("csv", "quotes", b"\xef\xbb\xbfA,B,C\r\n\"x,y\",\"he said \"\"hi\"\"\",\"two\nlines\"\r\n\r\n1,2,3")
     put("csv", "bad_quote", b"A,B\n\"open,1\n")
 
+    # Output: eight setting bytes, then the record text, note 1, note 2, the
+    # value texts (one a line) and the target's own part (export: the chosen
+    # fields; print: the title). The records are the tiny database's own,
+    # each opened by the byte of field 1.
+    texts = read("DIRDAT.RTX").split(b"\x7f")[1:6]
+    records = [b"\x7f" + t.rstrip(b"\0 ") for t in texts]
+    values = (b"3452 BOLTS, NUTS, SCREWS, RIVETS AND WASHERS\nCHIEF EXECUTIVE\n10 TO 19 EMPLOYEES\nEXPORT\n"
+              b"3312 STEEL WORKS\nPLANT MANAGER  ")
+    note1 = b"Ruiz, Buyer".ljust(30)
+    note2 = b"Visited 1999, \"big\" order".ljust(40)
+    for fmt in range(4):
+        for across in range(4):
+            setting = bytes([fmt, across | (across << 2), 0x25 * across, 1, 2, 8, fmt * 0x13, 0])
+            rec = records[(fmt + across) % len(records)]
+            notes = (note1, note2) if across % 2 else (b"", b"")
+            name = "format%d_across%d" % (fmt + 1, across + 1)
+            put("format", name, setting + joined(rec, notes[0], notes[1], values))
+            put("print", name, setting + joined(rec, notes[0], notes[1], values, b"OHIO BUYERS"))
+    put("format", "long_words", bytes([2, 0, 0, 1, 2, 3, 4, 5]) +
+        joined(b"\x7f" + b"A" * 90 + b"\x80\x81" + (b"WORD " * 60 + b"-") * 3, note1, note2, b""))
+    put("print", "long_card", bytes([1, 0, 0, 8, 1, 2, 3, 4]) +
+        joined(b"\x7f" + b"\x81".join([b"X" * 50] * 20), note1, note2, values, b"T" * 40))
+    for form, rec in enumerate(records[:3]):
+        put("export", "all_fields_%d" % form, bytes([form, 0, 0, 1, 2, 3, 4, 5]) +
+            joined(rec, note1, note2, values, b""))
+    put("export", "contacts_and_sic", bytes([0, 0, 0, 8, 7, 1, 2, 3]) +
+        joined(records[0], note1, note2, values, bytes([16, 17, 22, 24, 25, 28, 0])))
+    put("export", "quotes_and_commas", bytes([0, 0, 0x40, 7, 8, 0, 0, 0]) +
+        joined(b"\x7fA \"B\", C - D\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b12,5\x8c\"7\x8d\x8e\x8f"
+               b"X,Y\x90\x91\x92\x93\x94\x95123456789\x96",
+               b"\"", b"a,b", b"1,2\n\"\n", bytes(range(29))))
+
     # Schema: the bundled one (given on the command line's tools directory) and small edge cases.
     schema_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "schema",
                                "industrial.json")

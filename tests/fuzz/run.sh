@@ -16,7 +16,7 @@ seconds=${1:?usage: tests/fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(dictionary record termindex postings range order notes setlist keyscript csv schema)
+  targets=(dictionary record termindex postings range order notes setlist keyscript csv schema format export print)
 fi
 parallel=${FUZZ_PARALLEL:-4}
 
