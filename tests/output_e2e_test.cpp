@@ -200,6 +200,80 @@ TEST_F(OutputProgram, DisplayASetAsksTheQuestionsAndEscapeBacksUpThroughThem) {
   EXPECT_FALSE(Shows(run.screen("format1"), "Display by"));
 }
 
+// The questions of the Sets menu's output dialogs, each known by a text of
+// its own box; "menu" is the Sets menu with no question open.
+struct Question {
+  const char* name;
+  const char* text;
+};
+const std::vector<Question> kQuestions = {
+    {"set", "Enter the number"},
+    {"form", "ENTER EXPORT FORMAT:"},
+    {"fields", "Use F7,F8 & F9 Keys To Select Export Fields"},
+    {"estimate", "you wish to continue? (Y/N)"},
+    {"order", " by Zip Code"},
+    {"format", "Complete Company Profile"},
+    {"mode", "Consecutive Printing"},
+    {"options", "Fixed Label Code:"},
+    {"start", "Begin printing with what record number?"},
+    {"name", "Save with what name"},
+};
+// The one question the screen shows, "menu" for the Sets menu alone.
+std::string QuestionShown(const Screen& s) {
+  std::string shown;
+  for (const Question& q : kQuestions)
+    if (Shows(s, q.text)) shown += (shown.empty() ? "" : "+") + std::string(q.name);
+  if (shown.empty() && Shows(s, "Change Output Set")) shown = "menu";
+  return shown;
+}
+
+// From the deepest question of each path, Escape after Escape goes back
+// through the questions in the order the dialog's table gives, down to the
+// Sets menu. Set 1 holds 8 records, set 2 one record (no order question).
+TEST_F(OutputProgram, EscapeBacksUpThroughTheQuestionsOfEveryDeviceAndForm) {
+  struct Path {
+    const char* what;
+    std::string keys;                  // from the Sets menu to the deepest question
+    std::vector<std::string> escapes;  // the question shown, then after each Escape
+  };
+  const std::string print = Item(5), exportData = Item(6), mark = "<Home><F9><Enter>Y<Enter>";
+  const std::vector<Path> paths = {
+      {"screen, labels", DisplaySet(1) + "<Enter>" + Item(1), {"options", "format", "order", "set", "menu"}},
+      {"screen, one record", DisplaySet(2), {"format", "set", "menu"}},
+      {"printer, profile", print + "1<Enter><Enter>" + Item(3) + Item(1),
+       {"start", "mode", "format", "order", "set", "menu"}},
+      {"printer, card", print + "1<Enter><Enter>" + Item(2), {"start", "format", "order", "set", "menu"}},
+      {"printer, labels", print + "1<Enter><Enter>" + Item(1) + Item(1),
+       {"start", "options", "format", "order", "set", "menu"}},
+      {"printer, one record", print + "2<Enter>" + Item(2), {"start", "format", "set", "menu"}},
+      {"comma-delimited", exportData + "1<Enter>" + Item(1) + mark + "<Enter>" + Item(1),
+       {"name", "options", "order", "estimate", "fields", "form", "set", "menu"}},
+      {"fixed-field, one record", exportData + "2<Enter>" + Item(2) + mark + Item(1),
+       {"name", "options", "form", "set", "menu"}},
+      {"print to disk, profile", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(3) + Item(1),
+       {"name", "mode", "format", "order", "form", "set", "menu"}},
+      {"print to disk, card", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(2),
+       {"name", "format", "order", "form", "set", "menu"}},
+      {"print to disk, labels", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(1) + Item(1),
+       {"name", "options", "format", "order", "form", "set", "menu"}},
+      {"print to disk, one record, card", exportData + "2<Enter>" + Item(3) + Item(2),
+       {"name", "format", "form", "set", "menu"}},
+      {"print to disk, one record, labels", exportData + "2<Enter>" + Item(3) + Item(1) + Item(1),
+       {"name", "options", "form", "set", "menu"}},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.what);
+    std::string keys = kStart + Company("TOOL") + "<F3>" + Company("KOSS") + p.keys + "<Dump q0>";
+    for (size_t i = 1; i < p.escapes.size(); ++i) keys += "<Esc><Dump q" + std::to_string(i) + ">";
+    const testing::Run run = Program(keys, {"--printer", "printout.txt"});
+    for (size_t i = 0; i < p.escapes.size(); ++i) {
+      const Screen s = run.screen("q" + std::to_string(i));
+      EXPECT_EQ(QuestionShown(s), p.escapes[i]) << "after " << i << " Escapes\n" << s.Dump();
+    }
+    EXPECT_FALSE(fs::exists(run.dir / "printout.txt"));
+  }
+}
+
 TEST_F(OutputProgram, DisplayASetMakesTheSetTheChosenAndTheLastDisplayedOutputSet) {
   // Set 1 displayed from the Sets menu; the options then show set 1 under
   // the "SELECTED SET" and "LAST SET DISPLAYED" choices, which F6 follows.
