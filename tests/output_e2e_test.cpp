@@ -274,15 +274,65 @@ TEST_F(OutputProgram, EscapeBacksUpThroughTheQuestionsOfEveryDeviceAndForm) {
   }
 }
 
+// "Output Set:" (row 4 of the options) stepped n times from where it stands.
+std::string StepOutputSet(int n) { return "<F2>" + Repeat(Item(4), n); }
+
 TEST_F(OutputProgram, DisplayASetMakesTheSetTheChosenAndTheLastDisplayedOutputSet) {
-  // Set 1 displayed from the Sets menu; the options then show set 1 under
-  // the "SELECTED SET" and "LAST SET DISPLAYED" choices, which F6 follows.
-  const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + DisplaySet(1) + Item(3) +
-                          "<Dump run><Esc><F6><Dump f6>");
-  EXPECT_EQ(Header(run.screen("run")), " RECORD #1 OF 1") << run.screen("run").Dump();
-  // The output set option is still "LAST SET CREATED": F6 shows set 2.
-  EXPECT_EQ(Header(run.screen("f6")), " RECORD #1 OF 8");
-  EXPECT_TRUE(Shows(run.screen("run"), "OUTPUT SET=2") == false);
+  // Set 1 (KOSS) displayed from the Sets menu while set 2 (TOOL) is the last
+  // created; "SELECTED SET" (three steps on) and "LAST SET DISPLAYED" (one
+  // step on) then both give set 1 to F6, and the status line says so.
+  const std::string display = kStart + Company("KOSS") + "<F3>" + Company("TOOL") + DisplaySet(1) + Item(3) + "<Esc>";
+  struct Case {
+    const char* choice;
+    int steps;
+  };
+  for (const Case& c : {Case{"SELECTED SET", 3}, Case{"LAST SET DISPLAYED", 1}}) {
+    SCOPED_TRACE(c.choice);
+    const testing::Run run = Program(display + StepOutputSet(c.steps) + "<Dump options><F6><Dump f6>");
+    const Screen options = run.screen("options");
+    EXPECT_TRUE(Shows(options, std::string("Output Set:              ") + c.choice)) << options.Dump();
+    EXPECT_TRUE(Shows(options, "OUTPUT SET=1 ")) << options.Dump();
+    const Screen f6 = run.screen("f6");
+    EXPECT_TRUE(Shows(f6, "Set 1: COMPANY NAME: KOSS")) << f6.Dump();
+    EXPECT_EQ(Header(f6), " RECORD #1 OF 1");
+  }
+}
+
+// Every output run, whatever its device and however it started, makes its
+// set the last set displayed: "LAST SET DISPLAYED" then gives it to F6.
+// Before any run there is none, and F6 is refused.
+TEST_F(OutputProgram, EveryOutputRunMakesItsSetTheLastSetDisplayed) {
+  struct Case {
+    const char* what;
+    std::string keys;  // from the Sets menu, with set 1 of one record and set 2 of eight
+    const char* set;   // the set F6 then shows, empty when it is refused
+  };
+  const std::string comma = Item(6) + "1<Enter>" + Item(1) + "<Home><F9><Enter>Y<Enter>" + Item(1);
+  const std::vector<Case> cases = {
+      {"no output run yet", "", ""},
+      {"Display a Set", DisplaySet(1) + Item(2) + "<Esc>", "Set 1: COMPANY NAME: KOSS"},
+      {"Print a Set", Item(5) + "1<Enter>" + Item(2) + "<Enter>x<Idle 10>", "Set 1: COMPANY NAME: KOSS"},
+      {"a comma-delimited export", comma + "OUT<Enter><Idle 5><Enter>", "Set 1: COMPANY NAME: KOSS"},
+      {"a print to disk", Item(6) + "1<Enter>" + Item(3) + Item(2) + "OUT<Enter><Idle 5><Enter>",
+       "Set 1: COMPANY NAME: KOSS"},
+      {"F6 on the screen", "<F6><Esc>", "Set 2: COMPANY NAME: TOOL"},
+      // "Output Device:" (row 7) to Printer for F6, then on to Disk and Screen.
+      {"F6 to the printer", "<F2>" + Item(7) + "<F6>x<Idle 10>" + Item(7) + Item(7), "Set 2: COMPANY NAME: TOOL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + c.keys + "<Dump after>" +
+                                         StepOutputSet(1) + "<F6><Dump f6>",
+                                     {"--printer", "printout.txt"});
+    const Screen f6 = run.screen("f6");
+    if (*c.set == '\0') {
+      EXPECT_TRUE(Shows(f6, "You need to select an OUTPUT SET")) << f6.Dump();
+    } else {
+      EXPECT_TRUE(Shows(f6, c.set)) << run.screen("after").Dump() << f6.Dump();
+    }
+    const std::string what = c.what;
+    EXPECT_EQ(fs::exists(run.dir / "printout.txt"), what == "Print a Set" || what == "F6 to the printer");
+  }
 }
 
 TEST_F(OutputProgram, ReSortAsksForTheOrderAgainForTheSameSet) {
@@ -346,6 +396,31 @@ TEST_F(OutputProgram, TwoLabelsAcrossShowTheRowsFirstRecord) {
   EXPECT_EQ(Header(run.screen("row1")), " RECORD #1 OF 8") << run.screen("row1").Dump();
   EXPECT_EQ(Header(run.screen("row2")), " RECORD #3 OF 8");
   EXPECT_EQ(Header(run.screen("last")), " RECORD #8 OF 8");
+}
+
+// On the screen a row of labels is at most 76 columns: as many labels across
+// as 76 divided by the label column width, 34 plus the spaces between labels.
+// The options' "Label Options" (row 12) set "Labels Across:" (row 2) and
+// "Spaces Between Labels:" (row 9); "Output Format:" (row 5) is stepped from
+// the profile to "Mailing Label".
+TEST_F(OutputProgram, LabelsAcrossOnTheScreenAreLimitedToTheWindow) {
+  struct Case {
+    int across;  // asked for
+    int spaces;
+    int shown;  // 76 / (34 + spaces), at most `across`
+  };
+  for (const Case& c : {Case{2, 0, 2}, Case{2, 4, 2}, Case{2, 5, 1}, Case{4, 0, 2}, Case{4, 15, 1}}) {
+    SCOPED_TRACE(std::to_string(c.across) + " across, " + std::to_string(c.spaces) + " spaces");
+    const testing::Run run = Program(kStart + Company("TOOL") + "<F2>" + Item(12) + Repeat(Item(2), c.across - 1) +
+                                     Repeat(Item(9), c.spaces) + "<Dump options>" + Item(1) + Item(5) +
+                                     "<F6><Dump row1><Right><Dump row2>");
+    const Screen row1 = run.screen("row1");
+    EXPECT_EQ(Header(row1), " RECORD #1 OF 8") << run.screen("options").Dump() << row1.Dump();
+    EXPECT_EQ(Header(run.screen("row2")), " RECORD #" + std::to_string(1 + c.shown) + " OF 8");
+    // The second label's company name starts its column, or the row is empty there.
+    const std::string second = row1.At(7, 3 + 34 + c.spaces, 10);
+    EXPECT_EQ(second == std::string(10, ' '), c.shown == 1) << row1.Dump();
+  }
 }
 
 TEST_F(OutputProgram, ANoteAddedWithAltUShowsOnTheRecordAndIsKept) {
