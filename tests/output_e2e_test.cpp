@@ -519,6 +519,66 @@ TEST_F(OutputScreens, CompanyProfile) {
   ExpectRecord(run.screen("after"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 13", "ACME FORGE CO", noted);
 }
 
+// LONGVIEW's profile is longer than the window: 22 lines under the heading
+// (five paired lines, the import line, six executives, nine SIC codes, the
+// products), 24 with its two notes.
+std::vector<std::string> LongviewProfile() {
+  return {
+      Pad("DIVISION: DIE DIV", 53) + "COUNTY: FRANKLIN",
+      Pad("ADDRESS:  400 RIVER RD", 53) + "PHONE: 614 555-0300",
+      Pad("          BLDG 7", 53) + "FAX: 614 555-0301",
+      Pad("          AMLIN, OH  43002", 53) + "ESTABLISHED: 1962",
+      Pad("ANNUAL SALES ($000): 5400", 53) + "EMPLOYEES: 120",
+      "IMPORT/EXPORT: EXPORT",
+      "PERSONNEL: CY HALE, PRESIDENT",
+      "           DI MOSS, PLANT MANAGER",
+      "           ED NASH, PURCHASING MANAGER",
+      "           FAY ORR, CHIEF ENGINEER",
+      "           GUS PAGE, SALES MANAGER",
+      "           HAL QUINN, TREASURER",
+      "SIC CODES: 3451 SCREW MACHINE PRODUCTS",
+      "           3452 BOLTS, NUTS, SCREWS, RIVETS, AND WASHERS",
+      "           3462 IRON AND STEEL FORGINGS",
+      "           3463 NONFERROUS FORGINGS",
+      "           3465 AUTOMOTIVE STAMPINGS",
+      "           3466 CROWNS AND CLOSURES",
+      "           3469 METAL STAMPINGS, NOT ELSEWHERE CLASSIFIED",
+      "           3482 SMALL ARMS AMMUNITION",
+      "           3484 SMALL ARMS",
+      "PRODUCTS: STAMPINGS",
+  };
+}
+// Lines first to last (from 1) of a record's lines.
+std::vector<std::string> Lines(const std::vector<std::string>& all, int first, int last) {
+  return {all.begin() + first - 1, all.begin() + last};
+}
+
+// Down moves the window one line on: rows 7 to 22 show what rows 8 to 23
+// showed, and row 23 gets the record's next line; Up brings back the first.
+TEST_F(OutputScreens, ScrollingALongRecordDrawsTheLineThatComesIntoView) {
+  const testing::Run run =
+      Program(kStart + Company("LONGVIEW") + "<F6><Dump first><Down><Dump down><Down><Dump twice><Up><Up><Dump up>");
+  const std::vector<std::string> all = LongviewProfile();
+  const std::string heading = "LONGVIEW STAMPING CO";
+  ExpectRecord(run.screen("first"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 22", heading, Lines(all, 1, 17));
+  ExpectRecord(run.screen("down"), Pad(" RECORD #1 OF 1", 64) + "LINE 2 of 22", heading, Lines(all, 2, 18));
+  ExpectRecord(run.screen("twice"), Pad(" RECORD #1 OF 1", 64) + "LINE 3 of 22", heading, Lines(all, 3, 19));
+  ExpectRecord(run.screen("up"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 22", heading, Lines(all, 1, 17));
+}
+
+// After Alt-U the window ends on the record's last line, the new notes:
+// the top line is the last line used minus 16.
+TEST_F(OutputScreens, NotesAddedToALongRecordComeIntoView) {
+  const testing::Run run = Program(kStart + Company("LONGVIEW") + "<F6><Alt-U>Call Tuesday<Enter>Samples sent<Enter>" +
+                                   "<Dump after><Home><Dump home>");
+  std::vector<std::string> all = LongviewProfile();
+  all.push_back("NAME: Call Tuesday");
+  all.push_back("DATA: Samples sent");
+  const std::string heading = "LONGVIEW STAMPING CO";
+  ExpectRecord(run.screen("after"), Pad(" RECORD #1 OF 1", 64) + "LINE 8 of 24", heading, Lines(all, 8, 24));
+  ExpectRecord(run.screen("home"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 24", heading, Lines(all, 1, 17));
+}
+
 // The card: the telephone with the year beside it from column 39, the
 // employees with the sales from column 31, "ADDR:" and "EXECS:" moved to
 // the first line shown, the primary SIC code only, the notes at the bottom.
