@@ -607,9 +607,17 @@ int CreateTemporary(const fs::path& target, std::string_view base, mode_t mode, 
     while (cut > 0 && (static_cast<uint8_t>(stem[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
     stem.resize(cut);
   }
+  // For tests, SEEKER_TEMP_LETTERS (six letters or digits) names the first
+  // try, so that a test knows the name and can plant a file there first.
+  const char* fixed = std::getenv("SEEKER_TEMP_LETTERS");
+  const std::string first = fixed != nullptr && OwnerOfMarkedName("1-" + std::string(fixed)) == 1 ? fixed : "";
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string name = "." + stem + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
-    for (size_t i = 0; i < kTemporarySuffix; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (attempt == 0 && !first.empty()) {
+      name += first;
+    } else {
+      for (size_t i = 0; i < kTemporarySuffix; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    }
     temp = target.parent_path() / name;
     const int fd = HostOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, base, mode);
     if (fd >= 0 || errno != EEXIST) return fd;

@@ -93,25 +93,39 @@ TEST_F(FilesUnderAttack, AnEndlessSetListLineIsRefusedInLittleMemory) {
 
 // ---- Temporary files of saves ----
 
-// A link planted at the name an earlier save used for its temporary file
-// (the target's name, ".tmp-" and the PID) is not followed: the file it
-// names stays as it was, the save lands whole and leaves the link alone.
-TEST_F(FilesUnderAttack, ALinkPlantedAtATemporaryNameIsNotFollowed) {
-  std::ofstream(drive_ / "VICTIM.TXT", std::ios::binary) << "THE USER'S OWN FILE";
-  const fs::path victim = drive_ / "VICTIM.TXT";
-  const fs::path planted = drive_ / "MYSETS.STL.tmp-";
-  const pid_t pid = Start(kToSetsMenu + kLoadFive + SaveAs("MYSETS") + "<Enter>", [&] {
-    const std::string link = planted.string() + std::to_string(::getpid());
-    if (::symlink(victim.c_str(), link.c_str()) != 0) ::_exit(125);
-  });
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(ReadAll(victim), "THE USER'S OWN FILE");
-  EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
-  EXPECT_TRUE(fs::is_symlink(planted.string() + std::to_string(pid)));
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+// A link or a file planted at the name a save tries first for its
+// temporary file (SEEKER_TEMP_LETTERS fixes it) is never opened: the file
+// the link names and the planted file stay as they were, the save lands
+// whole under another temporary name and leaves the planted name alone.
+TEST_F(FilesUnderAttack, AFilePlantedAtATemporaryNameIsNeverOpened) {
+  struct Case {
+    const char* what;
+    bool link;
+  };
+  for (const Case& c : {Case{"a link to the user's file", true}, Case{"a file of its own", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(drive_ / "MYSETS.STL");
+    for (const std::string& n : Temporaries()) fs::remove(drive_ / n);
+    const fs::path victim = drive_ / "VICTIM.TXT";
+    std::ofstream(victim, std::ios::binary | std::ios::trunc) << "THE USER'S OWN FILE";
+    const pid_t pid = Start(kToSetsMenu + kLoadFive + SaveAs("MYSETS") + "<Enter>", [&] {
+      const std::string name = (drive_ / ".MYSETS.STL.seeker-").string() + std::to_string(::getpid()) + "-Plant1";
+      if (c.link ? ::symlink(victim.c_str(), name.c_str()) != 0 : !(std::ofstream(name) << "PLANTED")) ::_exit(125);
+      ::setenv("SEEKER_TEMP_LETTERS", "Plant1", 1);
+    });
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string planted = ".MYSETS.STL.seeker-" + std::to_string(pid) + "-Plant1";
+    EXPECT_EQ(ReadAll(victim), "THE USER'S OWN FILE");
+    EXPECT_EQ(fs::is_symlink(drive_ / planted), c.link);
+    if (!c.link) {
+      EXPECT_EQ(ReadAll(drive_ / planted), "PLANTED");
+    }
+    EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{planted});
+  }
 }
 
 // A temporary file left by a process that no longer runs goes at the next

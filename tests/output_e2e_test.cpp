@@ -200,15 +200,139 @@ TEST_F(OutputProgram, DisplayASetAsksTheQuestionsAndEscapeBacksUpThroughThem) {
   EXPECT_FALSE(Shows(run.screen("format1"), "Display by"));
 }
 
+// The questions of the Sets menu's output dialogs, each known by a text of
+// its own box; "menu" is the Sets menu with no question open.
+struct Question {
+  const char* name;
+  const char* text;
+};
+const std::vector<Question> kQuestions = {
+    {"set", "Enter the number"},
+    {"form", "ENTER EXPORT FORMAT:"},
+    {"fields", "Use F7,F8 & F9 Keys To Select Export Fields"},
+    {"estimate", "you wish to continue? (Y/N)"},
+    {"order", " by Zip Code"},
+    {"format", "Complete Company Profile"},
+    {"mode", "Consecutive Printing"},
+    {"options", "Fixed Label Code:"},
+    {"start", "Begin printing with what record number?"},
+    {"name", "Save with what name"},
+};
+// The one question the screen shows, "menu" for the Sets menu alone.
+std::string QuestionShown(const Screen& s) {
+  std::string shown;
+  for (const Question& q : kQuestions)
+    if (Shows(s, q.text)) shown += (shown.empty() ? "" : "+") + std::string(q.name);
+  if (shown.empty() && Shows(s, "Change Output Set")) shown = "menu";
+  return shown;
+}
+
+// From the deepest question of each path, Escape after Escape goes back
+// through the questions in the order the dialog's table gives, down to the
+// Sets menu. Set 1 holds 8 records, set 2 one record (no order question).
+TEST_F(OutputProgram, EscapeBacksUpThroughTheQuestionsOfEveryDeviceAndForm) {
+  struct Path {
+    const char* what;
+    std::string keys;                  // from the Sets menu to the deepest question
+    std::vector<std::string> escapes;  // the question shown, then after each Escape
+  };
+  const std::string print = Item(5), exportData = Item(6), mark = "<Home><F9><Enter>Y<Enter>";
+  const std::vector<Path> paths = {
+      {"screen, labels", DisplaySet(1) + "<Enter>" + Item(1), {"options", "format", "order", "set", "menu"}},
+      {"screen, one record", DisplaySet(2), {"format", "set", "menu"}},
+      {"printer, profile", print + "1<Enter><Enter>" + Item(3) + Item(1),
+       {"start", "mode", "format", "order", "set", "menu"}},
+      {"printer, card", print + "1<Enter><Enter>" + Item(2), {"start", "format", "order", "set", "menu"}},
+      {"printer, labels", print + "1<Enter><Enter>" + Item(1) + Item(1),
+       {"start", "options", "format", "order", "set", "menu"}},
+      {"printer, one record", print + "2<Enter>" + Item(2), {"start", "format", "set", "menu"}},
+      {"comma-delimited", exportData + "1<Enter>" + Item(1) + mark + "<Enter>" + Item(1),
+       {"name", "options", "order", "estimate", "fields", "form", "set", "menu"}},
+      {"fixed-field, one record", exportData + "2<Enter>" + Item(2) + mark + Item(1),
+       {"name", "options", "form", "set", "menu"}},
+      {"print to disk, profile", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(3) + Item(1),
+       {"name", "mode", "format", "order", "form", "set", "menu"}},
+      {"print to disk, card", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(2),
+       {"name", "format", "order", "form", "set", "menu"}},
+      {"print to disk, labels", exportData + "1<Enter>" + Item(3) + "<Enter>" + Item(1) + Item(1),
+       {"name", "options", "format", "order", "form", "set", "menu"}},
+      {"print to disk, one record, card", exportData + "2<Enter>" + Item(3) + Item(2),
+       {"name", "format", "form", "set", "menu"}},
+      {"print to disk, one record, labels", exportData + "2<Enter>" + Item(3) + Item(1) + Item(1),
+       {"name", "options", "form", "set", "menu"}},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.what);
+    std::string keys = kStart + Company("TOOL") + "<F3>" + Company("KOSS") + p.keys + "<Dump q0>";
+    for (size_t i = 1; i < p.escapes.size(); ++i) keys += "<Esc><Dump q" + std::to_string(i) + ">";
+    const testing::Run run = Program(keys, {"--printer", "printout.txt"});
+    for (size_t i = 0; i < p.escapes.size(); ++i) {
+      const Screen s = run.screen("q" + std::to_string(i));
+      EXPECT_EQ(QuestionShown(s), p.escapes[i]) << "after " << i << " Escapes\n" << s.Dump();
+    }
+    EXPECT_FALSE(fs::exists(run.dir / "printout.txt"));
+  }
+}
+
+// "Output Set:" (row 4 of the options) stepped n times from where it stands.
+std::string StepOutputSet(int n) { return "<F2>" + Repeat(Item(4), n); }
+
 TEST_F(OutputProgram, DisplayASetMakesTheSetTheChosenAndTheLastDisplayedOutputSet) {
-  // Set 1 displayed from the Sets menu; the options then show set 1 under
-  // the "SELECTED SET" and "LAST SET DISPLAYED" choices, which F6 follows.
-  const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + DisplaySet(1) + Item(3) +
-                          "<Dump run><Esc><F6><Dump f6>");
-  EXPECT_EQ(Header(run.screen("run")), " RECORD #1 OF 1") << run.screen("run").Dump();
-  // The output set option is still "LAST SET CREATED": F6 shows set 2.
-  EXPECT_EQ(Header(run.screen("f6")), " RECORD #1 OF 8");
-  EXPECT_TRUE(Shows(run.screen("run"), "OUTPUT SET=2") == false);
+  // Set 1 (KOSS) displayed from the Sets menu while set 2 (TOOL) is the last
+  // created; "SELECTED SET" (three steps on) and "LAST SET DISPLAYED" (one
+  // step on) then both give set 1 to F6, and the status line says so.
+  const std::string display = kStart + Company("KOSS") + "<F3>" + Company("TOOL") + DisplaySet(1) + Item(3) + "<Esc>";
+  struct Case {
+    const char* choice;
+    int steps;
+  };
+  for (const Case& c : {Case{"SELECTED SET", 3}, Case{"LAST SET DISPLAYED", 1}}) {
+    SCOPED_TRACE(c.choice);
+    const testing::Run run = Program(display + StepOutputSet(c.steps) + "<Dump options><F6><Dump f6>");
+    const Screen options = run.screen("options");
+    EXPECT_TRUE(Shows(options, std::string("Output Set:              ") + c.choice)) << options.Dump();
+    EXPECT_TRUE(Shows(options, "OUTPUT SET=1 ")) << options.Dump();
+    const Screen f6 = run.screen("f6");
+    EXPECT_TRUE(Shows(f6, "Set 1: COMPANY NAME: KOSS")) << f6.Dump();
+    EXPECT_EQ(Header(f6), " RECORD #1 OF 1");
+  }
+}
+
+// Every output run, whatever its device and however it started, makes its
+// set the last set displayed: "LAST SET DISPLAYED" then gives it to F6.
+// Before any run there is none, and F6 is refused.
+TEST_F(OutputProgram, EveryOutputRunMakesItsSetTheLastSetDisplayed) {
+  struct Case {
+    const char* what;
+    std::string keys;  // from the Sets menu, with set 1 of one record and set 2 of eight
+    const char* set;   // the set F6 then shows, empty when it is refused
+  };
+  const std::string comma = Item(6) + "1<Enter>" + Item(1) + "<Home><F9><Enter>Y<Enter>" + Item(1);
+  const std::vector<Case> cases = {
+      {"no output run yet", "", ""},
+      {"Display a Set", DisplaySet(1) + Item(2) + "<Esc>", "Set 1: COMPANY NAME: KOSS"},
+      {"Print a Set", Item(5) + "1<Enter>" + Item(2) + "<Enter>x<Idle 10>", "Set 1: COMPANY NAME: KOSS"},
+      {"a comma-delimited export", comma + "OUT<Enter><Idle 5><Enter>", "Set 1: COMPANY NAME: KOSS"},
+      {"a print to disk", Item(6) + "1<Enter>" + Item(3) + Item(2) + "OUT<Enter><Idle 5><Enter>",
+       "Set 1: COMPANY NAME: KOSS"},
+      {"F6 on the screen", "<F6><Esc>", "Set 2: COMPANY NAME: TOOL"},
+      // "Output Device:" (row 7) to Printer for F6, then on to Disk and Screen.
+      {"F6 to the printer", "<F2>" + Item(7) + "<F6>x<Idle 10>" + Item(7) + Item(7), "Set 2: COMPANY NAME: TOOL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::Run run = Program(kStart + Company("KOSS") + "<F3>" + Company("TOOL") + c.keys + "<Dump after>" +
+                                         StepOutputSet(1) + "<F6><Dump f6>",
+                                     {"--printer", "printout.txt"});
+    const Screen f6 = run.screen("f6");
+    if (*c.set == '\0') {
+      EXPECT_TRUE(Shows(f6, "You need to select an OUTPUT SET")) << f6.Dump();
+    } else {
+      EXPECT_TRUE(Shows(f6, c.set)) << run.screen("after").Dump() << f6.Dump();
+    }
+    const std::string what = c.what;
+    EXPECT_EQ(fs::exists(run.dir / "printout.txt"), what == "Print a Set" || what == "F6 to the printer");
+  }
 }
 
 TEST_F(OutputProgram, ReSortAsksForTheOrderAgainForTheSameSet) {
@@ -272,6 +396,31 @@ TEST_F(OutputProgram, TwoLabelsAcrossShowTheRowsFirstRecord) {
   EXPECT_EQ(Header(run.screen("row1")), " RECORD #1 OF 8") << run.screen("row1").Dump();
   EXPECT_EQ(Header(run.screen("row2")), " RECORD #3 OF 8");
   EXPECT_EQ(Header(run.screen("last")), " RECORD #8 OF 8");
+}
+
+// On the screen a row of labels is at most 76 columns: as many labels across
+// as 76 divided by the label column width, 34 plus the spaces between labels.
+// The options' "Label Options" (row 12) set "Labels Across:" (row 2) and
+// "Spaces Between Labels:" (row 9); "Output Format:" (row 5) is stepped from
+// the profile to "Mailing Label".
+TEST_F(OutputProgram, LabelsAcrossOnTheScreenAreLimitedToTheWindow) {
+  struct Case {
+    int across;  // asked for
+    int spaces;
+    int shown;  // 76 / (34 + spaces), at most `across`
+  };
+  for (const Case& c : {Case{2, 0, 2}, Case{2, 4, 2}, Case{2, 5, 1}, Case{4, 0, 2}, Case{4, 15, 1}}) {
+    SCOPED_TRACE(std::to_string(c.across) + " across, " + std::to_string(c.spaces) + " spaces");
+    const testing::Run run = Program(kStart + Company("TOOL") + "<F2>" + Item(12) + Repeat(Item(2), c.across - 1) +
+                                     Repeat(Item(9), c.spaces) + "<Dump options>" + Item(1) + Item(5) +
+                                     "<F6><Dump row1><Right><Dump row2>");
+    const Screen row1 = run.screen("row1");
+    EXPECT_EQ(Header(row1), " RECORD #1 OF 8") << run.screen("options").Dump() << row1.Dump();
+    EXPECT_EQ(Header(run.screen("row2")), " RECORD #" + std::to_string(1 + c.shown) + " OF 8");
+    // The second label's company name starts its column, or the row is empty there.
+    const std::string second = row1.At(7, 3 + 34 + c.spaces, 10);
+    EXPECT_EQ(second == std::string(10, ' '), c.shown == 1) << row1.Dump();
+  }
 }
 
 TEST_F(OutputProgram, ANoteAddedWithAltUShowsOnTheRecordAndIsKept) {
@@ -368,6 +517,66 @@ TEST_F(OutputScreens, CompanyProfile) {
   noted.push_back("NAME: Call Tuesday");
   noted.push_back("DATA: Samples sent");
   ExpectRecord(run.screen("after"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 13", "ACME FORGE CO", noted);
+}
+
+// LONGVIEW's profile is longer than the window: 22 lines under the heading
+// (five paired lines, the import line, six executives, nine SIC codes, the
+// products), 24 with its two notes.
+std::vector<std::string> LongviewProfile() {
+  return {
+      Pad("DIVISION: DIE DIV", 53) + "COUNTY: FRANKLIN",
+      Pad("ADDRESS:  400 RIVER RD", 53) + "PHONE: 614 555-0300",
+      Pad("          BLDG 7", 53) + "FAX: 614 555-0301",
+      Pad("          AMLIN, OH  43002", 53) + "ESTABLISHED: 1962",
+      Pad("ANNUAL SALES ($000): 5400", 53) + "EMPLOYEES: 120",
+      "IMPORT/EXPORT: EXPORT",
+      "PERSONNEL: CY HALE, PRESIDENT",
+      "           DI MOSS, PLANT MANAGER",
+      "           ED NASH, PURCHASING MANAGER",
+      "           FAY ORR, CHIEF ENGINEER",
+      "           GUS PAGE, SALES MANAGER",
+      "           HAL QUINN, TREASURER",
+      "SIC CODES: 3451 SCREW MACHINE PRODUCTS",
+      "           3452 BOLTS, NUTS, SCREWS, RIVETS, AND WASHERS",
+      "           3462 IRON AND STEEL FORGINGS",
+      "           3463 NONFERROUS FORGINGS",
+      "           3465 AUTOMOTIVE STAMPINGS",
+      "           3466 CROWNS AND CLOSURES",
+      "           3469 METAL STAMPINGS, NOT ELSEWHERE CLASSIFIED",
+      "           3482 SMALL ARMS AMMUNITION",
+      "           3484 SMALL ARMS",
+      "PRODUCTS: STAMPINGS",
+  };
+}
+// Lines first to last (from 1) of a record's lines.
+std::vector<std::string> Lines(const std::vector<std::string>& all, int first, int last) {
+  return {all.begin() + first - 1, all.begin() + last};
+}
+
+// Down moves the window one line on: rows 7 to 22 show what rows 8 to 23
+// showed, and row 23 gets the record's next line; Up brings back the first.
+TEST_F(OutputScreens, ScrollingALongRecordDrawsTheLineThatComesIntoView) {
+  const testing::Run run =
+      Program(kStart + Company("LONGVIEW") + "<F6><Dump first><Down><Dump down><Down><Dump twice><Up><Up><Dump up>");
+  const std::vector<std::string> all = LongviewProfile();
+  const std::string heading = "LONGVIEW STAMPING CO";
+  ExpectRecord(run.screen("first"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 22", heading, Lines(all, 1, 17));
+  ExpectRecord(run.screen("down"), Pad(" RECORD #1 OF 1", 64) + "LINE 2 of 22", heading, Lines(all, 2, 18));
+  ExpectRecord(run.screen("twice"), Pad(" RECORD #1 OF 1", 64) + "LINE 3 of 22", heading, Lines(all, 3, 19));
+  ExpectRecord(run.screen("up"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 22", heading, Lines(all, 1, 17));
+}
+
+// After Alt-U the window ends on the record's last line, the new notes:
+// the top line is the last line used minus 16.
+TEST_F(OutputScreens, NotesAddedToALongRecordComeIntoView) {
+  const testing::Run run = Program(kStart + Company("LONGVIEW") + "<F6><Alt-U>Call Tuesday<Enter>Samples sent<Enter>" +
+                                   "<Dump after><Home><Dump home>");
+  std::vector<std::string> all = LongviewProfile();
+  all.push_back("NAME: Call Tuesday");
+  all.push_back("DATA: Samples sent");
+  const std::string heading = "LONGVIEW STAMPING CO";
+  ExpectRecord(run.screen("after"), Pad(" RECORD #1 OF 1", 64) + "LINE 8 of 24", heading, Lines(all, 8, 24));
+  ExpectRecord(run.screen("home"), Pad(" RECORD #1 OF 1", 64) + "LINE 1 of 24", heading, Lines(all, 1, 17));
 }
 
 // The card: the telephone with the year beside it from column 39, the

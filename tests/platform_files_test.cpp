@@ -394,7 +394,8 @@ std::vector<std::string> Names(const fs::path& dir) {
 
 // While a replace runs, its file is a new regular file beside the target,
 // hidden and named after the target, the program and the process, with the
-// permissions the replaced file had (those of a new file when there was none).
+// permissions the replaced file had (those of a new file when there was none)
+// but never its set-user-id or set-group-id bit.
 TEST_F(PlatformFiles, AReplaceWritesAFreshFileBesideItsTarget) {
   SetDrive('C', root_);
   const mode_t mask = ::umask(022);
@@ -405,12 +406,16 @@ TEST_F(PlatformFiles, AReplaceWritesAFreshFileBesideItsTarget) {
     mode_t mode;  // of the earlier file
     mode_t want;
   };
-  for (const Case c : {Case{true, 0640, 0640}, Case{true, 0604, 0604}, Case{false, 0, 0666 & ~mask}}) {
+  for (const Case c : {Case{true, 0640, 0640}, Case{true, 0604, 0604}, Case{false, 0, 0666 & ~mask},
+                       Case{true, 04755, 0755}, Case{true, 02750, 0750}, Case{true, 06774, 0774}}) {
     SCOPED_TRACE(c.want);
     fs::remove(root_ / "SETS.STL");
     if (c.earlier) {
       Touch(root_ / "SETS.STL", "OLD");
       ::chmod((root_ / "SETS.STL").c_str(), c.mode);
+      struct stat planted {};
+      ASSERT_EQ(::stat((root_ / "SETS.STL").c_str(), &planted), 0);
+      ASSERT_EQ(planted.st_mode & 07777, c.mode) << "the earlier file could not be given its bits";
     }
     TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
     out.Write("NEW");
@@ -429,6 +434,31 @@ TEST_F(PlatformFiles, AReplaceWritesAFreshFileBesideItsTarget) {
     ASSERT_EQ(::stat((root_ / "SETS.STL").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.want);
   }
+}
+
+// SEEKER_TEMP_LETTERS names a replace's first temporary file, so that a test
+// can plant a file there; when that name is taken another one is made, and
+// the file found there is left as it was.
+TEST_F(PlatformFiles, TheFirstTemporaryNameCanBeFixedAndATakenOneIsPassedBy) {
+  SetDrive('C', root_);
+  const std::string fixed = ".SETS.STL.seeker-" + std::to_string(::getpid()) + "-Fixed1";
+  ::setenv("SEEKER_TEMP_LETTERS", "Fixed1", 1);
+  {
+    TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
+    EXPECT_EQ(Names(root_), std::vector<std::string>{fixed});
+    out.Commit();
+  }
+  Touch(root_ / fixed, "PLANTED");
+  {
+    TextOutput out("C:SETS.STL", TextOutput::Mode::Replace);
+    out.Write("NEW");
+    EXPECT_EQ(Names(root_).size(), 3u);
+    out.Commit();
+  }
+  ::unsetenv("SEEKER_TEMP_LETTERS");
+  EXPECT_EQ(Slurp(root_ / fixed), "PLANTED");
+  EXPECT_EQ(Slurp(root_ / "SETS.STL"), "NEW");
+  EXPECT_EQ(Names(root_).size(), 2u);
 }
 
 // The next replace in a directory removes the temporary files of processes

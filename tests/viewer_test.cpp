@@ -134,6 +134,7 @@ TEST(ViewerPacing, DigitsSetTheSpeedAndRestartTheWait) {
   s.ticksWaited = 12;
   ViewerKey(s, Ch('0'));  // a pause keeps the count; the loop clears it every step
   EXPECT_EQ(s.speed, '0');
+  EXPECT_EQ(s.ticksWaited, 12);
 }
 
 TEST(ViewerPacing, DelayOfEachSpeed) {
