@@ -758,8 +758,8 @@ class PrinterClock {
  public:
   PrinterClock() { Restart(); }
   void Restart() {
-    start_ = Now();
     waits_ = 0;
+    start_ = Now();
   }
   void Waited() { ++waits_; }
   bool Out() const { return Now() - start_ >= Device::kPatienceTicks; }
