@@ -104,23 +104,40 @@ PrintOutcome HandlePrintFailure(const Failure& failure, bool& retry) {
   return outcome;
 }
 
+// The keyboard polls while the printer keeps a printout waiting: Escape or
+// a function key gives the printout up, to the key's menu.
+struct PrinterPatience {
+  PrintOutcome given;
+  Device::Poll Poll() {
+    return [this] {
+      const InterruptKey key = PollInterruptKey();
+      if (key.result == 0) return true;
+      given = {true, key.result == 27 ? 0 : key.result};
+      return false;
+    };
+  }
+};
+
 // Sends the bytes of one step (the title block or a record) until they are
 // through or the user gives up. A printer command started anew on a retry
 // of a record gets the title block first.
 PrintOutcome Send(PrintRun& run, const std::string& bytes, int location, bool record) {
   if (!run.file && !run.printer) return {true, 0};
   bool retry = false;
+  PrinterPatience patience;
   for (;;) {
     // Printing to disk writes the export file, whose failures are the export's.
     currentLocation = run.file ? kLocExport : location;
     try {
       if (run.file) {
         run.file->Write(bytes);
-      } else {
-        if (retry && record && run.printer->piped() && !run.printer->jobOpen()) run.printer->Write(run.titleBlock);
-        run.printer->Write(bytes);
+        return {};
       }
-      return {};
+      const bool again = retry && record && run.printer->piped() && !run.printer->jobOpen();
+      if ((!again || run.printer->Write(run.titleBlock, patience.Poll())) && run.printer->Write(bytes, patience.Poll()))
+        return {};
+      run.printer->CancelJob();
+      return patience.given;
     } catch (const Failure& failure) {
       PrintOutcome outcome = HandlePrintFailure(failure, retry);
       if (!retry) {
@@ -355,15 +372,24 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n) {
 PrintOutcome EndPrintRun(PrintRun& run) {
   if (run.file || !run.printer) return {};
   currentLocation = kLocPrintPage;
-  try {
-    run.printer->EndJob();
-    return {};
-  } catch (const Failure& failure) {
-    bool retry = false;
-    PrintOutcome outcome = HandlePrintFailure(failure, retry);
-    run.printer->CancelJob();
-    outcome.aborted = true;  // the printout is over whatever the key
-    return outcome;
+  PrinterPatience patience;
+  for (;;) {
+    try {
+      if (run.printer->EndJob(patience.Poll())) return {};
+      run.printer->CancelJob();
+      return patience.given;
+    } catch (const Failure& failure) {
+      // A command still running when the box is answered with an ordinary
+      // key is waited for again; otherwise the printout is over whatever
+      // the key.
+      const bool running = run.printer->jobOpen();
+      bool retry = false;
+      PrintOutcome outcome = HandlePrintFailure(failure, retry);
+      if (retry && running) continue;
+      run.printer->CancelJob();
+      outcome.aborted = true;
+      return outcome;
+    }
   }
 }
 

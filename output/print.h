@@ -90,7 +90,10 @@ struct PrintOutcome {
 // is cut to its height with its note lines kept (the buffer is rewritten).
 // The record's bytes are sent in one piece after they are built; after a
 // printer problem answered with an ordinary key they are sent again (a
-// printer command started anew gets the title block first). An aborted
+// printer command started anew gets the title block first). While the
+// printer takes nothing the keyboard is polled: Escape or a function key
+// gives the printout up, and the printer's patience running out is a
+// printer problem. An aborted
 // outcome ends the run; the printout is then already closed.
 PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const std::string& header,
                          const RecordNotes& notes, bool& note1, bool& note2, bool last);
@@ -109,9 +112,13 @@ bool SheetFull(const PrintRun& run, int n);
 PrintOutcome SheetFeedPause(PrintRun& run, int n);
 
 // Ends the printout: the printer file is closed, the printer command gets
-// the printout's end. A failing command shows the printer problem box once
-// and the outcome is aborted, whatever the key (its menu for a function key).
-// Print-to-disk files are closed by the export.
+// the printout's end and is waited for, the keyboard polled meanwhile
+// (Escape or a function key ends the command and the printout). A command
+// still running after the printer's patience shows the printer problem
+// box: Escape or a function key ends it, any other key waits again. A
+// failing command shows the box once and the outcome is aborted, whatever
+// the key (its menu for a function key). Print-to-disk files are closed by
+// the export.
 PrintOutcome EndPrintRun(PrintRun& run);
 
 // A framed title line: the text between two asterisks, centred in width w.

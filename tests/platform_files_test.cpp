@@ -336,10 +336,58 @@ TEST_F(PlatformFiles, AFailingPrinterGivesADeviceFault) {
       // A printer file is a disk file: its errors are disk errors.
       {(root_ / "no-such-dir" / "printer.out").string(), "PAGE\r\n", kErrPathNotFound},
       {"/dev/full", "PAGE\r\n", kErrDiskFull},
+      {"/dev/null", "PAGE\r\n", 0},  // a character device, as a printer's is
+      // A named pipe without a reader could make the open wait for ever.
+      {(root_ / "printer.fifo").string(), "PAGE\r\n", kErrAccess},
   };
+  ASSERT_EQ(::mkfifo((root_ / "printer.fifo").c_str(), 0600), 0);
+  AtLocation printing(kLocPrintPage);
   for (const auto& k : cases) {
     SetPrinter(k.setting);
     EXPECT_EQ(ErrorOf([&] { Print(k.text); }), k.error) << k.setting;
+  }
+}
+
+// The process id a printer command wrote to `file`, once it is there.
+long CommandPid(const fs::path& file) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n') return std::atol(text.c_str());
+    ::usleep(10000);
+  }
+  return 0;
+}
+
+// A command that takes nothing, and one that has not ended after its
+// input's end: the poll is asked while they keep the printout waiting, its
+// giving up leaves the printout open with the command running, and
+// CancelJob ends the command even when it ignores SIGTERM.
+TEST_F(PlatformFiles, APrinterThatKeepsThePrintoutWaitingAsksThePollAndEndsOnCancel) {
+  const fs::path pidFile = root_ / "cmd.pid";
+  SetPrinter("|echo $$ > '" + pidFile.string() + "'; trap '' TERM; exec sleep 1000");
+  const std::string big(256 * 1024, 'x');  // more than a pipe holds
+  for (const bool closing : {false, true}) {
+    fs::remove(pidFile);
+    Device lpt("LPT1:");
+    int polls = 0;
+    const Device::Poll poll = [&] { return ++polls < 3; };
+    if (closing) {
+      ASSERT_TRUE(lpt.Write("PAGE\r\n", poll));
+      EXPECT_FALSE(lpt.EndJob(poll));
+    } else {
+      EXPECT_FALSE(lpt.Write(big, poll));
+    }
+    EXPECT_EQ(polls, 3) << closing;
+    EXPECT_TRUE(lpt.jobOpen()) << closing;
+    const long pid = CommandPid(pidFile);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0) << closing;
+    lpt.CancelJob();
+    EXPECT_FALSE(lpt.jobOpen());
+    errno = 0;
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << closing;
+    EXPECT_EQ(errno, ESRCH) << closing;
   }
 }
 
