@@ -7,7 +7,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "database/dictionary.h"
@@ -66,15 +65,13 @@ void ReadDictionary() {
   // A letter with no directory behind it simply holds no dictionary.
   if (!DriveDirectory(searchDrive)) Raise(kErrFileNotFound);
   const std::string dictionaryName = prefix + std::string(format::kDictionaryName);
-  // Opened first for the errors of a missing or unreadable dictionary, then
-  // again once locked, so that what is read is the file the lock is on even
-  // when a build put a new database in place meanwhile.
-  auto file = std::make_unique<TextInput>(dictionaryName, 4096);
+  // Locked before it is first opened (the loading keeps the handles it
+  // opens), so that what is read is the file the lock is on even when a
+  // build put a new database in place meanwhile.
   HoldDatabase(dictionaryName);
-  file.reset();
-  file = std::make_unique<TextInput>(dictionaryName, 4096);
+  TextInput file(dictionaryName, 4096);
   databaseLocation = prefix;
-  FileSource source(*file);
+  FileSource source(file);
   DictionaryReader in(source);
   Dictionary d;
   // 2. The mark and the location digits.

@@ -137,6 +137,8 @@ DatabaseLock LockDatabase(const std::filesystem::path& dictionary) {
       break;
   }
   ReleaseDatabaseLock();
+  // No file there: no database to guard, and the loading says what is missing.
+  if (taken.Error() == ENOENT || taken.Error() == ENOTDIR) return DatabaseLock::Unlocked;
   held.refused = dictionary;
   held.error = taken.Error();
   return DatabaseLock::Unlocked;

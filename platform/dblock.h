@@ -60,7 +60,8 @@ class DictionaryLock {
 // another database moves to this one once it is taken, and stays where it
 // was when this one is in use. When the file system refuses the lock for
 // another reason (Unlocked) the run goes on without one, one held on another
-// database is let go, and DatabaseLockNotice says so.
+// database is let go, and DatabaseLockNotice says so; a file that is not
+// there is Unlocked without a notice (there is no database to guard).
 DatabaseLock LockDatabase(const std::filesystem::path& dictionary);
 
 // When the last LockDatabase went without a lock: the line for the console

@@ -111,17 +111,19 @@ TEST_F(DatabaseLockTest, ALockOnAReplacedDictionaryGuardsNothingAndTheNewFileIsL
 }
 
 TEST_F(DatabaseLockTest, ALockThatCannotBeTakenLetsTheHeldOneGoAndIsToldWithItsReason) {
-  ScratchDir held("lock-held-before"), missing("lock-missing");
+  ScratchDir held("lock-held-before"), other("lock-refused");
   WithDictionary(held.path);
-  WithDictionary(missing.path);
+  WithDictionary(other.path);
+  fs::create_symlink("LOOP.WJP", other.path / "LOOP.WJP");
   struct Case {
     const char* name;
-    fs::path dictionary;  // in `missing`
+    fs::path dictionary;
     int error;
+    bool told;  // a missing file guards no database: nothing to tell
   };
-  for (const Case& c : {Case{"no file", missing.path / "DIRDAT.WJP.gone", ENOENT},
-                        Case{"a file in the way of the directory", missing.path / "DIRDAT.WJP" / "DIRDAT.WJP",
-                             ENOTDIR}}) {
+  for (const Case& c : {Case{"no file", other.path / "GONE.WJP", ENOENT, false},
+                        Case{"a file in the way of a directory", other.path / "DIRDAT.WJP" / "DIRDAT.WJP", ENOTDIR, false},
+                        Case{"a link to itself", other.path / "LOOP.WJP", ELOOP, true}}) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(LockDatabase(held.path / "DIRDAT.WJP"), DatabaseLock::Held);
     const DictionaryLock alone = DictionaryLock::Take(c.dictionary);
@@ -130,9 +132,10 @@ TEST_F(DatabaseLockTest, ALockThatCannotBeTakenLetsTheHeldOneGoAndIsToldWithItsR
     EXPECT_EQ(LockDatabase(c.dictionary), DatabaseLock::Unlocked);
     EXPECT_FALSE(HeldByTheRun(held.path));
     EXPECT_EQ(LockedDatabaseDirectory(), std::nullopt);
-    EXPECT_EQ(DatabaseLockNotice(), "Seeker: the database in " + c.dictionary.parent_path().string() +
-                                        " could not be locked (" + std::strerror(c.error) +
-                                        "), so another Seeker was not kept from using it at the same time");
+    EXPECT_EQ(DatabaseLockNotice(), c.told ? "Seeker: the database in " + c.dictionary.parent_path().string() +
+                                                 " could not be locked (" + std::strerror(c.error) +
+                                                 "), so another Seeker was not kept from using it at the same time"
+                                           : "");
   }
   // Taking a lock again clears what was told.
   ASSERT_EQ(LockDatabase(held.path / "DIRDAT.WJP"), DatabaseLock::Held);
