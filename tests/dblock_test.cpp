@@ -6,14 +6,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "database/dictionary.h"
 #include "dictionary_fixture.h"
@@ -108,6 +111,44 @@ TEST_F(DatabaseLockTest, ALockOnAReplacedDictionaryGuardsNothingAndTheNewFileIsL
   build.Release();
   EXPECT_EQ(build.State(), DatabaseLock::Unlocked);
   EXPECT_TRUE(HeldByTheRun(dir.path));
+}
+
+// A builder replaces the dictionary again and again, each time holding the
+// lock on the file it replaces, as seeker-build does; every lock taken
+// meanwhile must be on the file the path names, or it guards a database that
+// is gone.
+TEST_F(DatabaseLockTest, ALockIsNeverLeftOnADictionaryReplacedWhileItWasTaken) {
+  ScratchDir dir("lock-churn");
+  const fs::path dictionary = dir.path / "DIRDAT.WJP";
+  WithDictionary(dir.path, "0");
+  constexpr int kTakes = 20000;
+  std::atomic<bool> done{false};
+  std::thread builder([&] {
+    for (int n = 1; !done; ++n) {
+      const int fd = ::open(dictionary.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat held {}, now {};
+      const bool current = ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
+                           ::stat(dictionary.c_str(), &now) == 0 && held.st_ino == now.st_ino;
+      if (current) {
+        const fs::path next = dir.path / "next";
+        std::ofstream(next, std::ios::binary) << n;
+        fs::rename(next, dictionary);
+      }
+      ::close(fd);
+    }
+  });
+  int held = 0, strayed = 0;
+  for (int i = 0; i < kTakes; ++i) {
+    DictionaryLock lock = DictionaryLock::Take(dictionary);
+    if (lock.State() != DatabaseLock::Held) continue;
+    ++held;
+    if (!lock.IsOf(dictionary)) ++strayed;
+  }
+  done = true;
+  builder.join();
+  EXPECT_GT(held, 0);
+  EXPECT_EQ(strayed, 0) << "of " << held << " locks taken";
 }
 
 TEST_F(DatabaseLockTest, ALockThatCannotBeTakenLetsTheHeldOneGoAndIsToldWithItsReason) {
