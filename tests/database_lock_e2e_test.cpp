@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -479,6 +480,30 @@ TEST_F(OneSeekerPerDatabase, ABuildRacingAStartingSeekerNeverLeavesItOnADeletedT
   EXPECT_GT(outcomes[2], 0);
   std::cout << "races: " << outcomes[0] << " refused, " << outcomes[1] << " on the old database, " << outcomes[2]
             << " on the new one\n";
+}
+
+TEST_F(OneSeekerPerDatabase, ABuildThatCannotLockTheDatabaseSaysSoAndGoesOn) {
+  if (const std::string why = CannotRunAsOthers(); !why.empty()) GTEST_SKIP() << why;
+  // An earlier database whose dictionary only its owner may open: another
+  // user's build cannot take the lock, says so, and then finds that it
+  // cannot read the dictionary either, so the directory is kept.
+  const fs::path db = SharedCopy("unlockable", fs::perms::all);
+  fs::permissions(db / "DIRDAT.WJP", fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path run = Fresh("unlockable-run");
+  const std::string cmd = "cd " + Quote(run.string()) + " && " + As(kOther, run) + " " + Quote(SEEKER_BUILDER) +
+                          " --sample 40 --seed 2 --out " + Quote(db.string()) + " > /dev/null 2> stderr.txt";
+  const auto before = Contents(db);
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+  std::vector<std::string> lines;
+  std::istringstream err(ReadAll(run / "stderr.txt"));
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u) << ReadAll(run / "stderr.txt");
+  EXPECT_EQ(lines[0], "seeker-build: --out " + db.string() + ": its database could not be locked (" +
+                          std::strerror(EACCES) + "), so a running Seeker is not kept from it; building on");
+  EXPECT_NE(lines[1].find("cannot be read as a Seeker dictionary, so the directory is kept"), std::string::npos)
+      << lines[1];
+  EXPECT_TRUE(Contents(db) == before);
 }
 
 TEST_F(OneSeekerPerDatabase, ASetNameFileThatCannotBeWrittenIsToldOnceAndTheNamesStayRight) {
