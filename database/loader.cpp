@@ -45,13 +45,14 @@ OpenFiles& Files() {
 // Opens a file for sequential reading and closes it again.
 void ProveOpens(const std::string& name) { TextInput probe(name, 16); }
 
-// The run holds the directory the dictionary was found in until it ends; a
-// directory another Seeker holds ends this run at once, before it writes
-// anything there.
-void HoldDatabaseDirectory(const std::string& dictionaryName) {
-  const std::filesystem::path dir = ResolveDosName(dictionaryName).parent_path();
-  if (LockDatabaseDirectory(dir) == DatabaseLock::InUse) {
-    EndProgram(1, false, "Seeker: the database in " + dir.string() + " is in use by another Seeker");
+// The run holds the database the dictionary belongs to (a lock on the
+// dictionary file) until it ends; a database another Seeker holds ends this
+// run at once, before it writes anything there.
+void HoldDatabase(const std::string& dictionaryName) {
+  const std::filesystem::path dictionary = ResolveDosName(dictionaryName);
+  if (LockDatabase(dictionary) == DatabaseLock::InUse) {
+    EndProgram(1, false,
+               "Seeker: the database in " + dictionary.parent_path().string() + " is in use by another Seeker");
   }
 }
 
@@ -63,8 +64,12 @@ void ReadDictionary() {
   std::string prefix = std::string(1, searchDrive) + ":";
   // A letter with no directory behind it simply holds no dictionary.
   if (!DriveDirectory(searchDrive)) Raise(kErrFileNotFound);
-  TextInput file(prefix + std::string(format::kDictionaryName), 4096);
-  HoldDatabaseDirectory(prefix + std::string(format::kDictionaryName));
+  const std::string dictionaryName = prefix + std::string(format::kDictionaryName);
+  // Locked before it is first opened (the loading keeps the handles it
+  // opens), so that what is read is the file the lock is on even when a
+  // build put a new database in place meanwhile.
+  HoldDatabase(dictionaryName);
+  TextInput file(dictionaryName, 4096);
   databaseLocation = prefix;
   FileSource source(file);
   DictionaryReader in(source);

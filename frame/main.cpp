@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "frame/startup.h"
+#include "platform/dblock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -149,5 +150,7 @@ int main(int argc, char** argv) {
   }
   sys.backend->Present();
   sys.backend->Finish(onErrorScreen);
+  // A run that went on without its database lock says so once the terminal is back.
+  if (const std::string notice = DatabaseLockNotice(); !notice.empty()) std::cerr << notice << "\n";
   return status;
 }

@@ -410,8 +410,8 @@ TEST_F(BuilderRefusals, ADatabaseHeldByARunningSeekerIsNotReplaced) {
   const fs::path out = dir_ / "DB";
   ASSERT_EQ(BuildSample(out), 0);
   const auto before = Snapshot(out);
-  // The lock a running Seeker holds on its database directory.
-  const int held = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The lock a running Seeker holds on its database's dictionary.
+  const int held = ::open((out / "DIRDAT.WJP").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(Run("--sample 40 --seed 5 --out " + Quote(out.string())), 1);

@@ -1063,7 +1063,7 @@ bool HoldsNotes(const fs::path& file, bool bitmap, int recordLength) {
 // earlier database holding nothing but the files the builder writes and the
 // set name file, with no notes in its note files. Anything else would be
 // lost with it, so the build is refused with a message naming what is there.
-void CheckReplaceable(const fs::path& outDir, const std::string& given) {
+void CheckReplaceable(const fs::path& outDir, const std::string& given, DictionaryLock* keep = nullptr) {
   const std::string shown = "--out " + given;
   const std::string advice = "; give a directory that does not exist, an empty one or an earlier Seeker database";
   std::error_code ec;
@@ -1072,7 +1072,7 @@ void CheckReplaceable(const fs::path& outDir, const std::string& given) {
   if (ec) throw BuildError(shown + ": cannot be examined: " + ec.message());
   if (st.type() == fs::file_type::symlink) throw BuildError(shown + " is a symbolic link, not a directory" + advice);
   if (st.type() != fs::file_type::directory) throw BuildError(shown + " is a file, not a directory" + advice);
-  ProbeDatabaseLock(outDir, shown);
+  ProbeDatabaseLock(outDir, shown, keep);
   std::vector<std::string> present;
   std::vector<std::string> subdirectories;
   for (fs::directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -1146,7 +1146,9 @@ void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   const fs::path temp = MakeBuildDirectory(target);
   try {
     fill(temp);
-    CheckReplaceable(target, outDir.string());
+    // Held from the last check through the exchange and the old tree's removal.
+    DictionaryLock held;
+    CheckReplaceable(target, outDir.string(), &held);
     SwapIntoPlace(temp, target);
   } catch (const fs::filesystem_error& e) {
     fs::remove_all(temp, ec);

@@ -1,9 +1,8 @@
 // The swap of a new database into the output directory, the builder's
-// temporary directories and the probe of the database lock.
+// temporary directories and the lock of the database being replaced.
 #include "tools/output_directory.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <set>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -81,16 +82,25 @@ fs::path MakeBuildDirectory(const fs::path& target) {
   return name;
 }
 
-void ProbeDatabaseLock(const fs::path& dir, const std::string& shown) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw BuildError(shown + ": cannot be examined: " + ErrorText(errno));
-  const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  const int error = errno;
-  ::close(fd);  // releases the probe's lock
-  if (locked == 0) return;
-  if (error == EWOULDBLOCK)
-    throw BuildError(shown + " is held by a running Seeker; end Seeker before rebuilding its database");
-  throw BuildError(shown + ": its lock cannot be tested: " + ErrorText(error));
+void ProbeDatabaseLock(const fs::path& dir, const std::string& shown, DictionaryLock* keep) {
+  DictionaryLock lock = DictionaryLock::Take(dir / std::string(format::kDictionaryName));
+  switch (lock.State()) {
+    case DatabaseLock::InUse:
+      throw BuildError(shown + " is held by a running Seeker; end Seeker before rebuilding its database");
+    case DatabaseLock::Held:
+      if (keep != nullptr) *keep = std::move(lock);
+      return;
+    case DatabaseLock::Unlocked:
+      break;
+  }
+  // No dictionary: no Seeker can run on the directory.
+  if (lock.Error() == ENOENT || lock.Error() == ENOTDIR) return;
+  static bool told = false;
+  if (!told) {
+    std::cerr << "seeker-build: " << shown << ": its database could not be locked (" << ErrorText(lock.Error())
+              << "), so a running Seeker is not kept from it; building on\n";
+    told = true;
+  }
 }
 
 void MoveFilesInto(const fs::path& built, const fs::path& target, const std::string& lastName) {

@@ -1,10 +1,12 @@
 // Putting a freshly built database in the place of the output directory: the
 // builder's temporary directories beside it, the lock a running Seeker holds
-// on it, and the swap that never leaves the output directory missing.
+// on its database, and the swap that never leaves the output directory missing.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+#include "platform/dblock.h"
 
 namespace seeker::tools {
 
@@ -22,10 +24,15 @@ void RemoveLeftoverBuilds(const std::filesystem::path& target);
 // permissions the umask gives a new directory. Throws BuildError.
 std::filesystem::path MakeBuildDirectory(const std::filesystem::path& target);
 
-// Refuses with a BuildError naming the directory (`shown`) when a running
-// Seeker holds its lock on the database directory `dir`: an exclusive flock
-// on the directory itself. The probe's own lock is released on return.
-void ProbeDatabaseLock(const std::filesystem::path& dir, const std::string& shown);
+// Takes the lock a running Seeker holds on the database in `dir` (an
+// exclusive flock on its dictionary file) and refuses with a BuildError
+// naming the directory (`shown`) when a Seeker holds it. A directory without
+// a dictionary has nothing to lock. When the file system refuses the lock
+// for another reason, a line on the standard error says so (once a run) and
+// the build goes on. The lock is kept in `keep` when one is given, so that no
+// Seeker can start on the database until it is let go; else it is released
+// on return.
+void ProbeDatabaseLock(const std::filesystem::path& dir, const std::string& shown, DictionaryLock* keep = nullptr);
 
 // Puts the directory `built` in the place of `target`. An existing target is
 // exchanged with it in one step and the old tree, left at `built`'s name,

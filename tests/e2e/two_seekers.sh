@@ -4,7 +4,10 @@
 # window ends after its first screen with the message that the database is
 # in use, status 1 and its terminal back to normal; the first then makes a
 # second set, saves the set list, and both sets keep the names they were
-# given, on the panel, in the set list file and in the set name file.
+# given, on the panel, in the set list file and in the set name file. The
+# database directory is traverse-only for everyone but its owner (0711), as
+# shared directories often are, and the second Seeker runs as another user
+# where the script may start one (as root, with setpriv).
 # Usage: two_seekers.sh <seeker binary> <build dir>
 set -u
 
@@ -18,6 +21,14 @@ sample="$build/sample"
 copy_database "$sample" db
 db="$scratch/db"
 rm -f "$db/DIRDAT.406"
+chmod 0711 "$db"
+# The second Seeker's user: another one when that can be arranged.
+as_other=""
+mkdir -p "$scratch/other"
+if [ "$(id -u)" = 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+  chmod 0777 "$scratch/other" "$scratch"
+  as_other="HOME='$scratch/other' setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
 
 # The second window, where the second Seeker runs.
 capture2() { tmux -L "$socket" capture-pane -p -t e2e:second "$@"; }
@@ -57,7 +68,7 @@ tmux -L "$socket" new-window -d -t e2e -n second \
   "cd '$scratch' && PS1='e2e\$ ' exec bash --norc --noprofile -i" || fail "cannot open the second window"
 wait_screen2 'e2e$' || fail2 "the shell of the second window did not start"
 before=$(ls -l --time-style=full-iso "$db" | md5sum)
-keys2 "'$seeker' --drive 'C=$db'; echo \"exit status \$?\"" Enter
+keys2 "$as_other '$seeker' --drive 'C=$db' --drive 'D=$scratch/other'; echo \"exit status \$?\"" Enter
 wait_screen2 "If the words PRESS ENTER TO CONTINUE are not clear" || fail2 "the second Seeker showed no first screen"
 keys2 Enter
 wait_screen2 "exit status 1" || fail2 "the second Seeker did not end with status 1"
