@@ -222,7 +222,10 @@ const std::vector<Question> kQuestions = {
 std::string QuestionShown(const Screen& s) {
   std::string shown;
   for (const Question& q : kQuestions)
-    if (Shows(s, q.text)) shown += (shown.empty() ? "" : "+") + std::string(q.name);
+    if (Shows(s, q.text)) {
+      if (!shown.empty()) shown += '+';
+      shown += q.name;
+    }
   if (shown.empty() && Shows(s, "Change Output Set")) shown = "menu";
   return shown;
 }
@@ -264,10 +267,17 @@ TEST_F(OutputProgram, EscapeBacksUpThroughTheQuestionsOfEveryDeviceAndForm) {
   for (const Path& p : paths) {
     SCOPED_TRACE(p.what);
     std::string keys = kStart + Company("TOOL") + "<F3>" + Company("KOSS") + p.keys + "<Dump q0>";
-    for (size_t i = 1; i < p.escapes.size(); ++i) keys += "<Esc><Dump q" + std::to_string(i) + ">";
+    // Built by appending: GCC 12 at -O3 warns of a false overlap for
+    // "q" + std::to_string(i).
+    const auto dumpName = [](size_t i) {
+      std::string name = "q";
+      name += std::to_string(i);
+      return name;
+    };
+    for (size_t i = 1; i < p.escapes.size(); ++i) keys += "<Esc><Dump " + dumpName(i) + ">";
     const testing::Run run = Program(keys, {"--printer", "printout.txt"});
     for (size_t i = 0; i < p.escapes.size(); ++i) {
-      const Screen s = run.screen("q" + std::to_string(i));
+      const Screen s = run.screen(dumpName(i));
       EXPECT_EQ(QuestionShown(s), p.escapes[i]) << "after " << i << " Escapes\n" << s.Dump();
     }
     EXPECT_FALSE(fs::exists(run.dir / "printout.txt"));
