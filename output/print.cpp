@@ -298,21 +298,21 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
   const bool card = run.format == kTargetMarketCard;
   const int e = run.extraLineFeeds;
   Lines out;
-  // 1. The title block first, or a new laser page's top margin.
+  // The title block first, or a new laser page's top margin.
   if (run.firstPage) {
     PrintOutcome title = PrintTitleBlock(run);
     if (title.aborted) return title;
   } else if (labels && run.laser && run.labelCounter % PerColumn(run) == 0) {
     out.Empty(e + 3);
   }
-  // 2. and 3. The margin of a record alone on its page, the profile's header.
+  // The margin of a record alone on its page, the profile's header.
   if (OnePerPage(run)) out.Blanks(kPerPageMargin);
   if (run.format == kCompanyProfile) {
     out.Line(header + std::string(static_cast<size_t>(std::max(0, kRuleWidth - static_cast<int>(header.size()))), '.'));
   }
-  // 4. A card keeps its height, the notes on its last lines.
+  // A card keeps its height, the notes on its last lines.
   if (card && lastLine + 1 > kCardLines) lastLine = AppendNoteLines(buffer, kTargetMarketCard, notes, note1, note2, kCardLines - 1);
-  // 5. The lines; a label's line 0 only holds its place.
+  // The lines; a label's line 0 only holds its place.
   const std::string indent(static_cast<size_t>(labels ? run.envelopeIndent : 0), ' ');
   int printed = 0;
   for (int line = labels ? 1 : 0; line <= lastLine; ++line, ++printed) {
@@ -326,14 +326,14 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
     }
     out.Line(indent + row);
   }
-  // 6. and 7. The card's notice line; labels and cards filled to their height.
+  // The card's notice line; labels and cards filled to their height.
   if (card) {
     out.Line(NoticeFrom(6));
     ++printed;
   }
   if (labels) out.Blanks(e + kLabelLines - printed);
   if (card) out.Blanks(kCardHeight - printed);
-  // 8. A full laser page, or the set's last one, is filled to its end.
+  // A full laser page, or the set's last one, is filled to its end.
   const int counter = run.labelCounter + 1;
   if (labels && run.laser) {
     const int onPage = counter % PerColumn(run);
@@ -342,7 +342,7 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
       out.Empty(run.linesPerPage - used);
     }
   }
-  // 9. The record's end.
+  // The record's end.
   if (OnePerPage(run)) {
     out.Line(" ");
     out.Line(NoticeFrom(6));

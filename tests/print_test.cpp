@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A notice with its two phrases at characters 5 to 24 and 26 to 52.
-const std::string kNotice = "(C) NORTHWIND DATA PRESS OHIO MANUFACTURERS REGISTER 1991";
-const std::string kNoticeTail = "ORTHWIND DATA PRESS OHIO MANUFACTURERS REGISTER 1991";  // from the sixth character
+const std::string kNotice = "FOR SEEKER TEST FIXTURES A SMALL SYNTHETIC DIRECTORY - NOT REAL";
+const std::string kNoticeTail = "EEKER TEST FIXTURES A SMALL SYNTHETIC DIRECTORY - NOT REAL";  // from the sixth character
 
 std::string L(const std::string& text) { return text + "\r\n"; }
 std::string Empty(int n) {
@@ -132,8 +132,8 @@ class PrintTest : public testing::UiTest {
   }
   // The title blocks of the labels (the header "ACME LABELS") with e extra line feeds.
   static std::string LabelTitle(int e) {
-    return L(Rep('*', 30)) + L("*         ACME LABELS        *") + L("*    NORTHWIND DATA PRESS    *") +
-           L("* OHIO MANUFACTURERS REGISTER*") + L(Rep('*', 30)) + Empty(1 + e);
+    return L(Rep('*', 30)) + L("*         ACME LABELS        *") + L("*    SEEKER TEST FIXTURES    *") +
+           L("* A SMALL SYNTHETIC DIRECTORY*") + L(Rep('*', 30)) + Empty(1 + e);
   }
 
   fs::path dir_;
@@ -273,15 +273,15 @@ TEST_F(PrintTest, TitleBlocksOfTheCardAndTheProfiles) {
   // "TEST PRINTOUT" is 13 characters, "SET # 5- 120 RECORDS" 20, "STEEL WIRE" 10.
   const std::string card = L(Rep('*', 45)) + Empty(3) + L(Rep('*', 45)) +
                            L("*" + Rep(' ', 15) + "TEST PRINTOUT" + Rep(' ', 15) + "*") +
-                           L("*" + Rep(' ', 12) + "NORTHWIND DATA PRESS" + Rep(' ', 11) + "*") +
-                           L("*" + Rep(' ', 8) + "OHIO MANUFACTURERS REGISTER" + Rep(' ', 8) + "*") +
+                           L("*" + Rep(' ', 12) + "SEEKER TEST FIXTURES" + Rep(' ', 11) + "*") +
+                           L("*" + Rep(' ', 8) + "A SMALL SYNTHETIC DIRECTORY" + Rep(' ', 8) + "*") +
                            L("*" + Rep(' ', 12) + "SET # 5- 120 RECORDS" + Rep(' ', 11) + "*") +
                            L("*" + Rep(' ', 17) + "STEEL WIRE" + Rep(' ', 16) + "*") + L(Rep('*', 45)) + Empty(5) +
                            L(Rep('*', 45)) + Empty(1);
   const std::string onePerPage = Empty(6) + Empty(22) + L(Rep('*', 74)) +
                                  L("*" + Rep(' ', 30) + "TEST PRINTOUT" + Rep(' ', 29) + "*") +
-                                 L("*" + Rep(' ', 26) + "NORTHWIND DATA PRESS" + Rep(' ', 26) + "*") +
-                                 L("*" + Rep(' ', 23) + "OHIO MANUFACTURERS REGISTER" + Rep(' ', 22) + "*") +
+                                 L("*" + Rep(' ', 26) + "SEEKER TEST FIXTURES" + Rep(' ', 26) + "*") +
+                                 L("*" + Rep(' ', 23) + "A SMALL SYNTHETIC DIRECTORY" + Rep(' ', 22) + "*") +
                                  L("*" + Rep(' ', 26) + "SET # 5- 120 RECORDS" + Rep(' ', 26) + "*") +
                                  L("*" + Rep(' ', 31) + "STEEL WIRE" + Rep(' ', 31) + "*") + L(Rep('*', 74)) +
                                  kFormFeedLine;
