@@ -33,9 +33,20 @@ struct KeyCase {
   ViewerAction action;
   int position;  // after the key
   int topLine;
+  std::optional<ViewerAnswer> answer = std::nullopt;  // what the run brings back to an Alt key
+  std::optional<int> lastLine = std::nullopt;         // after the key, when it changes
 };
 
-TEST(ViewerKeys, ScrollAndRecordKeysOnTheScreen) {
+ViewerState LabelsViewing(int count, int position, int top, int last) {
+  ViewerState s = Viewing(count, position, top, last);
+  s.labels = true;
+  return s;
+}
+ViewerAnswer Lines(int last) { return ViewerAnswer{last, 0}; }
+ViewerAnswer Record(long n) { return ViewerAnswer{-1, n}; }
+
+TEST(ViewerKeys, EveryDisplayKeyOnTheScreen) {
+  const Key altU = Ext(kScanAltU), altP = Ext(kScanAltP), altJ = Ext(kScanAltJ);
   const std::vector<KeyCase> cases = {
       {"Up at the top does nothing", Viewing(10, 3, 1, 30), Ext(kScanUp), ViewerAction::None, 3, 1},
       {"Up below the top", Viewing(10, 3, 4, 30), Ext(kScanUp), ViewerAction::ScrollDown, 3, 3},
@@ -70,13 +81,38 @@ TEST(ViewerKeys, ScrollAndRecordKeysOnTheScreen) {
       {"F6 is not a viewer key", Viewing(10, 2, 1, 40), Ext(kScanF6), ViewerAction::None, 2, 1},
       {"F8 neither", Viewing(10, 2, 1, 40), Ext(kScanF8), ViewerAction::None, 2, 1},
       {"a letter neither", Viewing(10, 2, 1, 40), Ch('x'), ViewerAction::None, 2, 1},
+      // Alt-U, Alt-P and Alt-J alone ask the run for the note editor, the
+      // printer or the jump dialog; with the answer they change the state.
+      {"Alt-U asks for the note editor", Viewing(10, 2, 4, 40), altU, ViewerAction::AddNotes, 2, 4},
+      {"Alt-U's notes: the end of the record shows", Viewing(10, 2, 4, 40), altU, ViewerAction::RedrawWindow, 2, 30,
+       Lines(46), 46},
+      {"Alt-U's notes on a short record: from line 1", Viewing(10, 2, 1, 8), altU, ViewerAction::RedrawWindow, 2, 1,
+       Lines(12), 12},
+      {"Alt-U's notes filling the window exactly", Viewing(10, 2, 1, 8), altU, ViewerAction::RedrawWindow, 2, 1,
+       Lines(17), 17},
+      {"Alt-U's notes one line past the window", Viewing(10, 2, 1, 8), altU, ViewerAction::RedrawWindow, 2, 2,
+       Lines(18), 18},
+      {"Alt-U on labels is refused", LabelsViewing(10, 2, 1, 5), altU, ViewerAction::NotesRefused, 2, 1},
+      {"Alt-U on labels takes no notes", LabelsViewing(10, 2, 1, 5), altU, ViewerAction::NotesRefused, 2, 1,
+       Lines(9)},
+      {"Alt-P asks for the printer", Viewing(10, 2, 4, 40), altP, ViewerAction::Print, 2, 4},
+      {"Alt-P's record laid out again", Viewing(10, 2, 4, 18), altP, ViewerAction::RedrawWindow, 2, 4, Lines(40), 40},
+      {"Alt-J asks for a number", Viewing(10, 2, 4, 40), altJ, ViewerAction::Jump, 2, 4},
+      {"Alt-J to record 1", Viewing(10, 6, 4, 40), altJ, ViewerAction::ChangeRecord, 0, 4, Record(1)},
+      {"Alt-J to record 7", Viewing(10, 2, 4, 40), altJ, ViewerAction::ChangeRecord, 6, 4, Record(7)},
+      {"Alt-J to the last record", Viewing(10, 2, 4, 40), altJ, ViewerAction::ChangeRecord, 9, 4, Record(10)},
+      {"Alt-J to record 0 asks again", Viewing(10, 2, 4, 40), altJ, ViewerAction::Jump, 2, 4, Record(0)},
+      {"Alt-J past the set asks again", Viewing(10, 2, 4, 40), altJ, ViewerAction::Jump, 2, 4, Record(11)},
+      {"Alt-J above 32000 asks again", Viewing(10, 2, 4, 40), altJ, ViewerAction::Jump, 2, 4, Record(-1)},
   };
   for (const KeyCase& c : cases) {
     ViewerState s = c.before;
-    const ViewerStep step = ViewerKey(s, c.key);
+    const ViewerStep step = ViewerKey(s, c.key, c.answer);
     EXPECT_EQ(step.action, c.action) << c.what;
     EXPECT_EQ(s.position, c.position) << c.what;
     EXPECT_EQ(s.topLine, c.topLine) << c.what;
+    EXPECT_EQ(s.lastLine, c.lastLine.value_or(c.before.lastLine)) << c.what;
+    EXPECT_FALSE(s.resort) << c.what;
   }
 }
 
@@ -105,59 +141,6 @@ TEST(ViewerKeys, LabelRowsMoveByTheLabelsAcross) {
     s.labels = true;
     EXPECT_EQ(ViewerKey(s, Ext(c.key)).action, ViewerAction::ChangeRecord) << c.what;
     EXPECT_EQ(s.position, c.next) << c.what;
-  }
-}
-
-TEST(ViewerKeys, AltKeysAskTheRunAndTakeItsAnswer) {
-  // A key alone asks for the editor, the printer or the jump dialog; the same
-  // key with the answer changes the state.
-  struct Case {
-    const char* what;
-    ViewerState before;
-    int key;
-    std::optional<ViewerAnswer> answer;
-    ViewerAction action;
-    int position;  // after the key
-    int topLine;
-    int lastLine;
-  };
-  ViewerState labels = Viewing(10, 2, 1, 5);
-  labels.labels = true;
-  const auto lines = [](int last) { return ViewerAnswer{last, 0}; };
-  const auto record = [](long n) { return ViewerAnswer{-1, n}; };
-  const std::vector<Case> cases = {
-      {"Alt-U asks for the note editor", Viewing(10, 2, 4, 40), kScanAltU, std::nullopt, ViewerAction::AddNotes, 2,
-       4, 40},
-      {"Alt-U's notes: the end of the record shows", Viewing(10, 2, 4, 40), kScanAltU, lines(46),
-       ViewerAction::RedrawWindow, 2, 30, 46},
-      {"Alt-U's notes on a short record: from line 1", Viewing(10, 2, 1, 8), kScanAltU, lines(12),
-       ViewerAction::RedrawWindow, 2, 1, 12},
-      {"Alt-U's notes filling the window exactly", Viewing(10, 2, 1, 8), kScanAltU, lines(17),
-       ViewerAction::RedrawWindow, 2, 1, 17},
-      {"Alt-U's notes one line past the window", Viewing(10, 2, 1, 8), kScanAltU, lines(18),
-       ViewerAction::RedrawWindow, 2, 2, 18},
-      {"Alt-U on labels is refused", labels, kScanAltU, std::nullopt, ViewerAction::NotesRefused, 2, 1, 5},
-      {"Alt-U on labels takes no notes", labels, kScanAltU, lines(9), ViewerAction::NotesRefused, 2, 1, 5},
-      {"Alt-P asks for the printer", Viewing(10, 2, 4, 40), kScanAltP, std::nullopt, ViewerAction::Print, 2, 4, 40},
-      {"Alt-P's record laid out again", Viewing(10, 2, 4, 18), kScanAltP, lines(40), ViewerAction::RedrawWindow, 2,
-       4, 40},
-      {"Alt-J asks for a number", Viewing(10, 2, 4, 40), kScanAltJ, std::nullopt, ViewerAction::Jump, 2, 4, 40},
-      {"Alt-J to record 1", Viewing(10, 6, 4, 40), kScanAltJ, record(1), ViewerAction::ChangeRecord, 0, 4, 40},
-      {"Alt-J to record 7", Viewing(10, 2, 4, 40), kScanAltJ, record(7), ViewerAction::ChangeRecord, 6, 4, 40},
-      {"Alt-J to the last record", Viewing(10, 2, 4, 40), kScanAltJ, record(10), ViewerAction::ChangeRecord, 9, 4,
-       40},
-      {"Alt-J to record 0 asks again", Viewing(10, 2, 4, 40), kScanAltJ, record(0), ViewerAction::Jump, 2, 4, 40},
-      {"Alt-J past the set asks again", Viewing(10, 2, 4, 40), kScanAltJ, record(11), ViewerAction::Jump, 2, 4, 40},
-      {"Alt-J above 32000 asks again", Viewing(10, 2, 4, 40), kScanAltJ, record(-1), ViewerAction::Jump, 2, 4, 40},
-  };
-  for (const Case& c : cases) {
-    ViewerState s = c.before;
-    const ViewerStep step = ViewerKey(s, Ext(c.key), c.answer);
-    EXPECT_EQ(step.action, c.action) << c.what;
-    EXPECT_EQ(s.position, c.position) << c.what;
-    EXPECT_EQ(s.topLine, c.topLine) << c.what;
-    EXPECT_EQ(s.lastLine, c.lastLine) << c.what;
-    EXPECT_FALSE(s.resort) << c.what;
   }
 }
 
