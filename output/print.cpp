@@ -156,9 +156,9 @@ std::string TitleBlock(const PrintRun& run) {
     const int w = kLabelFrameWidth;
     if (run.laser) out.Empty(e + 3);
     out.Line(std::string(w, '*'));
-    out.Line(FramedLine(run.title, w));
-    out.Line(FramedLine(NoticePart(5, 24), w));
-    out.Line(FramedLine(NoticePart(26, 52), w));
+    out.Line(TitleBlockLine(run.title, w));
+    out.Line(TitleBlockLine(NoticePart(5, 24), w));
+    out.Line(TitleBlockLine(NoticePart(26, 52), w));
     out.Line(std::string(w, '*'));
     out.Empty(1 + e);
     return out.bytes;
@@ -173,9 +173,9 @@ std::string TitleBlock(const PrintRun& run) {
     if (card) out.Line(stars);
     const int middle = HalfUp(height - 7) - 1;  // (H - 7) / 2 - 1, halves upward
     out.Empty(middle - 1);
-    for (const std::string& line : {stars, FramedLine(run.title, w), FramedLine(NoticePart(5, 24), w),
-                                    FramedLine(NoticePart(26, 52), w), FramedLine(setLine, w),
-                                    FramedLine(run.setName, w), stars}) {
+    for (const std::string& line : {stars, TitleBlockLine(run.title, w), TitleBlockLine(NoticePart(5, 24), w),
+                                    TitleBlockLine(NoticePart(26, 52), w), TitleBlockLine(setLine, w),
+                                    TitleBlockLine(run.setName, w), stars}) {
       out.Line(line);
     }
     if (!card) {
@@ -268,7 +268,7 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file) {
   return run;
 }
 
-std::string FramedLine(std::string_view text, int width) {
+std::string TitleBlockLine(std::string_view text, int width) {
   const std::string_view cut = text.substr(0, static_cast<size_t>(std::max(0, width - 2)));
   const int room = width - 2 - static_cast<int>(cut.size());
   std::string line(static_cast<size_t>(HalfUp(room)) + 1, ' ');

@@ -121,7 +121,8 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n);
 // the export.
 PrintOutcome EndPrintRun(PrintRun& run);
 
-// A framed title line: the text between two asterisks, centred in width w.
-std::string FramedLine(std::string_view text, int width);
+// A line of a printout's title block: the text between two asterisks,
+// centred in width w.
+std::string TitleBlockLine(std::string_view text, int width);
 
 }  // namespace seeker

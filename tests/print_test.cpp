@@ -323,7 +323,7 @@ TEST_F(PrintTest, PrintToDiskWritesTheSameBytesWithoutAnAlignmentPrompt) {
   ResetDrives();
 }
 
-TEST(PrintFramedLine, CentresTheTextBetweenTwoAsterisks) {
+TEST(PrintTitleBlockLine, CentresTheTextBetweenTwoAsterisks) {
   struct Case {
     const char* text;
     int width;
@@ -331,7 +331,7 @@ TEST(PrintFramedLine, CentresTheTextBetweenTwoAsterisks) {
   };
   for (const Case& c : {Case{"AB", 6, "* AB *"}, Case{"ABC", 6, "* ABC*"}, Case{"A", 6, "*  A *"},
                         Case{"ABCDEFG", 6, "*ABCD*"}, Case{"", 5, "*   *"}, Case{"ABCD", 6, "*ABCD*"}}) {
-    EXPECT_EQ(FramedLine(c.text, c.width), c.line) << c.text << " in " << c.width;
+    EXPECT_EQ(TitleBlockLine(c.text, c.width), c.line) << c.text << " in " << c.width;
   }
 }
 
