@@ -217,7 +217,7 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kForm: {
-        const ExportAnswer a = AskExportForm();
+        const DialogAnswer a = AskExportForm();
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kForm);
@@ -228,7 +228,7 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kFields: {
-        const ExportAnswer a = AskExportFields(run.exportForm);
+        const DialogAnswer a = AskExportFields(run.exportForm);
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kFields);
@@ -238,7 +238,7 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kSize: {
-        const ExportAnswer a = AskSizeEstimate(run.exportForm, size());
+        const DialogAnswer a = AskSizeEstimate(run.exportForm, size());
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kSize);
@@ -248,35 +248,35 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kOrder: {
-        const OrderAnswer a = AskOrder(VerbOf(device));
+        const DialogAnswer a = AskOrder(VerbOf(device));
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kOrder);
           break;
         }
-        order = a.order;
+        order = a.value;
         step = forward(kOrder);
         break;
       }
       case kFormat: {
-        const ListChoice c = AskListChoice(kOutputFormatItems, 0);
+        const DialogAnswer c = AskListChoice(kOutputFormatItems, 0);
         if (c.key != 0) { currentMenu = c.key; return; }
         if (c.escaped) {
           goOn = back(kFormat);
           break;
         }
-        run.format = c.item;
+        run.format = c.value;
         step = forward(kFormat);
         break;
       }
       case kPrintMode: {
-        const PrintModeAnswer a = AskPrintMode();
+        const DialogAnswer a = AskPrintMode();
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kPrintMode);
           break;
         }
-        run.profileMode = a.mode;
+        run.profileMode = a.value;
         step = forward(kPrintMode);
         break;
       }
@@ -295,18 +295,18 @@ void OutputDialog(int device, int resortSet, int startedFrom) {
         break;
       }
       case kStartRecord: {
-        const StartRecordAnswer a = AskStartRecord(size());
+        const DialogAnswer a = AskStartRecord(size());
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kStartRecord);
           break;
         }
-        run.startOffset = a.offset;
+        run.startOffset = a.value;
         step = forward(kStartRecord);
         break;
       }
       case kFileName: {
-        const ExportAnswer a = AskExportFileName(run.set, prefix);
+        const DialogAnswer a = AskExportFileName(run.set, prefix);
         if (a.key != 0) { currentMenu = a.key; return; }
         if (a.escaped) {
           goOn = back(kFileName);
@@ -385,7 +385,7 @@ void OutputWithF6() {
         run.exportFile = std::move(opened.file);
         break;
       }
-      const ExportAnswer name = AskExportFileName(set, prefix);
+      const DialogAnswer name = AskExportFileName(set, prefix);
       if (name.key != 0 || name.escaped) {
         currentMenu = name.key != 0 ? name.key : back;
         return;

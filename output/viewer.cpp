@@ -545,11 +545,11 @@ class Run {
   }
 
   Next ActionMenu(RunOutcome& outcome) {
-    const ListChoice choice = AskListChoice(kActionMenuItems, 0);
+    const DialogAnswer choice = AskListChoice(kActionMenuItems, 0);
     if (choice.escaped) return Next::Stay;
     if (choice.key != 0) return Leave(outcome, choice.key);
     const std::array<int, 4> altKeys = {kScanAltU, kScanAltP, kScanAltR, kScanAltJ};
-    const int item = choice.item;
+    const int item = choice.value;
     if (item < 1 || item > 4) return Next::Stay;
     return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(altKeys[static_cast<size_t>(item - 1)]))),
                    outcome);
