@@ -21,6 +21,9 @@ namespace seeker {
 // (kExportComma, kExportFixed, kExportPrintToDisk of options/settings.h).
 constexpr int kExportCommaDelimited = kExportComma;
 constexpr int kExportFixedField = kExportFixed;
+// The forms that write one line of the chosen export fields a record (the
+// comma-delimited and the fixed-field form), as against print-to-disk.
+constexpr bool IsFieldExport(int form) { return form == kExportCommaDelimited || form == kExportFixedField; }
 
 // The chosen export fields: numbers of the dictionary's export field list
 // (from 1), in the order chosen. Empty until the first choice; kept from one
