@@ -356,7 +356,7 @@ void OutputWithF6() {
   run.profileMode = run.format == kCompanyProfile ? settings.companyProfileFormat() : 1;
   if (device == kDeviceDisk) {
     run.exportForm = settings.exportFormat();
-    if (run.exportForm != kExportPrintToDisk) {
+    if (IsFieldExport(run.exportForm)) {
       if (exportSelection.empty()) {
         Refuse(kNoExportFields, back);
         return;

@@ -266,10 +266,10 @@ class Run {
   explicit Run(OutputRun run) : run_(std::move(run)) {
     state_.count = SetSizeOf(run_.set);
     state_.screen = run_.device == kDeviceScreen;
-    state_.labels = run_.format == kMailingLabel && !ExportsLines();
+    state_.labels = run_.format == kMailingLabel && !IsFieldExport();
     state_.across = state_.labels ? std::max(1, run_.labelsAcross) : 1;
     state_.speed = state_.screen ? '5' : '9';
-    width_ = ExportsLines() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
+    width_ = IsFieldExport() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
     buffer_ = RunLineBuffer(width_, state_.across);
   }
 
@@ -290,7 +290,7 @@ class Run {
     if (Printing()) StartPrinting(print_, run_.profileMode, run_.exportFile ? &run_.exportFile->out() : nullptr);
     RunOutcome outcome;
     try {
-      outcome = ExportsLines() ? ExportLines() : Records();
+      outcome = IsFieldExport() ? ExportLines() : Records();
     } catch (const Failure&) {
       // A record that cannot be read leaves the run for the error handler:
       // the printout begun ends here, so its command gets the end of its input.
@@ -313,9 +313,7 @@ class Run {
  private:
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
   // Comma-delimited and fixed-field exports write one line a record.
-  bool ExportsLines() const {
-    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed;
-  }
+  bool IsFieldExport() const { return seeker::IsFieldExport(run_.exportForm); }
   // Printouts and print-to-disk exports print every record.
   bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
 
