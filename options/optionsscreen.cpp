@@ -54,9 +54,9 @@ bool EnterTextRow(int r) {
   PushScreen();
   bool stay = true;
   if (r == kRowLabelOptions) {
-    LabelOptionsResult result = LabelOptions(LabelVariant::Options);
-    if (result.kind == LabelOptionsResult::Kind::FunctionKey) {
-      currentMenu = result.menu;
+    const DialogAnswer result = LabelOptions(LabelVariant::Options);
+    if (result.key != 0) {
+      currentMenu = result.key;
       stay = false;
     }
   } else if (r == kRowPrintoutTitle) {

@@ -245,7 +245,7 @@ struct LabelScreen {
 
 }  // namespace
 
-LabelOptionsResult LabelOptions(LabelVariant variant) {
+DialogAnswer LabelOptions(LabelVariant variant) {
   LabelScreen screen;
   screen.layout = LayoutOf(variant);
   // The shown rows and their values, and the priority order, kept aside.
@@ -268,7 +268,7 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
   screen.run.helpTopic = kMailingLabelsHelpTopic;
   screen.run.typeAhead = 0;
 
-  LabelOptionsResult result;
+  DialogAnswer result;
   for (;;) {
     screen.run.menu = MENU_DIALOG;
     screen.run.frameShown = 1;
@@ -277,12 +277,12 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
     // Escape drops the working values; a function key keeps them.
     if (screen.run.escaped == -1) {
       settings.priorityOrder = screen.savedOrder;
-      result.kind = LabelOptionsResult::Kind::Escaped;
+      result = DialogAnswer::Escape();
       break;
     }
     if (screen.run.menu != MENU_DIALOG) {
       screen.CopyBack();
-      result = {LabelOptionsResult::Kind::FunctionKey, screen.run.menu};
+      result = DialogAnswer::LeaveFor(screen.run.menu);
       break;
     }
     // Enter on an item.
@@ -292,20 +292,20 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
     LabelRow& row = screen.rowAt(item);
     if (row.isActionRow()) {
       screen.CopyBack();
-      result.kind = LabelOptionsResult::Kind::Done;
+      result = DialogAnswer::Taken(1);
       break;
     }
     if (r == kLabelPersonnelPriority) {
       PriorityResult answer = AskPriority(row.text, screen.savedOrder);
       if (answer.functionKey) {
         screen.CopyBack();
-        result = {LabelOptionsResult::Kind::FunctionKey, answer.menu};
+        result = DialogAnswer::LeaveFor(answer.menu);
         break;
       }
     } else if (row.isTextRow()) {
       if (!screen.AskRowText(r)) {
         screen.CopyBack();
-        result = {LabelOptionsResult::Kind::FunctionKey, currentMenu};
+        result = DialogAnswer::LeaveFor(currentMenu);
         break;
       }
     } else {

@@ -205,36 +205,19 @@ std::string TitleBlock(const PrintRun& run) {
 
 }  // namespace
 
-PrintModeAnswer AskPrintMode() {
-  const ListChoice choice = AskListChoice(kPrintModeItems, 0);
-  PrintModeAnswer answer;
-  answer.mode = choice.item;
-  answer.escaped = choice.escaped;
-  answer.key = choice.key;
-  return answer;
-}
+DialogAnswer AskPrintMode() { return AskListChoice(kPrintModeItems, 0); }
 
-StartRecordAnswer AskStartRecord(int setSize) {
-  StartRecordAnswer answer;
+DialogAnswer AskStartRecord(int setSize) {
   for (;;) {
     std::vector<std::string> lines = {kStartQuestion, kStartHint};
     int escaped = 0;
     int leftFor = 0;
     const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartEntry, 0, 0, &leftFor);
-    if (escaped == -1) {
-      answer.escaped = true;
-      return answer;
-    }
-    if (leftFor != 0) {
-      answer.key = leftFor;
-      return answer;
-    }
-    if (TrimmedRight(text).empty()) return answer;  // the first record
+    if (escaped == -1) return DialogAnswer::Escape();
+    if (leftFor != 0) return DialogAnswer::LeaveFor(leftFor);
+    if (TrimmedRight(text).empty()) return DialogAnswer::Taken(0);  // the first record
     const long n = AnswerRecordNumber(text);
-    if (n >= 1 && n <= setSize) {
-      answer.offset = static_cast<int>(n) - 1;
-      return answer;
-    }
+    if (n >= 1 && n <= setSize) return DialogAnswer::Taken(static_cast<int>(n) - 1);
   }
 }
 

@@ -292,10 +292,10 @@ class Run {
   explicit Run(OutputRun run) : run_(std::move(run)) {
     state_.count = SetSizeOf(run_.set);
     state_.screen = run_.device == kDeviceScreen;
-    state_.labels = run_.format == kMailingLabel && !ExportsLines();
+    state_.labels = run_.format == kMailingLabel && !IsFieldExport();
     state_.across = state_.labels ? std::max(1, run_.labelsAcross) : 1;
     state_.speed = state_.screen ? '5' : '9';
-    width_ = ExportsLines() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
+    width_ = IsFieldExport() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
     buffer_ = RunLineBuffer(width_, state_.across);
   }
 
@@ -317,7 +317,7 @@ class Run {
     if (Printing()) StartPrinting(print_, run_.profileMode, run_.exportFile ? &run_.exportFile->out() : nullptr);
     RunOutcome outcome;
     try {
-      outcome = ExportsLines() ? ExportLines() : Records();
+      outcome = IsFieldExport() ? ExportLines() : Records();
     } catch (const Failure&) {
       // A record that cannot be read leaves the run for the error handler:
       // the printout begun ends here, so its command gets the end of its input.
@@ -340,9 +340,7 @@ class Run {
  private:
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
   // Comma-delimited and fixed-field exports write one line a record.
-  bool ExportsLines() const {
-    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed;
-  }
+  bool IsFieldExport() const { return seeker::IsFieldExport(run_.exportForm); }
   // Printouts and print-to-disk exports print every record.
   bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
 
@@ -576,11 +574,11 @@ class Run {
   }
 
   Next ActionMenu(RunOutcome& outcome) {
-    const ListChoice choice = AskListChoice(kActionMenuItems, 0);
+    const DialogAnswer choice = AskListChoice(kActionMenuItems, 0);
     if (choice.escaped) return Next::Stay;
     if (choice.key != 0) return Leave(outcome, choice.key);
     const std::array<int, 4> altKeys = {kScanAltU, kScanAltP, kScanAltR, kScanAltJ};
-    const int item = choice.item;
+    const int item = choice.value;
     if (item < 1 || item > 4) return Next::Stay;
     return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(altKeys[static_cast<size_t>(item - 1)]))),
                    outcome);

@@ -184,9 +184,9 @@ std::string PadTo(std::string text, size_t width) {
 
 // The pop-up menu of the three operators; 0 after Escape or a function key.
 int AskOperator() {
-  const ListChoice choice = AskListChoice(kOperatorItems, 0);
+  const DialogAnswer choice = AskListChoice(kOperatorItems, 0);
   if (choice.key != 0) currentMenu = choice.key;
-  return choice.item;
+  return choice.value;
 }
 
 // The three lines below the title of the Combine box: the numbers start on

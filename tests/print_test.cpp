@@ -387,8 +387,8 @@ TEST_F(PrintTest, TheStartRecordLiesInTheSet) {
   };
   for (const Case& c : cases) {
     Use(c.keys);
-    const StartRecordAnswer a = AskStartRecord(120);
-    EXPECT_EQ(a.offset, c.offset) << c.keys;
+    const DialogAnswer a = AskStartRecord(120);
+    EXPECT_EQ(a.value, c.offset) << c.keys;
     EXPECT_EQ(a.escaped, c.escaped) << c.keys;
     EXPECT_EQ(a.key, c.key) << c.keys;
     EXPECT_EQ(currentMenu, MENU_SETS) << c.keys;
@@ -403,8 +403,8 @@ TEST_F(PrintTest, ThePrintModeIsAskedWithTwoItems) {
   };
   for (const Case& c : {Case{"<Enter>", 1, false}, Case{"<Down><Enter>", 2, false}, Case{"<Esc>", 0, true}}) {
     Use(c.keys);
-    const PrintModeAnswer a = AskPrintMode();
-    EXPECT_EQ(a.mode, c.mode) << c.keys;
+    const DialogAnswer a = AskPrintMode();
+    EXPECT_EQ(a.value, c.mode) << c.keys;
     EXPECT_EQ(a.escaped, c.escaped) << c.keys;
   }
 }
