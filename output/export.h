@@ -12,7 +12,7 @@
 
 #include "options/settings.h"
 #include "output/format.h"
-#include "platform/files.h"
+#include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
 namespace seeker {

@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "output/format.h"
-#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
 namespace seeker {
