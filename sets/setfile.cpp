@@ -132,7 +132,10 @@ SaveResult WriteSetListFile(std::string_view dosName, std::string_view baseName,
     out.WriteLine(SetListNumber(static_cast<int16_t>(r)));
     if (cancelled()) return SaveResult::Cancelled;
   }
-  if (beforeCommit) beforeCommit(hash.Text());
+  if (beforeCommit) {
+    file.Flush();  // a disk full shows here, before anything takes its place
+    beforeCommit(hash.Text());
+  }
   file.Commit();
   return SaveResult::Saved;
 }

@@ -323,7 +323,11 @@ void LoadSetList() {
       continue;
     }
     HistoryFile history;
-    switch (ReadHistoryFile(name + std::string(kHistoryExtension), HashOfFile(name), history)) {
+    // A list saved without a history (or by another program) is read as
+    // nothing more than its record numbers.
+    const std::string historyName = name + std::string(kHistoryExtension);
+    const bool hasHistory = FileExists(historyName);
+    switch (hasHistory ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
       case HistoryStatus::Read: break;
       case HistoryStatus::Absent: history.steps.clear(); history.stamp.clear(); break;
       case HistoryStatus::Damaged: {
