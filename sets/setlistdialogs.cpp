@@ -63,8 +63,8 @@ enum class EditionChoice { RunAgain, AsSaved, Back };
 EditionChoice AskAboutEdition(const std::string& name) {
   PushScreen();
   MessageBox({name, "was saved on another edition of the directory.",
-              "Its record numbers may now be other companies.", "", "", "", "", ""});
-  const ListChoice choice = AskListChoice(kEditionItems, 2);
+              "Its record numbers may now be other companies.", "", "", "", "", "", ""});
+  const ListChoice choice = AskListChoice(kEditionItems, 3);
   PopScreen();
   if (choice.key != 0) currentMenu = choice.key;
   if (choice.item == 1) return EditionChoice::RunAgain;
