@@ -120,7 +120,10 @@ void RecordCombine(int op, const std::vector<int>& operands, const std::string& 
   step.made = 1;
   step.mode = op;
   std::string numbers;
-  for (int k : operands) numbers += (numbers.empty() ? "" : " ") + std::to_string(k);
+  for (int k : operands) {
+    if (!numbers.empty()) numbers += ' ';
+    numbers += std::to_string(k);
+  }
   step.texts = {typedName, numbers};
   step.names = {ReadSetName(setNumber)};
   setHistory.push_back(std::move(step));
