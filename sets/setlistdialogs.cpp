@@ -63,7 +63,7 @@ enum class EditionChoice { RunAgain, AsSaved, Back };
 EditionChoice AskAboutEdition(const std::string& name) {
   PushScreen();
   MessageBox({name, "was saved on another edition of the directory.",
-              "Its record numbers may now be other companies.", "", "", "", "", "", ""});
+              "Its record numbers may now be other companies.", "", "", "", "", "", "", "", ""});
   const ListChoice choice = AskListChoice(kEditionItems, 3);
   PopScreen();
   if (choice.key != 0) currentMenu = choice.key;
