@@ -11,6 +11,7 @@
 
 #include "database/dictionary.h"
 #include "database/dictionary_reader.h"
+#include "database/edition.h"
 #include "database/format.h"
 #include "database/records.h"
 #include "database/termindex.h"
@@ -203,6 +204,7 @@ void LoadDatabase() {
       ResetRecordStore();
       ResetTermIndexes();
       CheckAndOpenFiles();
+      ReadDatabaseStamp();  // the edition stamp, when the builder left one
       return;
     } catch (const Failure& f) {
       CloseAllFiles();

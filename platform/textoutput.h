@@ -25,6 +25,8 @@ class TextOutput {
   void Write(std::string_view bytes);
   // Writes the text and a CR LF.
   void WriteLine(std::string_view text);
+  // Writes out what is buffered (a failure raises as the write would).
+  void Flush();
   // Flushes, and for Replace renames the temporary file over the target.
   void Commit();
   // Closes without committing: a Replace file's temporary file is removed.
@@ -32,7 +34,6 @@ class TextOutput {
   void Discard();
 
  private:
-  void Flush();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
