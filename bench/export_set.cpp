@@ -24,7 +24,7 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/files.h"
 
 namespace seeker {

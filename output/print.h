@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/files.h"
 
 namespace seeker {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/keys.h"
 
 namespace seeker {

@@ -15,7 +15,7 @@
 #include "database/records.h"
 #include "dictionary_fixture.h"
 #include "errors_backend.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 
 namespace seeker {
 namespace {

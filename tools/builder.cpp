@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "database/dictionary_reader.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
 #include "platform/text.h"

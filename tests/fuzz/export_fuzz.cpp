@@ -15,7 +15,7 @@
 
 #include "database/dictionary.h"
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "tests/fuzz/output_input.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // and the two export modes, the format rules of the Mailing Label, the Target
 // Market Card and the Complete Company Profile, the line layout into the line
 // buffer, labels side by side and the captioned note lines.
-#include "output/format.h"
+#include "output/recordformat.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "sets/hitstore.h"
 #include "sets/workmem.h"
