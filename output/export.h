@@ -58,8 +58,7 @@ std::string ExportFileName(std::string_view prefix, int form);
 
 // The line of one record, without its line end, from the items of the
 // formatter's export mode (items[i] is chosen field i).
-std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
-                       const FormatSettings& options);
+std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection);
 
 // An export file being written.
 class ExportFile {
