@@ -184,7 +184,7 @@ void AppendFixedField(std::string& line, int code, std::string_view text, size_t
 // items and the title, showing at most `maxRows` items; with `groupKeys`
 // F7 to F9 mark items.
 struct TitledChoice {
-  ListChoice choice;
+  DialogAnswer choice;
   std::vector<int> marked;  // the marked items in the selection list's order
 };
 TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_view title, int maxRows,
@@ -212,12 +212,10 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
   bool groupChosen = false;
   out.choice = RunDialogList(groupKeys, &groupChosen);
   windowTitle = keptTitle;
-  if (out.choice.item != 0 && groupChosen && selectedLast >= 0)
+  if (out.choice.value != 0 && groupChosen && selectedLast >= 0)
     out.marked.assign(selectedItems.begin(), selectedItems.begin() + selectedLast + 1);
   return out;
 }
-
-ExportAnswer AnswerOf(const ListChoice& choice) { return {choice.item, choice.escaped, choice.key}; }
 
 ExportFile* openExport = nullptr;
 
@@ -243,7 +241,7 @@ std::vector<int> ExportWidths(const std::vector<int>& selection) {
 
 // ---- The questions ----
 
-ExportAnswer AskExportForm() { return AnswerOf(RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice); }
+DialogAnswer AskExportForm() { return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice; }
 
 std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
@@ -261,12 +259,12 @@ std::vector<std::string> ExportFieldItems(int form) {
   return items;
 }
 
-ExportAnswer AskExportFields(int form) {
+DialogAnswer AskExportFields(int form) {
   const TitledChoice picked = RunTitledList(ExportFieldItems(form), kFieldsTitle, kFieldRows, true);
-  ExportAnswer answer = AnswerOf(picked.choice);
-  if (picked.choice.item == 0) return answer;
+  DialogAnswer answer = picked.choice;
+  if (picked.choice.value == 0) return answer;
   if (picked.marked.empty()) {
-    exportSelection = {picked.choice.item};
+    exportSelection = {picked.choice.value};
   } else {
     exportSelection = picked.marked;
   }
@@ -281,7 +279,7 @@ long ExportSizeEstimate(const std::vector<int>& selection, int setSize) {
   return n * w + 2 * n + 1;
 }
 
-ExportAnswer AskSizeEstimate(int form, int setSize) {
+DialogAnswer AskSizeEstimate(int form, int setSize) {
   long w = 0;
   for (int width : ExportWidths(exportSelection)) w += width;
   const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize));
@@ -293,28 +291,27 @@ ExportAnswer AskSizeEstimate(int form, int setSize) {
     lines = {"The size of this file may be", "as great as " + size + " bytes.  Do",
              "you wish to continue? (Y/N)  "};
   }
-  ExportAnswer answer;
   int leftFor = 0;
   switch (AskYesNo(lines, leftFor, true)) {
-    case Reply::Yes: answer.value = 1; break;
+    case Reply::Yes: return DialogAnswer::Taken(1);
+    case Reply::LeftFor: return DialogAnswer::LeaveFor(leftFor);
     case Reply::No:
-    case Reply::Escape: answer.escaped = true; break;
-    case Reply::LeftFor: answer.key = leftFor; break;
+    case Reply::Escape: break;
   }
-  return answer;
+  return DialogAnswer::Escape();
 }
 
-ExportAnswer AskExportFileName(int set, std::string& prefix) {
+DialogAnswer AskExportFileName(int set, std::string& prefix) {
   const std::vector<std::string> prompt = {"Set" + NumberText(set), std::string(kSaveWithWhatName)};
   for (;;) {
     const FileNameAnswer typed = AskFileName(prompt);
-    if (typed.escaped) return {0, true, 0};
-    if (typed.key != 0) return {0, false, typed.key};
+    if (typed.escaped) return DialogAnswer::Escape();
+    if (typed.key != 0) return DialogAnswer::LeaveFor(typed.key);
     const CheckOutcome check = CheckFileName(typed.name);
-    if (check.key != 0) return {0, false, check.key};
+    if (check.key != 0) return DialogAnswer::LeaveFor(check.key);
     if (check.refused) continue;
     prefix = typed.name;
-    return {1, false, 0};
+    return DialogAnswer::Taken(1);
   }
 }
 
