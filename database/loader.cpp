@@ -17,10 +17,14 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "platform/dblock.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 #include "platform/keyboard.h"
 #include "platform/limits.h"
+#include "platform/printer.h"
+#include "platform/randomfile.h"
+#include "platform/textinput.h"
 #include "ui/screen.h"
 
 namespace seeker {

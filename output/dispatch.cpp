@@ -285,7 +285,7 @@ DialogStep EscapeStep(DialogStep step, const DialogFacts& facts) {
   const DialogStep target = QuestionOf(step).escape(facts);
   if (!IsQuestion(target)) return target;
   if (target == DialogStep::Set && facts.resort) return DialogStep::StartedMenu;
-  return IsAsked(target, facts) ? target : NextStep(target, facts);
+  return IsAsked(target, facts) ? target : EscapeStep(target, facts);
 }
 
 namespace {

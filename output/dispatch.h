@@ -71,7 +71,8 @@ bool IsAsked(DialogStep step, const DialogFacts& facts);
 DialogStep NextStep(DialogStep step, const DialogFacts& facts);
 // Where Escape in the question of `step` leads: its row's target, the menu
 // output was started from when that is the set question during a re-sort,
-// and the next question asked when the target is not asked.
+// and, when the target is not asked, where Escape from the target would
+// lead: Escape always backs up to a question the user saw.
 DialogStep EscapeStep(DialogStep step, const DialogFacts& facts);
 
 }  // namespace seeker

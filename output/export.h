@@ -65,7 +65,7 @@
 
 #include "options/settings.h"
 #include "output/recordformat.h"
-#include "platform/files.h"
+#include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
 namespace seeker {

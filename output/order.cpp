@@ -2,7 +2,7 @@
 // output-order key file into the order list, and the reading of a set in
 // output order.
 #include "output/order.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 
 #include <algorithm>
 #include <iterator>

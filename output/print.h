@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "output/recordformat.h"
-#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
 namespace seeker {

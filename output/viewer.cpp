@@ -2,7 +2,8 @@
 // paced wait with the speed keys, the key table, the action menu, the jump
 // dialog and the note editor reached from the display.
 #include "output/viewer.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
+#include "platform/textoutput.h"
 
 #include <algorithm>
 #include <array>

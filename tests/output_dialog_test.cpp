@@ -110,10 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Set>Menu Form>Set Fields>Form Size>Fields Order>Size Options>Order FileName>Options"},
         DialogCase{"FixedFieldOneRecord", {kDisk, false, kExportFixedField, 1, kCompanyProfile},
                    "Set>Menu Form>Set Fields>Form Size>Fields Options>Form FileName>Options"},
-        // Too many to sort: the options' Escape to the order passes on at
-        // once, to the options again.
+        // Too many to sort: the order is not asked, so the options' Escape
+        // backs up past it to the size question (passing on to the options
+        // again would leave Escape doing nothing).
         DialogCase{"FixedFieldTooManyToSort", {kDisk, false, kExportFixedField, 20000, kMailingLabel},
-                   "Set>Menu Form>Set Fields>Form Size>Fields Options>Options FileName>Options"},
+                   "Set>Menu Form>Set Fields>Form Size>Fields Options>Size FileName>Options"},
         DialogCase{"PrintToDiskLabels", {kDisk, false, kExportPrintToDisk, 50, kMailingLabel},
                    "Set>Menu Form>Set Order>Form Format>Order Options>Format FileName>Options"},
         DialogCase{"PrintToDiskLabelsOneRecord", {kDisk, false, kExportPrintToDisk, 1, kMailingLabel},

@@ -16,6 +16,7 @@
 #include "frame/errors.h"
 #include "options/settings.h"
 #include "output/print.h"
+#include "platform/drives.h"
 #include "sets/setnames.h"
 #include "tests/scratch.h"
 #include "tests/ui_fixture.h"
