@@ -18,7 +18,12 @@ namespace seeker {
 class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
+  // A host file named by its path rather than a drive name (the printer's file).
+  struct HostPath {
+    std::filesystem::path path;
+  };
   TextOutput(std::string_view name, Mode mode);
+  TextOutput(HostPath host, Mode mode);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -34,6 +39,7 @@ class TextOutput {
   void Discard();
 
  private:
+  void Open();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
