@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+
+#include "platform/drives.h"
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,8 @@ class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
   TextOutput(std::string_view name, Mode mode);
+  // A host path outside the drives, written the same way.
+  TextOutput(const HostFile& file, Mode mode);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -34,6 +38,7 @@ class TextOutput {
   void Discard();
 
  private:
+  void Open();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
