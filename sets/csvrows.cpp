@@ -164,8 +164,10 @@ CsvRowReader::Row CsvRowReader::Next() {
       break;
     }
     // The line end that closed the record is not part of it.
-    if ((c == '\n' || c == '\r') && !raw_.empty() && raw_.back() == c) raw_.pop_back();
+    const bool lineEnd = c == '\n' || c == '\r';
     if (c == '\r' && Peek() == '\n') Get();
+    if (lineEnd)
+      while (!raw_.empty() && (raw_.back() == '\n' || raw_.back() == '\r')) raw_.pop_back();
     if (bad_ || nul_) {
       fields_.clear();
       return Unreadable();

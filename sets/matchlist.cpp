@@ -176,11 +176,15 @@ void ShowProgress(const ListFile& file, long rows) {
 
 }  // namespace
 
+static std::string Counted(long n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::vector<std::string> MatchSummaryLines(const MatchSummary& s) {
   std::vector<std::string> lines = {
-      std::to_string(s.rows) + " rows read: " + std::to_string(s.matched) + " matched " +
-          std::to_string(s.companies) + " companies (set " + std::to_string(s.setNumber) + ").",
-      std::to_string(s.notFound) + " rows were not found" +
+      Counted(s.rows, "row", "rows") + " read: " + std::to_string(s.matched) + " matched " +
+          Counted(s.companies, "company", "companies") + " (set " + std::to_string(s.setNumber) + ").",
+      Counted(s.notFound, "row was", "rows were") + " not found" +
           (s.unreadable > 0 ? ", " + std::to_string(s.unreadable) + " of them could not be read." : ".")};
   if (s.cutShort) lines.emplace_back("The set is cut short: the hit list is full.");
   if (s.notFound > 0) {
