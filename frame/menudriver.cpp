@@ -17,6 +17,7 @@
 namespace seeker {
 
 MenuRun menuRun;
+bool matchListRequested = false;
 
 void ResetMenuDriver() { menuRun = MenuRun{}; }
 
@@ -158,6 +159,13 @@ struct Driver {
         return true;
       }
       case kScanF10: ConfirmExit(); return false;
+      case kScanAltM:
+        // Matching a list is a Sets menu command, asked for from any main
+        // screen; in a dialog or over the display it does nothing.
+        if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
+        matchListRequested = true;
+        run.menu = MENU_SETS;
+        return true;
       case kScanAltC:
         TogglePalette();
         // The window comes back as it was: its width is not computed again.

@@ -28,7 +28,7 @@ struct PdfPrintout::Drawing : PageSink {
   std::string utf8;
 
   Drawing(const std::filesystem::path& file, const LabelSheet* sheet, int startLabel)
-      : out(TextOutput::HostPath{file}, TextOutput::Mode::Replace),
+      : out(HostFile{file}, TextOutput::Mode::Replace),
         paper(sheet ? sheet->paper : PaperNamed(SystemPaperName())) {
     surface = cairo_pdf_surface_create_for_stream(Write, this, paper.width.points(), paper.height.points());
     cr = cairo_create(surface);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/drives.h"
+
 namespace seeker {
 
 // Sequential output, to regular files only (a directory, pipe or device is
@@ -18,12 +20,10 @@ namespace seeker {
 class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
-  // A host file named by its path rather than a drive name (the printer's file).
-  struct HostPath {
-    std::filesystem::path path;
-  };
   TextOutput(std::string_view name, Mode mode);
-  TextOutput(HostPath host, Mode mode);
+  // A host path outside the drives (a typed host path, the printer's
+  // file), written the same way.
+  TextOutput(const HostFile& file, Mode mode);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "sets/history.h"
 #include "sets/hitstore.h"
+#include "sets/matchlist.h"
 #include "sets/setcommands.h"
 #include "sets/setlistdialogs.h"
 #include "sets/setnames.h"
@@ -26,7 +27,7 @@ namespace seeker {
 const std::vector<std::string> kSetsMenuItems = {
     "Change Output Set", "Change Search Set", "Combine Sets",  "Display a Set",
     "Print a Set",       "Export Data",       "Remove Empty Sets", "Delete a Set",
-    "Delete All Sets",   "Load Set List",     "Save Set List",
+    "Delete All Sets",   "Load Set List",     "Save Set List",     "Match a List of Companies",
 };
 
 namespace {
@@ -61,6 +62,13 @@ void SetsMenu() {
   screenBeforeSets = menuRun.prevMenu;
   currentMenu = MENU_SETS;
   helpTopic = kSetsHelpTopic;
+  // Alt-M from another screen: the match runs at once, the Sets menu after it.
+  if (matchListRequested) {
+    matchListRequested = false;
+    selection[MENU_SETS] = kItemMatchList;
+    MatchListCommand();
+    return;
+  }
   SetMenuItems(kSetsMenuItems);
   MenuState& s = menuStates[MENU_SETS];
   s.itemCount = s.visibleRows = static_cast<int>(kSetsMenuItems.size());
@@ -75,6 +83,10 @@ void SetsMenu() {
     return;
   }
   if (currentMenu != MENU_SETS) return;
+  if (matchListRequested) {  // Alt-M in the Sets menu itself
+    matchListRequested = false;
+    selection[MENU_SETS] = kItemMatchList;
+  }
   switch (selection[MENU_SETS]) {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
@@ -87,6 +99,7 @@ void SetsMenu() {
     case kItemDeleteAllSets: DeleteAllSetsCommand(); break;
     case kItemLoadSetList: LoadSetList(); break;
     case kItemSaveSetList: SaveSetList(); break;
+    case kItemMatchList: MatchListCommand(); break;
     default: break;
   }
 }

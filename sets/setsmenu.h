@@ -9,7 +9,7 @@
 
 namespace seeker {
 
-// The eleven items of the Sets menu, in their order.
+// The items of the Sets menu, in their order.
 enum SetsMenuItem : int {
   kItemChangeOutputSet = 1,
   kItemChangeSearchSet,
@@ -22,6 +22,7 @@ enum SetsMenuItem : int {
   kItemDeleteAllSets,
   kItemLoadSetList,
   kItemSaveSetList,
+  kItemMatchList,
 };
 extern const std::vector<std::string> kSetsMenuItems;
 constexpr int kSetsHelpTopic = 5;
