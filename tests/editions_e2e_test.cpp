@@ -332,11 +332,7 @@ TEST_F(Editions, AKillDuringASaveNeverPairsACompanionWithAnotherList) {
   fs::create_directories(root_ / "run");
   std::ofstream(root_ / "run" / "script.keys", std::ios::binary) << kToFieldMenu + keys;
   const std::string c = "C=" + db_.string(), a = "A=" + (root_ / "a").string();
-  std::mt19937 random(20260611);
-  int kills = 0, pairsSeen = 0;
-  for (int attempt = 0; attempt < 400 && kills < 100; ++attempt) {
-    const int delay = static_cast<int>(random() % 60000);
-    SCOPED_TRACE("run " + std::to_string(attempt) + ", killed after " + std::to_string(delay) + " us");
+  const auto start = [&] {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir((root_ / "run").c_str()) != 0) ::_exit(126);
@@ -346,6 +342,28 @@ TEST_F(Editions, AKillDuringASaveNeverPairsACompanionWithAnotherList) {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    return pid;
+  };
+  // The kills fall anywhere in a whole run, however long a run takes in
+  // this build (a sanitizer build is many times slower): one run uncut
+  // first tells how long that is.
+  const auto began = std::chrono::steady_clock::now();
+  {
+    const pid_t pid = start();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const auto runLength = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+  const auto span = static_cast<uint32_t>(std::max<int64_t>(1000, runLength.count()));
+  std::ofstream(A("MYSETS.STL"), std::ios::binary) << "EARLIER";
+  fs::remove(A("MYSETS.STL.HIS"));
+  std::mt19937 random(20260611);
+  int kills = 0, pairsSeen = 0;
+  for (int attempt = 0; attempt < 400 && kills < 100; ++attempt) {
+    const int delay = static_cast<int>(random() % span);
+    SCOPED_TRACE("run " + std::to_string(attempt) + ", killed after " + std::to_string(delay) + " us");
+    const pid_t pid = start();
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);
     int status = 0;
