@@ -10,6 +10,7 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/menudriver.h"
+#include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "sets/setlistdialogs.h"
@@ -249,7 +250,7 @@ std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
   for (int n = 1; n <= dictionary.exportFieldCount(); ++n) {
     std::string name = dictionary.exportFieldNames[static_cast<size_t>(n)];
-    if (form == kExportCommaDelimited) {
+    if (form != kExportFixedField) {
       size_t open = name.find('(');
       if (open != std::string::npos) {
         if (open > 0 && name[open - 1] == ' ') --open;
@@ -323,9 +324,15 @@ ExportAnswer AskExportFileName(int set, std::string& prefix) {
 std::string ExportFileName(std::string_view prefix, int form) {
   std::string name = DriveQualified(prefix);
   const std::string_view last4 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 4));
-  if (last4.find('.') == std::string_view::npos) {
+  const std::string_view last5 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 5));
+  const bool workbookName = last5.size() == 5 && std::equal(last5.begin(), last5.end(), ".XLSX", [](char a, char b) {
+                              return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
+                            });
+  if (last4.find('.') == std::string_view::npos && !workbookName) {
     switch (form) {
-      case kExportCommaDelimited: name += ".CSV"; break;
+      case kExportCommaDelimited:
+      case kExportCsvHeadings: name += ".CSV"; break;
+      case kExportWorkbook: name += ".XLSX"; break;
       case kExportFixedField: name += ".FFF"; break;
       default: name += ".P2D"; break;
     }
@@ -351,6 +358,17 @@ std::string ExportLine(int form, const FormattedRecord& record, const std::vecto
     }
   }
   return line;
+}
+
+std::string_view ExportCompanyName(std::string_view name, size_t width) { return NameInWidth(name, width); }
+
+std::string ExportTelephone(std::string_view text) { return Telephone(text); }
+
+ExportNameTitle ExportNameAndTitle(int code, std::string_view text, bool contactExecutive) {
+  const size_t comma = code == kContactCode ? ContactSplit(text, contactExecutive) : text.find(',');
+  if (comma == std::string_view::npos) return {text, {}};
+  const NameAndTitle parts = SplitAt(text, comma);
+  return {parts.name, parts.title};
 }
 
 // ---- The file ----
@@ -382,13 +400,29 @@ void ExportFile::WriteLine(std::string_view line) {
   out_->WriteLine(line);
 }
 
+void ExportFile::StartSheet(int form, const std::vector<int>& selection, const SheetTitle& title) {
+  AtLocation at(kLocExport);
+  sheet_ = OpenSheetWriter(form, *out_, SheetColumns(selection), title);
+}
+
+void ExportFile::WriteRow(const std::vector<SheetCell>& cells) {
+  if (dropped_) Raise(kErrAccess);
+  AtLocation at(kLocExport);
+  sheet_->WriteRow(cells);
+}
+
 void ExportFile::Commit() {
   if (dropped_) return;
   AtLocation at(kLocExport);
+  if (sheet_ != nullptr) {
+    sheet_->Finish();
+    sheet_.reset();
+  }
   out_->Commit();
 }
 
 void ExportFile::Drop() {
+  sheet_.reset();
   out_->Discard();
   dropped_ = true;
 }
@@ -425,15 +459,26 @@ bool WriteExportLine(ExportFile& file, const std::string& line) {
   return true;
 }
 
+bool WriteExportRow(ExportFile& file, const std::vector<SheetCell>& cells) {
+  const InterruptKey key = PollInterruptKey();
+  if (key.keyPressed && key.result == kEscape) return false;
+  file.WriteRow(cells);
+  return true;
+}
+
 void CloseExport(std::unique_ptr<ExportFile> file, bool cancelled) {
+  std::string where;
   if (file != nullptr) {
     // An error screen dropped the file: it was the run's last word.
     if (file->dropped()) return;
-    if (!cancelled) file->Commit();
+    if (!cancelled) {
+      file->Commit();
+      where = ScreenHostName(LastFileWritten());
+    }
     file.reset();
   }
   if (cancelled) ShowOutcome("export", "cancelled");
-  else ShowOutcome("set", "exported");
+  else ShowOutcome("set", "exported", where);
 }
 
 }  // namespace seeker

@@ -12,6 +12,7 @@
 
 #include "options/settings.h"
 #include "output/format.h"
+#include "output/sheetexport.h"
 #include "platform/files.h"
 
 namespace seeker {
@@ -39,8 +40,8 @@ struct ExportAnswer {
 
 // "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
 ExportAnswer AskExportForm();
-// The field menu's items: the export field names, for the comma-delimited
-// form without their width part " (..)".
+// The field menu's items: the export field names, for every form but the
+// fixed-field one without their width part " (..)".
 std::vector<std::string> ExportFieldItems(int form);
 // The field menu with the F7 to F9 marks; on Enter the marked fields (or the
 // highlighted one) become the export selection; `value` is their number.
@@ -61,6 +62,19 @@ std::string ExportFileName(std::string_view prefix, int form);
 std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
                        const FormatSettings& options);
 
+// Pieces of the comma-delimited form that the spreadsheet forms share: a
+// company name (code 1) in its export width, a telephone number (code 8)
+// with its hyphen, and an executive (codes 15 to 20) or the contact (code
+// 115) split into the name and the title, the title empty when the value
+// does not split.
+std::string_view ExportCompanyName(std::string_view name, size_t width);
+std::string ExportTelephone(std::string_view text);
+struct ExportNameTitle {
+  std::string_view name;
+  std::string_view title;
+};
+ExportNameTitle ExportNameAndTitle(int code, std::string_view text, bool contactExecutive);
+
 // An export file being written.
 class ExportFile {
  public:
@@ -73,6 +87,10 @@ class ExportFile {
   TextOutput& out();
   // The line and a CR LF.
   void WriteLine(std::string_view line);
+  // The spreadsheet forms: the heading row of the selection's columns,
+  // then WriteRow for each record.
+  void StartSheet(int form, const std::vector<int>& selection, const SheetTitle& title);
+  void WriteRow(const std::vector<SheetCell>& cells);
   // The file takes the place of `name`.
   void Commit();
   // Closes the file and removes the temporary file, as when an error screen
@@ -84,6 +102,7 @@ class ExportFile {
  private:
   std::string name_;
   std::unique_ptr<TextOutput> out_;
+  std::unique_ptr<SheetWriter> sheet_;
   bool dropped_ = false;
 };
 // The export file open now, or null; the error screens drop it through
@@ -107,6 +126,8 @@ void ShowExportBox(const std::string& name);
 // Polls the keyboard once (Escape cancels: false, the line is not written)
 // and writes the line.
 bool WriteExportLine(ExportFile& file, const std::string& line);
+// The same for a spreadsheet form's row.
+bool WriteExportRow(ExportFile& file, const std::vector<SheetCell>& cells);
 
 // Closes the file (committed when complete, removed when cancelled) and shows
 // "Your set is exported" or "Your export is cancelled".

@@ -314,7 +314,7 @@ class Run {
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
   // Comma-delimited and fixed-field exports write one line a record.
   bool ExportsLines() const {
-    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed;
+    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed || IsSheetForm(run_.exportForm);
   }
   // Printouts and print-to-disk exports print every record.
   bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
@@ -360,20 +360,23 @@ class Run {
     const std::vector<int> codes = ExportCodes(run_.selection);
     FormatRequest request;
     request.format = run_.format;
-    request.mode = run_.exportForm == kExportComma ? FormatMode::CommaDelimited : FormatMode::FixedField;
+    const bool sheet = IsSheetForm(run_.exportForm);
+    request.mode = run_.exportForm == kExportFixed ? FormatMode::FixedField : FormatMode::CommaDelimited;
     request.exportCodes = &codes;
+    if (sheet) run_.exportFile->StartSheet(run_.exportForm, run_.selection, {run_.set, ReadSetName(run_.set), TitleLine()});
     for (int j = std::max(0, run_.startOffset); j < state_.count; ++j) {
       state_.position = state_.rowFirst = j;
       request.record = RecordAt(j);
       const FormattedRecord record = FormatRecord(request, run_.formatting, buffer_);
-      const std::string line = ExportLine(run_.exportForm, record, run_.selection, run_.formatting);
+      const std::string line = sheet ? std::string() : ExportLine(run_.exportForm, record, run_.selection, run_.formatting);
       // The company being written, under the record header.
       std::string name(FieldText(formatSources.recordText(request.record), 1));
       const size_t cut = name.find(" - ");
       if (cut != std::string::npos) name.resize(cut);
       buffer_.Put(0, 0, name);
       DrawRecord(state_, buffer_);
-      if (!WriteExportLine(*run_.exportFile, line)) {
+      if (!(sheet ? WriteExportRow(*run_.exportFile, SheetRow(record, run_.selection))
+                  : WriteExportLine(*run_.exportFile, line))) {
         cancelled_ = true;
         return outcome;
       }

@@ -274,6 +274,8 @@ fs::path ResolveDosName(std::string_view name) {
   return Resolve(name, type);
 }
 
+std::string ScreenHostName(const fs::path& p) { return *DosSpelling(p.native(), '?'); }
+
 std::string ShownHostName(const fs::path& p) {
   return Cp437ToUtf8(*DosSpelling(p.native(), '?'));
 }
@@ -682,6 +684,22 @@ bool ReplaceHostFile(const fs::path& target, std::string_view text) {
 
 // ---- TextOutput ----
 
+namespace {
+std::vector<fs::path> filesWritten;
+fs::path lastFileWritten;
+void NoteFileWritten(const fs::path& p) {
+  lastFileWritten = p;
+  if (std::find(filesWritten.begin(), filesWritten.end(), p) == filesWritten.end()) filesWritten.push_back(p);
+}
+}  // namespace
+
+const std::vector<fs::path>& FilesWritten() { return filesWritten; }
+fs::path LastFileWritten() { return lastFileWritten; }
+void ForgetFilesWritten() {
+  filesWritten.clear();
+  lastFileWritten.clear();
+}
+
 constexpr size_t kOutputBuffer = 64 * 1024;
 
 TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
@@ -748,7 +766,12 @@ void TextOutput::Commit() {
     if (HostRename(temp_, target_, base_) != 0) RaiseErrno();
     temp_.clear();
     ReleaseTemporary(slot_);
+    NoteFileWritten(target_);
   }
+}
+
+std::string TextOutput::HostPathOfOpenFile() const {
+  return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
 }
 
 void TextOutput::Discard() {

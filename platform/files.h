@@ -111,6 +111,10 @@ class TextOutput {
   // Closes without committing: a Replace file's temporary file is removed.
   // Later writes raise the access error.
   void Discard();
+  // A host name of the open file ("/proc/self/fd/N") for a library that
+  // writes only to a named file: what it writes there is this file's,
+  // committed or discarded with it. Empty when the file is closed.
+  std::string HostPathOfOpenFile() const;
 
  private:
   void Flush();
@@ -122,6 +126,16 @@ class TextOutput {
   int slot_ = -1;     // the temporary file's place among the live ones
   Mode mode_;
 };
+
+// The files that replaces have written in this run, as host paths, in the
+// order first written (a file written again keeps its place).
+const std::vector<std::filesystem::path>& FilesWritten();
+// The host path of the file the last replace wrote (empty before any).
+std::filesystem::path LastFileWritten();
+void ForgetFilesWritten();
+// A host path as the screen shows it: in code page 437, with a "?" for a
+// byte that is not valid UTF-8 or a character the code page lacks.
+std::string ScreenHostName(const std::filesystem::path& p);
 
 // Removes the temporary files of unfinished replaces. Async-signal-safe: the
 // handlers of ending signals call it before the program ends.

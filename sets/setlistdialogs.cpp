@@ -205,7 +205,7 @@ void SaveSetList() {
     return;
   }
   if (result == SaveResult::Saved) {
-    ShowOutcome(kSubject, "saved");
+    ShowOutcome(kSubject, "saved", ScreenHostName(LastFileWritten()));
   } else {
     ShowOutcome(kSaveSubject, "cancelled");
   }
