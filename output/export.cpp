@@ -244,7 +244,10 @@ std::vector<int> ExportWidths(const std::vector<int>& selection) {
 
 // ---- The questions ----
 
-ExportAnswer AskExportForm() { return AnswerOf(RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice); }
+ExportAnswer AskExportForm() {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
+  return AnswerOf(RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice);
+}
 
 std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
@@ -263,6 +266,7 @@ std::vector<std::string> ExportFieldItems(int form) {
 }
 
 ExportAnswer AskExportFields(int form) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const TitledChoice picked = RunTitledList(ExportFieldItems(form), kFieldsTitle, kFieldRows, true);
   ExportAnswer answer = AnswerOf(picked.choice);
   if (picked.choice.item == 0) return answer;
@@ -283,6 +287,7 @@ long ExportSizeEstimate(const std::vector<int>& selection, int setSize) {
 }
 
 ExportAnswer AskSizeEstimate(int form, int setSize) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   long w = 0;
   for (int width : ExportWidths(exportSelection)) w += width;
   const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize));
@@ -306,6 +311,7 @@ ExportAnswer AskSizeEstimate(int form, int setSize) {
 }
 
 ExportAnswer AskExportFileName(int set, std::string& prefix) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const std::vector<std::string> prompt = {"Set" + NumberText(set), std::string(kSaveWithWhatName)};
   for (;;) {
     const FileNameAnswer typed = AskFileName(prompt);
@@ -432,6 +438,7 @@ ExportFile* OpenExportFile() { return openExport; }
 OpenedExport OpenExport(std::string_view prefix, int form) {
   OpenedExport opened;
   const std::string name = ExportFileName(prefix, form);
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const ReplaceOutcome replace = ConfirmReplace(name);
   if (replace.key != 0) {
     opened.key = replace.key;

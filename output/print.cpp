@@ -16,6 +16,7 @@
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
 #include "ui/dialogs.h"
+#include "ui/menus.h"
 
 namespace seeker {
 namespace {
@@ -206,6 +207,7 @@ std::string TitleBlock(const PrintRun& run) {
 }  // namespace
 
 PrintModeAnswer AskPrintMode() {
+  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
   const ListChoice choice = AskListChoice(kPrintModeItems, 0);
   PrintModeAnswer answer;
   answer.mode = choice.item;
@@ -215,6 +217,7 @@ PrintModeAnswer AskPrintMode() {
 }
 
 StartRecordAnswer AskStartRecord(int setSize) {
+  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
   StartRecordAnswer answer;
   for (;;) {
     std::vector<std::string> lines = {kStartQuestion, kStartHint};

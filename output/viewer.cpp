@@ -44,7 +44,6 @@ const std::vector<std::string> kPrinterUnavailable = {
     "Your system is not configured to allow you to print out data.", "You have access to all other features."};
 const std::string kJumpQuestion = "Jump to what record number?";
 constexpr int kJumpEntry = 5;
-constexpr int kOutputHelpTopic = 6;
 
 std::string ScreenControlLine() {
   return std::string(" 0-9=Speed     ") + static_cast<char>(27) + " " + static_cast<char>(26) +
@@ -282,7 +281,7 @@ class Run {
       ~OverDisplay() { menuRun.viewerFrame = kept; }
     } overDisplay;
     const int keptTopic = helpTopic;
-    helpTopic = kOutputHelpTopic;
+    helpTopic = RunHelpTopic();
     DrawRunFrame(run_);
     if (run_.exportFile) ShowExportBox(run_.exportFile->name());
     FlushKeyboard();
@@ -315,6 +314,12 @@ class Run {
   // Comma-delimited and fixed-field exports write one line a record.
   bool ExportsLines() const {
     return run_.exportForm == kExportComma || run_.exportForm == kExportFixed || IsSheetForm(run_.exportForm);
+  }
+  // F1 shows printing's or exporting's topic for a printout or an export.
+  int RunHelpTopic() const {
+    if (run_.exportForm != 0) return OutputHelpTopic(kExportingHelpTopic);
+    if (run_.device == kDevicePrinter) return OutputHelpTopic(kPrintingHelpTopic);
+    return kOutputHelpTopic;
   }
   // Printouts and print-to-disk exports print every record.
   bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
@@ -528,7 +533,7 @@ class Run {
         return Next::Change;
       case ViewerAction::Leave: return Leave(outcome, step.menu);
       case ViewerAction::Help: {
-        const int left = ShowHelp(kOutputHelpTopic);
+        const int left = ShowHelp(RunHelpTopic());
         if (left == 0) return Next::Stay;
         const int f = Key::Extended(static_cast<uint8_t>(left)).functionNumber();
         if (f == 10) {
