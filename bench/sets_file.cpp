@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/drives.h"
 #include "sets/setfile.h"
 
 namespace seeker {

@@ -20,7 +20,7 @@
 #include "database/dictionary.h"
 #include "options/settings.h"
 #include "output/order.h"
-#include "platform/files.h"
+#include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "sets/hitstore.h"

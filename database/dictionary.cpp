@@ -4,6 +4,7 @@
 
 #include "database/format.h"
 #include "platform/failure.h"
+#include "platform/filescope.h"
 
 namespace seeker {
 

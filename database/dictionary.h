@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/randomfile.h"
 
 namespace seeker {
 

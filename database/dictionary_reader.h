@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "database/dictionary.h"
-#include "platform/files.h"
+#include "platform/textinput.h"
 
 namespace seeker {
 

@@ -17,16 +17,20 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "platform/dblock.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 #include "platform/keyboard.h"
 #include "platform/limits.h"
+#include "platform/printer.h"
+#include "platform/randomfile.h"
+#include "platform/textinput.h"
 #include "ui/screen.h"
 
 namespace seeker {
 namespace {
 
-constexpr int kHandleTestFiles = 15;   // step 9 opens this many at once
+constexpr int kHandleTestFiles = 15;   // the handle check opens this many at once
 constexpr long kHandlesNeeded = 20;    // FILES=20
 
 struct OpenFiles {
@@ -56,9 +60,10 @@ void HoldDatabase(const std::string& dictionaryName) {
   }
 }
 
-// Steps 1 to 6: the dictionary, read once front to back.
+// The dictionary on the drive being tried, read once front to back; every
+// file it names for the term indexes and the records must open.
 void ReadDictionary() {
-  // 1. The drive search: one letter per attempt.
+  // The drive search tries one letter per attempt.
   CloseAllFiles();
   currentLocation = kLocOpenDictionary;
   std::string prefix = std::string(1, searchDrive) + ":";
@@ -74,18 +79,18 @@ void ReadDictionary() {
   FileSource source(file);
   DictionaryReader in(source);
   Dictionary d;
-  // 2. The mark and the location digits.
+  // The mark and the location digits.
   d.locationDigits = ReadMark(in);
-  // 3. The tables, items 2 to 36.
+  // The tables, items 2 to 36.
   ReadDictionaryTables(in, d);
-  // 4. Item 37: each term index's files must open.
+  // Item 37: each term index's files must open.
   ReadItem37(in, d, [&](const std::string& blockFile, const std::string& entryFile) {
     currentLocation = kLocTermBlockFile;
     ProveOpens(prefix + blockFile);
     currentLocation = kLocTermEntryFile;
     ProveOpens(prefix + entryFile);
   });
-  // 5. Items 38 to 40: the record files stay open until step 6.
+  // Items 38 to 40: the record files stay open until the dictionary is read.
   std::vector<std::unique_ptr<TextInput>> recordFiles;
   ReadItems38To40(in, d, [&](const std::string& name) {
     currentLocation = kLocRecordFiles;
@@ -95,14 +100,16 @@ void ReadDictionary() {
   DeriveValues(d);
   CheckSizes(d);
   dictionary = std::move(d);
-  // 6. Every file closes as `recordFiles` and `file` go.
+  // Every file closes as `recordFiles` and `file` go.
 }
 
-// Steps 7 to 13.
+// The checks after the dictionary: every database file opens, enough
+// handles, the files kept open for the run, the help file, the devices and
+// the set name file.
 void CheckAndOpenFiles() {
-  // 7. Keys typed during loading are dropped.
+  // Keys typed during loading are dropped.
   System().keyboard.Flush();
-  // 8. Every listed file must open.
+  // Every listed file must open.
   currentLocation = kLocListedFiles;
   for (int i = 1; i <= dictionary.fileCount(); ++i) {
     missingFileName = DatabaseFileName(i);
@@ -111,7 +118,7 @@ void CheckAndOpenFiles() {
   // The record files must reach the end of the last record: a file cut
   // short would otherwise be found only at the first record past the cut.
   CheckRecordFiles();
-  // 9. The operating system must grant enough file handles.
+  // The operating system must grant enough file handles.
   currentLocation = kLocFileHandles;
   if (OpenFileLimit() < kHandlesNeeded) Raise(kErrAccess);
   {
@@ -119,14 +126,14 @@ void CheckAndOpenFiles() {
     int count = std::min(kHandleTestFiles, dictionary.fileCount());
     for (int i = 1; i <= count; ++i) test.push_back(std::make_unique<RandomFile>(DatabaseFileName(i), 1));
   }
-  // 10. Files 1 to item 21 stay open with their record lengths.
+  // Files 1 to item 21 stay open with their record lengths.
   currentLocation = kLocKeptFiles;
   OpenFiles& files = Files();
   int kept = std::clamp(dictionary.openFileCount, 0, dictionary.fileCount());
   files.kept.clear();
   files.kept.resize(static_cast<size_t>(kept) + 1);
   for (int i = 1; i <= kept; ++i) files.kept[static_cast<size_t>(i)] = OpenDatabaseFile(i);
-  // 11. The help file, the screen and the printer port.
+  // The help file, the screen and the printer port.
   currentLocation = kLocDevices;
   files.help = std::make_unique<RandomFile>(AuxiliaryFileName(format::kHelpSuffix), format::kHelpRecordBytes);
   files.screen = std::make_unique<Device>("SCRN:");
@@ -137,8 +144,8 @@ void CheckAndOpenFiles() {
     if (f.error != kErrDeviceUnavailable) throw;
     HandleMainError(f);
   }
-  // 12. The three work buffers are part of the program image.
-  // 13. The set name file, created when missing. A database directory that
+  // The three work buffers need no allocation: they are part of the program.
+  // The set name file, created when missing. A database directory that
   // may not be written (read-only media) has none that can be made: the run
   // keeps its set names in memory and says so at the first set.
   currentLocation = kLocSetNameFile;
@@ -200,8 +207,8 @@ void LoadDatabase() {
     } catch (const Failure& f) {
       CloseAllFiles();
       ErrorOutcome outcome = HandleMainError(f);
-      // NextDrive and RestartLoading both run the sequence again from step 1
-      // with the letter the handler left; nothing else can resume here.
+      // NextDrive and RestartLoading both run the loading again from the
+      // drive search, with the letter the handler left; nothing else can resume here.
       if (outcome != ErrorOutcome::NextDrive && outcome != ErrorOutcome::RestartLoading) EndProgram(1, true);
     }
   }

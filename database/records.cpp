@@ -8,6 +8,7 @@
 #include "database/dictionary.h"
 #include "database/format.h"
 #include "platform/failure.h"
+#include "platform/filescope.h"
 
 namespace seeker {
 namespace {
@@ -59,11 +60,11 @@ std::string RecordStore::Read(uint32_t record) {
       (!attachedWindow_ && ownWindow_.size() < windowSize))
     RecordFilesShort();
 
-  // 1. Locate the record's value: block b, place i from 1.
+  // The record's position value: block b, place i from 1.
   const uint64_t block = (record - 1) / perBlock;
   const uint64_t place = record - block * perBlock;
 
-  // 2. The position block, with the 4 bytes after it.
+  // The position block, with the 4 bytes after it, read unless held.
   uint8_t* positions = PositionBuffer();
   if (heldBlock_ != static_cast<long>(block)) {
     heldBlock_ = -1;
@@ -73,18 +74,18 @@ std::string RecordStore::Read(uint32_t record) {
   }
   if (4 * place + 4 > blockBytes_) RecordFilesShort();
 
-  // 3. Start and end.
+  // The record's start and end.
   const uint64_t start = PositionValue(positions + 4 * (place - 1));
   const uint64_t end = PositionValue(positions + 4 * place);
   if (start == 0 || end < start || end - start > static_cast<uint64_t>(format::kMaxRecordBytes)) RecordFilesShort();
   const uint64_t length = end - start;
 
-  // 4. Inside the window held?
+  // Inside the window held?
   uint8_t* window = WindowBuffer();
   bool inside = windowHeld_ && start > windowStart_ && end <= windowStart_ + windowSize &&
                 start - windowStart_ - 1 + length <= windowBytes_;
   if (!inside) {
-    // 5. A new window, 2000 bytes before the record.
+    // A new window, starting 2000 bytes before the record.
     windowHeld_ = false;
     windowStart_ = start > kLookBehind ? start - kLookBehind : 0;
     windowBytes_ = ReadBlock(databaseLocation + dictionary.textFileName, windowStart_, window, windowSize);
@@ -94,7 +95,7 @@ std::string RecordStore::Read(uint32_t record) {
   const uint64_t offset = start - windowStart_ - 1;
   if (offset + length > windowBytes_) RecordFilesShort();
   lastOffset_ = static_cast<size_t>(offset);
-  // 6. The record's bytes.
+  // The record's bytes.
   return std::string(reinterpret_cast<const char*>(window + offset), static_cast<size_t>(length));
 }
 

@@ -8,6 +8,7 @@
 #include "database/dictionary.h"
 #include "database/format.h"
 #include "platform/failure.h"
+#include "platform/filescope.h"
 
 namespace seeker {
 namespace {

@@ -120,7 +120,8 @@ Key AskPrinterProblem() { return errorHooks.printerProblem(kPrinterLines[0], kPr
 
 bool IsPrintStep(int location) { return location == kLocPrintHeader || location == kLocPrintPage; }
 
-// Rule 1 of the main handler: the printer.
+// A printer problem: the user retries, or gives the printout up with Escape
+// or a function key.
 ErrorOutcome PrinterProblem(int location) {
   Key answer = AskPrinterProblem();
   if (answer.is(kEscape) || answer.functionNumber() > 0) {
@@ -138,25 +139,28 @@ char NextDriveLetter(char letter) {
   return static_cast<char>(letter + 1);
 }
 
+// The main handler's decision. The cases are tried in this order and the
+// first that applies decides: a printer problem before everything, since a
+// printout can fail anywhere.
 ErrorOutcome MainDecision(int error, int location) {
-  // 1. The printer.
+  // The printer.
   if (error == kErrDeviceTimeout || error == kErrDeviceFault || error == kErrOutOfPaper) return PrinterProblem(location);
-  // 2. Reading the dictionary.
+  // Reading the dictionary.
   if (location >= kLocFileItems && location <= kLocPostingsItems) {
     ShowDamagedDictionary();
     EndAfterScreen();
   }
-  // 3. No printer port at start-up.
+  // No printer port at start-up.
   if (error == kErrDeviceUnavailable && location == kLocDevices) {
     printerAvailable = false;
     return ErrorOutcome::Resume;
   }
-  // 4. Memory.
+  // Memory.
   if (error == kErrOutOfMemory || error == kErrOutOfTextSpace) {
     ShowOutOfMemory();
     EndAfterScreen();
   }
-  // 5. Access failures.
+  // Access failures.
   if (error == kErrAccess) {
     if (location >= kLocMainLoop) {
       altError = kErrPathNotFound;
@@ -165,7 +169,7 @@ ErrorOutcome MainDecision(int error, int location) {
       EndAfterScreen();
     }
   }
-  // 6. The drive search and the term index files.
+  // The drive search and the term index files.
   if (location == kLocOpenDictionary) {
     searchDrive = NextDriveLetter(searchDrive);
     if (searchDrive == 'C') {
@@ -178,12 +182,12 @@ ErrorOutcome MainDecision(int error, int location) {
     ShowMissingFile(error, location);
     EndAfterScreen();
   }
-  // 7. A missing file during start-up.
+  // A missing file during start-up.
   if (error == kErrFileNotFound && location < kLocMainLoop) {
     ShowMissingFile(error, location);
     EndAfterScreen();
   }
-  // 8. The dictionary's hints, or the error report. A user's file or a
+  // The dictionary's hints, or the error report. A user's file or a
   // search's database file never ends the program: without a hint of the
   // dictionary the program's own serves.
   // A database file found short while loading stays so however often the

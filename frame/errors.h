@@ -17,7 +17,7 @@ namespace seeker {
 // Ending the program never returns: EndProgram throws ProgramEnd.
 enum class ErrorOutcome {
   Resume,           // continue after the failing step
-  NextDrive,        // try the dictionary on the next drive letter (step 1)
+  NextDrive,        // the drive search tries the dictionary on the next drive letter
   RestartLoading,   // restart the database loading from the drive search at C:
   MainLoop,         // the main loop takes over (currentMenu says where)
   AbandonStep,      // the printout header or page is abandoned; its step returns

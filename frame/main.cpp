@@ -14,12 +14,14 @@
 
 #include "frame/startup.h"
 #include "platform/dblock.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "platform/printer.h"
 #include "platform/sample.h"
 #include "platform/terminal.h"
+#include "platform/textoutput.h"
 
 namespace fs = std::filesystem;
 using namespace seeker;

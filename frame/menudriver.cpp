@@ -73,7 +73,8 @@ struct Driver {
     DrawTextField(field);
   }
 
-  // Step 1 and 2 of the driver: the frame, the set list and the window.
+  // What the driver draws before it waits for a key: the frame, the set
+  // list and the window, unless the caller says they are on screen already.
   void Draw() {
     FlushKeyboard();
     SetCapsLock(false);

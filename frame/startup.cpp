@@ -9,10 +9,10 @@
 #include "options/optionsscreen.h"
 #include "output/dispatch.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
 #include "platform/sample.h"
+#include "platform/tempfiles.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
 #include "search/searchscreens.h"
@@ -79,23 +79,23 @@ void ShowLoadingMessage() {
 }
 
 void StartUp() {
-  // 1. Text mode with the cursor hidden: the backends never show a cursor.
+  // Text mode with the cursor hidden: the backends never show a cursor.
   MoveTo(1, 1);
-  // 2. The adapter test.
+  // The adapter test.
   TestAdapter();
-  // 3. Start values of the global state.
+  // Start values of the global state.
   ResetGlobals();
   ResetScreenStack();
-  // 4. From here on failures go to the error screens (the callers' handlers).
-  // 5. The first screen.
+  // From here on failures go to the error screens (the callers' handlers).
+  // The first screen.
   helpTopic = 0;
   ShowFirstScreen();
-  // 6. The loading message.
+  // The loading message.
   SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
   ClearScreen();
   ShowLoadingMessage();
   System().backend->Present();  // it stays on screen while the database loads
-  // 7. Loading the database (the loader empties the keyboard buffer).
+  // Loading the database (the loader empties the keyboard buffer).
   LoadDatabase();
   // What killed runs left: temporary files beside the drives' files and
   // half-made copies of the sample. Only after the database is this run's,
@@ -107,16 +107,16 @@ void StartUp() {
   } else {
     SetNameFileUnavailable();
   }
-  // 8. The option tables, the settings and the label-option masks.
+  // The option tables, the settings and the label-option masks.
   InstallOptions();
   InstallSetsMenu();
   InstallSearch();
   InstallOutput();
-  // 9. The layout area and the per-set tables.
+  // The layout area and the per-set tables.
   LayOutWorkAreas();
-  // 10. The title screens.
+  // The title screens.
   ShowTitleScreens();
-  // 11. The main loop, with the field menu open.
+  // The main loop, with the field menu open.
   SetColours(palette.normalFg, palette.normalBg, palette.normalBg);
   ClearScreen();
   helpTopic = -1;

@@ -19,7 +19,7 @@
 namespace seeker {
 namespace {
 
-// Step 1: the menu of the twelve rows, all visible, no title, no marks.
+// The menu of the twelve rows, all visible, no title, no marks.
 void BuildOptionsMenu() {
   std::vector<std::string> items;
   for (int r = 1; r <= settings.rowCount; ++r) items.push_back(OptionItemText(settings.row(r)));
@@ -48,15 +48,15 @@ bool AskRowText(OptionRow& row, std::vector<std::string> lines, bool keepCase) {
   return true;
 }
 
-// Step 3: ENTER on a text row. Returns false when the screen is left.
+// ENTER on a text row opens its dialog. Returns false when the screen is left.
 bool EnterTextRow(int r) {
   OptionRow& row = settings.row(r);
   PushScreen();
   bool stay = true;
   if (r == kRowLabelOptions) {
-    LabelOptionsResult result = LabelOptions(LabelVariant::Options);
-    if (result.kind == LabelOptionsResult::Kind::FunctionKey) {
-      currentMenu = result.menu;
+    const DialogAnswer result = LabelOptions(LabelVariant::Options);
+    if (result.key != 0) {
+      currentMenu = result.key;
       stay = false;
     }
   } else if (r == kRowPrintoutTitle) {
@@ -73,7 +73,7 @@ bool EnterTextRow(int r) {
   return true;
 }
 
-// Step 4: ENTER on a row with several choices.
+// ENTER on a row with several choices steps it to the next one.
 void StepRow(int r) {
   StepOption(settings.row(r));
   DrawStatusLine();
@@ -84,7 +84,7 @@ void StepRow(int r) {
   }
 }
 
-// Step 5: the row's text rewritten in the highlight bar, or the whole window
+// After ENTER: the row's text rewritten in the highlight bar, or the whole window
 // drawn again when it no longer fits.
 void RedrawRow(int r) {
   const MenuState& menu = menuStates[MENU_OPTIONS];

@@ -51,34 +51,27 @@ const char* VerbOf(int device) {
   }
 }
 
-// How a question was left.
-struct Choice {
-  int value = 0;
-  bool escaped = false;
-  int key = 0;  // the menu of a function key
-};
-
 // The set number question: asked again with a beep until it names a set
 // with records.
-Choice AskOutputSet() {
+DialogAnswer AskOutputSet() {
   PushScreen();
   PlaceDialog(MENU_DIALOG, kSetQuestion, 0, 0);
-  Choice choice;
+  DialogAnswer choice;
   bool shown = false;
   for (;;) {
     const Answer answer = AskField(kSetQuestion, kSetFieldLine, kSetFieldColumn, 3, true, shown);
     shown = true;
     if (answer.escaped) {
-      choice.escaped = true;
+      choice = DialogAnswer::Escape();
       break;
     }
     if (answer.leftFor != 0) {
-      choice.key = answer.leftFor;
+      choice = DialogAnswer::LeaveFor(answer.leftFor);
       break;
     }
     const int k = AnswerNumber(answer);
     if (HasRecords(k)) {
-      choice.value = k;
+      choice = DialogAnswer::Taken(k);
       break;
     }
     Beep();
@@ -122,210 +115,208 @@ void StartRun(OutputRun run, int order, int startedFrom) {
   if (outcome.resort) OutputDialog(device, set, startedFrom);
 }
 
-// The Sets menu dialog: the questions in their order, each asked when the
-// device, the export form, the set and the format call for it, and Escape
-// going back to the question the table names. `resortSet` skips the set
-// question for a re-sort; an Escape that would go back to it then leaves
-// output for `startedFrom`.
-void OutputDialog(int device, int resortSet, int startedFrom) {
-  enum Step {
-    kSet = 1, kForm, kFields, kSize, kOrder, kFormat, kPrintMode, kOptions, kStartRecord, kFileName, kGo
-  };
+}  // namespace
+
+// The answers of the dialog so far: what the run is started with.
+struct DialogState {
   OutputRun run;
-  run.device = device;
-  run.returnMenu = resortSet != 0 ? startedFrom : MENU_SETS;
-  run.set = resortSet;
+  bool resort = false;
   int order = kOrderZipCode;
   std::string prefix;
-  auto size = [&] { return SetSizeOf(run.set); };
-  auto lines = [&] { return run.exportForm == kExportComma || run.exportForm == kExportFixed; };
-  auto printToDisk = [&] { return run.exportForm == kExportPrintToDisk; };
-  auto asked = [&](int step) {
-    switch (step) {
-      case kSet: return resortSet == 0;
-      case kForm: return device == kDeviceDisk;
-      case kFields:
-      case kSize: return lines();
-      case kOrder: return Sortable(size());
-      case kFormat: return !lines();
-      case kPrintMode: return (device == kDevicePrinter || printToDisk()) && run.format == kCompanyProfile;
-      case kOptions: return lines() || run.format == kMailingLabel;
-      case kStartRecord: return device == kDevicePrinter;
-      case kFileName: return device == kDeviceDisk;
-      default: return true;
-    }
-  };
-  auto forward = [&](int from) {
-    int next = from + 1;
-    while (next < kGo && !asked(next)) ++next;
-    return next;
-  };
-  // Where Escape in the order question leads; the format question's Escape
-  // leads there too when the order was not asked.
-  auto orderBack = [&] {
-    if (device != kDeviceDisk) return static_cast<int>(kSet);
-    return printToDisk() ? static_cast<int>(kForm) : static_cast<int>(kSize);
-  };
-  auto escapeTarget = [&](int step) {
-    switch (step) {
-      case kForm: return static_cast<int>(kSet);
-      case kFields: return static_cast<int>(kForm);
-      case kSize: return static_cast<int>(kFields);
-      case kOrder: return orderBack();
-      case kFormat: return asked(kOrder) ? static_cast<int>(kOrder) : orderBack();
-      case kPrintMode: return static_cast<int>(kFormat);
-      case kOptions:
-        if (device != kDeviceDisk) return static_cast<int>(kFormat);
-        if (size() == 1) return static_cast<int>(kForm);
-        return printToDisk() ? static_cast<int>(kFormat) : static_cast<int>(kOrder);
-      case kStartRecord:
-        if (run.format == kTargetMarketCard) return static_cast<int>(kFormat);
-        return run.format == kCompanyProfile ? static_cast<int>(kPrintMode) : static_cast<int>(kOptions);
-      case kFileName:
-        if (printToDisk() && run.format == kTargetMarketCard) return static_cast<int>(kFormat);
-        if (printToDisk() && run.format == kCompanyProfile) return static_cast<int>(kPrintMode);
-        return static_cast<int>(kOptions);
-      default: return static_cast<int>(kSet);
-    }
-  };
-  int step = resortSet != 0 ? forward(kSet) : kSet;
-  // What each question's answer leads to: the next question, one back, or
-  // leaving output (false) with currentMenu set.
-  auto back = [&](int from) {
-    int target = escapeTarget(from);
-    if (target == kSet && resortSet != 0) {
-      currentMenu = startedFrom;
-      return false;
-    }
-    // A question that is not asked passes on at once.
-    if (!asked(target)) target = forward(target);
-    step = target;
-    return true;
-  };
-  for (;;) {
-    bool goOn = true;
-    switch (step) {
-      case kSet: {
-        const Choice c = AskOutputSet();
-        if (c.escaped) { currentMenu = MENU_SETS; return; }
-        if (c.key != 0) { currentMenu = c.key; return; }
-        run.set = c.value;
-        chosenOutputSet = c.value;
-        UpdateSetNumbers();
-        DrawStatusLine();
-        step = forward(kSet);
-        break;
-      }
-      case kForm: {
-        const ExportAnswer a = AskExportForm();
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kForm);
-          break;
-        }
-        run.exportForm = a.value;
-        step = forward(kForm);
-        break;
-      }
-      case kFields: {
-        const ExportAnswer a = AskExportFields(run.exportForm);
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kFields);
-          break;
-        }
-        step = forward(kFields);
-        break;
-      }
-      case kSize: {
-        const ExportAnswer a = AskSizeEstimate(run.exportForm, size());
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kSize);
-          break;
-        }
-        step = forward(kSize);
-        break;
-      }
-      case kOrder: {
-        const OrderAnswer a = AskOrder(VerbOf(device));
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kOrder);
-          break;
-        }
-        order = a.order;
-        step = forward(kOrder);
-        break;
-      }
-      case kFormat: {
-        const ListChoice c = AskListChoice(kOutputFormatItems, 0);
-        if (c.key != 0) { currentMenu = c.key; return; }
-        if (c.escaped) {
-          goOn = back(kFormat);
-          break;
-        }
-        run.format = c.item;
-        step = forward(kFormat);
-        break;
-      }
-      case kPrintMode: {
-        const PrintModeAnswer a = AskPrintMode();
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kPrintMode);
-          break;
-        }
-        run.profileMode = a.mode;
-        step = forward(kPrintMode);
-        break;
-      }
-      case kOptions: {
-        LabelVariant variant = LabelVariant::Display;
-        if (lines()) variant = LabelVariant::Export;
-        else if (printToDisk()) variant = LabelVariant::PrintToDisk;
-        else if (device == kDevicePrinter) variant = LabelVariant::Printout;
-        const LabelOptionsResult r = LabelOptions(variant);
-        if (r.kind == LabelOptionsResult::Kind::FunctionKey) { currentMenu = r.menu; return; }
-        if (r.kind == LabelOptionsResult::Kind::Escaped) {
-          goOn = back(kOptions);
-          break;
-        }
-        step = forward(kOptions);
-        break;
-      }
-      case kStartRecord: {
-        const StartRecordAnswer a = AskStartRecord(size());
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kStartRecord);
-          break;
-        }
-        run.startOffset = a.offset;
-        step = forward(kStartRecord);
-        break;
-      }
-      case kFileName: {
-        const ExportAnswer a = AskExportFileName(run.set, prefix);
-        if (a.key != 0) { currentMenu = a.key; return; }
-        if (a.escaped) {
-          goOn = back(kFileName);
-          break;
-        }
-        OpenedExport opened = OpenExport(prefix, run.exportForm);
-        if (opened.key != 0) { currentMenu = opened.key; return; }
-        if (!opened.file) break;  // "N" or Escape: the name is asked again
-        run.exportFile = std::move(opened.file);
-        step = kGo;
-        break;
-      }
-      default:
-        if (lines()) run.selection = exportSelection;
-        StartRun(std::move(run), order, resortSet != 0 ? startedFrom : MENU_SETS);
-        return;
-    }
-    if (!goOn) return;
+};
+
+namespace {
+
+DialogFacts FactsOf(const DialogState& state) {
+  return {state.run.device, state.resort, state.run.exportForm, SetSizeOf(state.run.set), state.run.format};
+}
+
+bool PrintsToDisk(const DialogFacts& f) { return f.exportForm == kExportPrintToDisk; }
+
+// ---- How each question is asked, its answer kept ----
+
+DialogAnswer AskSetOf(DialogState& state) {
+  const DialogAnswer a = AskOutputSet();
+  if (a.taken()) {
+    state.run.set = a.value;
+    chosenOutputSet = a.value;
+    UpdateSetNumbers();
+    DrawStatusLine();
   }
+  return a;
+}
+
+DialogAnswer AskFormOf(DialogState& state) {
+  const DialogAnswer a = AskExportForm();
+  if (a.taken()) state.run.exportForm = a.value;
+  return a;
+}
+
+DialogAnswer AskFieldsOf(DialogState& state) { return AskExportFields(state.run.exportForm); }
+
+DialogAnswer AskSizeOf(DialogState& state) {
+  return AskSizeEstimate(state.run.exportForm, SetSizeOf(state.run.set));
+}
+
+DialogAnswer AskOrderOf(DialogState& state) {
+  const DialogAnswer a = AskOrder(VerbOf(state.run.device));
+  if (a.taken()) state.order = a.value;
+  return a;
+}
+
+DialogAnswer AskFormatOf(DialogState& state) {
+  const DialogAnswer a = AskListChoice(kOutputFormatItems, 0);
+  if (a.taken()) state.run.format = a.value;
+  return a;
+}
+
+DialogAnswer AskPrintModeOf(DialogState& state) {
+  const DialogAnswer a = AskPrintMode();
+  if (a.taken()) state.run.profileMode = a.value;
+  return a;
+}
+
+DialogAnswer AskOptionsOf(DialogState& state) {
+  const OutputRun& run = state.run;
+  LabelVariant variant = LabelVariant::Display;
+  if (IsFieldExport(run.exportForm)) variant = LabelVariant::Export;
+  else if (run.exportForm == kExportPrintToDisk) variant = LabelVariant::PrintToDisk;
+  else if (run.device == kDevicePrinter) variant = LabelVariant::Printout;
+  return LabelOptions(variant);
+}
+
+DialogAnswer AskStartRecordOf(DialogState& state) {
+  const DialogAnswer a = AskStartRecord(SetSizeOf(state.run.set));
+  if (a.taken()) state.run.startOffset = a.value;
+  return a;
+}
+
+// The file name, and the file opened; "N" or Escape at the replacement
+// question asks for the name again.
+DialogAnswer AskFileNameOf(DialogState& state) {
+  for (;;) {
+    const DialogAnswer a = AskExportFileName(state.run.set, state.prefix);
+    if (!a.taken()) return a;
+    OpenedExport opened = OpenExport(state.prefix, state.run.exportForm);
+    if (opened.key != 0) return DialogAnswer::LeaveFor(opened.key);
+    if (opened.file) {
+      state.run.exportFile = std::move(opened.file);
+      return a;
+    }
+  }
+}
+
+// ---- When each question is asked ----
+
+bool NotForResort(const DialogFacts& f) { return !f.resort; }
+bool ForDisk(const DialogFacts& f) { return f.device == kDeviceDisk; }
+bool ForFieldExport(const DialogFacts& f) { return IsFieldExport(f.exportForm); }
+bool ForSortable(const DialogFacts& f) { return Sortable(f.setSize); }
+bool ForFormats(const DialogFacts& f) { return !IsFieldExport(f.exportForm); }
+bool ForPrintedProfile(const DialogFacts& f) {
+  return (f.device == kDevicePrinter || PrintsToDisk(f)) && f.format == kCompanyProfile;
+}
+bool ForOptions(const DialogFacts& f) { return IsFieldExport(f.exportForm) || f.format == kMailingLabel; }
+bool ForPrinter(const DialogFacts& f) { return f.device == kDevicePrinter; }
+
+// ---- Where Escape goes from each ----
+
+DialogStep ToStartedMenu(const DialogFacts&) { return DialogStep::StartedMenu; }
+DialogStep ToSet(const DialogFacts&) { return DialogStep::Set; }
+DialogStep ToForm(const DialogFacts&) { return DialogStep::Form; }
+DialogStep ToFields(const DialogFacts&) { return DialogStep::Fields; }
+DialogStep ToFormat(const DialogFacts&) { return DialogStep::Format; }
+// Back from the order: the set for the screen and the printer, the form for
+// print-to-disk, the size estimate for the other exports.
+DialogStep FromOrder(const DialogFacts& f) {
+  if (f.device != kDeviceDisk) return DialogStep::Set;
+  return PrintsToDisk(f) ? DialogStep::Form : DialogStep::Size;
+}
+// Back from the format: the order when it was asked, else where the order leads.
+DialogStep FromFormat(const DialogFacts& f) { return ForSortable(f) ? DialogStep::Order : FromOrder(f); }
+DialogStep FromOptions(const DialogFacts& f) {
+  if (f.device != kDeviceDisk) return DialogStep::Format;
+  if (f.setSize == 1) return DialogStep::Form;
+  return PrintsToDisk(f) ? DialogStep::Format : DialogStep::Order;
+}
+// The questions a format asks last before the start record and the file
+// name: the format itself for the card, the print mode for the profile, the
+// label options otherwise.
+DialogStep FromLastOfFormat(const DialogFacts& f) {
+  if (f.format == kTargetMarketCard) return DialogStep::Format;
+  return f.format == kCompanyProfile ? DialogStep::PrintMode : DialogStep::Options;
+}
+DialogStep FromFileName(const DialogFacts& f) { return PrintsToDisk(f) ? FromLastOfFormat(f) : DialogStep::Options; }
+
+}  // namespace
+
+const std::array<DialogQuestion, 10> kDialogQuestions = {{
+    {DialogStep::Set, AskSetOf, NotForResort, ToStartedMenu, DialogStep::KeyMenu},
+    {DialogStep::Form, AskFormOf, ForDisk, ToSet, DialogStep::KeyMenu},
+    {DialogStep::Fields, AskFieldsOf, ForFieldExport, ToForm, DialogStep::KeyMenu},
+    {DialogStep::Size, AskSizeOf, ForFieldExport, ToFields, DialogStep::KeyMenu},
+    {DialogStep::Order, AskOrderOf, ForSortable, FromOrder, DialogStep::KeyMenu},
+    {DialogStep::Format, AskFormatOf, ForFormats, FromFormat, DialogStep::KeyMenu},
+    {DialogStep::PrintMode, AskPrintModeOf, ForPrintedProfile, ToFormat, DialogStep::KeyMenu},
+    {DialogStep::Options, AskOptionsOf, ForOptions, FromOptions, DialogStep::KeyMenu},
+    {DialogStep::StartRecord, AskStartRecordOf, ForPrinter, FromLastOfFormat, DialogStep::KeyMenu},
+    {DialogStep::FileName, AskFileNameOf, ForDisk, FromFileName, DialogStep::KeyMenu},
+}};
+
+namespace {
+
+// The row of a question (the steps before Run are the rows, in order).
+const DialogQuestion& QuestionOf(DialogStep step) { return kDialogQuestions.at(static_cast<size_t>(step)); }
+bool IsQuestion(DialogStep step) { return static_cast<size_t>(step) < kDialogQuestions.size(); }
+
+}  // namespace
+
+bool IsAsked(DialogStep step, const DialogFacts& facts) {
+  return IsQuestion(step) && QuestionOf(step).asked(facts);
+}
+
+DialogStep NextStep(DialogStep step, const DialogFacts& facts) {
+  auto next = static_cast<size_t>(step) + 1;
+  while (next < kDialogQuestions.size() && !kDialogQuestions[next].asked(facts)) ++next;
+  return next < kDialogQuestions.size() ? kDialogQuestions[next].step : DialogStep::Run;
+}
+
+DialogStep EscapeStep(DialogStep step, const DialogFacts& facts) {
+  const DialogStep target = QuestionOf(step).escape(facts);
+  if (!IsQuestion(target)) return target;
+  if (target == DialogStep::Set && facts.resort) return DialogStep::StartedMenu;
+  return IsAsked(target, facts) ? target : EscapeStep(target, facts);
+}
+
+namespace {
+
+// The Sets menu dialog: the questions of the table in their order, each
+// answer leading on, Escape back and a function key out as its row says.
+// `resortSet` skips the set question for a re-sort; output then returns to
+// `startedFrom`, as it does from the Sets menu.
+void OutputDialog(int device, int resortSet, int startedFrom) {
+  DialogState state;
+  state.run.device = device;
+  state.run.returnMenu = startedFrom;
+  state.run.set = resortSet;
+  state.resort = resortSet != 0;
+  DialogStep step = state.resort ? NextStep(DialogStep::Set, FactsOf(state)) : DialogStep::Set;
+  DialogAnswer answer;
+  while (IsQuestion(step)) {
+    const DialogQuestion& question = QuestionOf(step);
+    answer = question.ask(state);
+    const DialogFacts facts = FactsOf(state);
+    if (answer.key != 0) step = question.functionKey;
+    else if (answer.escaped) step = EscapeStep(step, facts);
+    else step = NextStep(step, facts);
+  }
+  switch (step) {
+    case DialogStep::StartedMenu: currentMenu = startedFrom; return;
+    case DialogStep::KeyMenu: currentMenu = answer.key; return;
+    default: break;
+  }
+  if (IsFieldExport(state.run.exportForm)) state.run.selection = exportSelection;
+  StartRun(std::move(state.run), state.order, startedFrom);
 }
 
 }  // namespace
@@ -365,7 +356,7 @@ void OutputWithF6() {
   run.profileMode = run.format == kCompanyProfile ? settings.companyProfileFormat() : 1;
   if (device == kDeviceDisk) {
     run.exportForm = settings.exportFormat();
-    if (run.exportForm != kExportPrintToDisk) {
+    if (IsFieldExport(run.exportForm)) {
       if (exportSelection.empty()) {
         Refuse(kNoExportFields, back);
         return;
@@ -385,8 +376,8 @@ void OutputWithF6() {
         run.exportFile = std::move(opened.file);
         break;
       }
-      const ExportAnswer name = AskExportFileName(set, prefix);
-      if (name.key != 0 || name.escaped) {
+      const DialogAnswer name = AskExportFileName(set, prefix);
+      if (!name.taken()) {
         currentMenu = name.key != 0 ? name.key : back;
         return;
       }

@@ -3,8 +3,13 @@
 // once with everything taken from the settings. Both end in the output run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "options/settings.h"
+#include "output/format.h"
+#include "ui/dialogs.h"
 
 namespace seeker {
 
@@ -25,5 +30,49 @@ void ShowSetFoundNext();
 
 // Registers the output screen with the main loop.
 void InstallOutput();
+
+// ---- The questions of the Sets menu's output dialog ----
+
+// The questions in the order they are asked, and where else an answer can
+// lead: the run (every question asked is answered), back to the menu output
+// was started from, or to the menu of the function key pressed.
+enum class DialogStep {
+  Set, Form, Fields, Size, Order, Format, PrintMode, Options, StartRecord, FileName,
+  Run, StartedMenu, KeyMenu
+};
+
+// What decides whether a question is asked and where Escape goes from it.
+struct DialogFacts {
+  int device = kDeviceScreen;
+  bool resort = false;  // another order for the same set: its question is not asked
+  int exportForm = 0;   // 0 unless the device is the disk
+  int setSize = 0;
+  int format = kCompanyProfile;
+};
+
+// The answers gathered while the dialog runs.
+struct DialogState;
+
+// One question of the dialog: how it is asked (its answer kept in the
+// state), when it is asked, where Escape goes (before a question that is not
+// asked passes on), and where a function key goes.
+struct DialogQuestion {
+  DialogStep step;
+  DialogAnswer (*ask)(DialogState& state);
+  bool (*asked)(const DialogFacts& facts);
+  DialogStep (*escape)(const DialogFacts& facts);
+  DialogStep functionKey;
+};
+extern const std::array<DialogQuestion, 10> kDialogQuestions;
+
+// Whether the question of `step` is asked.
+bool IsAsked(DialogStep step, const DialogFacts& facts);
+// The question after `step` that is asked, or the run after the last.
+DialogStep NextStep(DialogStep step, const DialogFacts& facts);
+// Where Escape in the question of `step` leads: its row's target, the menu
+// output was started from when that is the set question during a re-sort,
+// and, when the target is not asked, where Escape from the target would
+// lead: Escape always backs up to a question the user saw.
+DialogStep EscapeStep(DialogStep step, const DialogFacts& facts);
 
 }  // namespace seeker

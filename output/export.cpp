@@ -10,6 +10,7 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/menudriver.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -185,7 +186,7 @@ void AppendFixedField(std::string& line, int code, std::string_view text, size_t
 // items and the title, showing at most `maxRows` items; with `groupKeys`
 // F7 to F9 mark items.
 struct TitledChoice {
-  ListChoice choice;
+  DialogAnswer choice;
   std::vector<int> marked;  // the marked items in the selection list's order
 };
 TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_view title, int maxRows,
@@ -213,12 +214,10 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
   bool groupChosen = false;
   out.choice = RunDialogList(groupKeys, &groupChosen);
   windowTitle = keptTitle;
-  if (out.choice.item != 0 && groupChosen && selectedLast >= 0)
+  if (out.choice.value != 0 && groupChosen && selectedLast >= 0)
     out.marked.assign(selectedItems.begin(), selectedItems.begin() + selectedLast + 1);
   return out;
 }
-
-ExportAnswer AnswerOf(const ListChoice& choice) { return {choice.item, choice.escaped, choice.key}; }
 
 ExportFile* openExport = nullptr;
 
@@ -244,9 +243,9 @@ std::vector<int> ExportWidths(const std::vector<int>& selection) {
 
 // ---- The questions ----
 
-ExportAnswer AskExportForm() {
+DialogAnswer AskExportForm() {
   HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
-  return AnswerOf(RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice);
+  return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice;
 }
 
 std::vector<std::string> ExportFieldItems(int form) {
@@ -265,13 +264,13 @@ std::vector<std::string> ExportFieldItems(int form) {
   return items;
 }
 
-ExportAnswer AskExportFields(int form) {
+DialogAnswer AskExportFields(int form) {
   HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const TitledChoice picked = RunTitledList(ExportFieldItems(form), kFieldsTitle, kFieldRows, true);
-  ExportAnswer answer = AnswerOf(picked.choice);
-  if (picked.choice.item == 0) return answer;
+  DialogAnswer answer = picked.choice;
+  if (picked.choice.value == 0) return answer;
   if (picked.marked.empty()) {
-    exportSelection = {picked.choice.item};
+    exportSelection = {picked.choice.value};
   } else {
     exportSelection = picked.marked;
   }
@@ -286,7 +285,7 @@ long ExportSizeEstimate(const std::vector<int>& selection, int setSize) {
   return n * w + 2 * n + 1;
 }
 
-ExportAnswer AskSizeEstimate(int form, int setSize) {
+DialogAnswer AskSizeEstimate(int form, int setSize) {
   HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   long w = 0;
   for (int width : ExportWidths(exportSelection)) w += width;
@@ -299,29 +298,28 @@ ExportAnswer AskSizeEstimate(int form, int setSize) {
     lines = {"The size of this file may be", "as great as " + size + " bytes.  Do",
              "you wish to continue? (Y/N)  "};
   }
-  ExportAnswer answer;
   int leftFor = 0;
   switch (AskYesNo(lines, leftFor, true)) {
-    case Reply::Yes: answer.value = 1; break;
+    case Reply::Yes: return DialogAnswer::Taken(1);
+    case Reply::LeftFor: return DialogAnswer::LeaveFor(leftFor);
     case Reply::No:
-    case Reply::Escape: answer.escaped = true; break;
-    case Reply::LeftFor: answer.key = leftFor; break;
+    case Reply::Escape: break;
   }
-  return answer;
+  return DialogAnswer::Escape();
 }
 
-ExportAnswer AskExportFileName(int set, std::string& prefix) {
+DialogAnswer AskExportFileName(int set, std::string& prefix) {
   HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const std::vector<std::string> prompt = {"Set" + NumberText(set), std::string(kSaveWithWhatName)};
   for (;;) {
     const FileNameAnswer typed = AskFileName(prompt);
-    if (typed.escaped) return {0, true, 0};
-    if (typed.key != 0) return {0, false, typed.key};
+    if (typed.escaped) return DialogAnswer::Escape();
+    if (typed.key != 0) return DialogAnswer::LeaveFor(typed.key);
     const CheckOutcome check = CheckFileName(typed.name);
-    if (check.key != 0) return {0, false, check.key};
+    if (check.key != 0) return DialogAnswer::LeaveFor(check.key);
     if (check.refused) continue;
     prefix = typed.name;
-    return {1, false, 0};
+    return DialogAnswer::Taken(1);
   }
 }
 

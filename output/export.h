@@ -13,7 +13,8 @@
 #include "options/settings.h"
 #include "output/format.h"
 #include "output/sheetexport.h"
-#include "platform/files.h"
+#include "platform/textoutput.h"
+#include "ui/dialogs.h"
 
 namespace seeker {
 
@@ -21,6 +22,12 @@ namespace seeker {
 // (kExportComma, kExportFixed, kExportPrintToDisk of options/settings.h).
 constexpr int kExportCommaDelimited = kExportComma;
 constexpr int kExportFixedField = kExportFixed;
+// The forms that write the chosen export fields, a line or a row a record
+// (the comma-delimited, the fixed-field and the two spreadsheet forms), as
+// against print-to-disk.
+constexpr bool IsFieldExport(int form) {
+  return form == kExportCommaDelimited || form == kExportFixedField || IsSheetForm(form);
+}
 
 // The chosen export fields: numbers of the dictionary's export field list
 // (from 1), in the order chosen. Empty until the first choice; kept from one
@@ -31,27 +38,20 @@ void ResetExportSelection();
 std::vector<int> ExportCodes(const std::vector<int>& selection);
 std::vector<int> ExportWidths(const std::vector<int>& selection);
 
-// How a question was left: taken, Escape (one step back), or a function key.
-struct ExportAnswer {
-  int value = 0;
-  bool escaped = false;
-  int key = 0;
-};
-
 // "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
-ExportAnswer AskExportForm();
+DialogAnswer AskExportForm();
 // The field menu's items: the export field names, for every form but the
 // fixed-field one without their width part " (..)".
 std::vector<std::string> ExportFieldItems(int form);
 // The field menu with the F7 to F9 marks; on Enter the marked fields (or the
 // highlighted one) become the export selection; `value` is their number.
-ExportAnswer AskExportFields(int form);
+DialogAnswer AskExportFields(int form);
 // The size estimate box: value 1 continues; `escaped` for "N" or Escape.
-ExportAnswer AskSizeEstimate(int form, int setSize);
+DialogAnswer AskSizeEstimate(int form, int setSize);
 // The size in bytes the estimate gives for n records of the selection.
 long ExportSizeEstimate(const std::vector<int>& selection, int setSize);
 // "Set n" / "Save with what name": the typed prefix in `prefix`.
-ExportAnswer AskExportFileName(int set, std::string& prefix);
+DialogAnswer AskExportFileName(int set, std::string& prefix);
 
 // The file name of a prefix: the database location in front unless the
 // prefix names a drive, the form's extension unless the prefix has one.

@@ -245,10 +245,10 @@ struct LabelScreen {
 
 }  // namespace
 
-LabelOptionsResult LabelOptions(LabelVariant variant) {
+DialogAnswer LabelOptions(LabelVariant variant) {
   LabelScreen screen;
   screen.layout = LayoutOf(variant);
-  // 1. The shown rows and their values, and the priority order, kept aside.
+  // The shown rows and their values, and the priority order, kept aside.
   settings.labelRow(kLabelLabelsAcross).choiceCount = screen.layout.labelsAcrossLimit;
   screen.working = settings.labelRows;
   screen.working.at(kLabelActionRow).name = std::string(screen.layout.actionText);
@@ -260,7 +260,7 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
   screen.savedOrder = settings.priorityOrder;
   selection[MENU_DIALOG] = 1;
 
-  // 2. The menu over the screen as it stands.
+  // The menu over the screen as it stands.
   PushScreen();
   screen.Place();
   screen.run.menu = MENU_DIALOG;
@@ -268,44 +268,44 @@ LabelOptionsResult LabelOptions(LabelVariant variant) {
   screen.run.helpTopic = kMailingLabelsHelpTopic;
   screen.run.typeAhead = 0;
 
-  LabelOptionsResult result;
+  DialogAnswer result;
   for (;;) {
     screen.run.menu = MENU_DIALOG;
     screen.run.frameShown = 1;
     screen.run.typeAhead = 0;
     RunMenu(screen.run);
-    // 4. Escape drops the working values; a function key keeps them.
+    // Escape drops the working values; a function key keeps them.
     if (screen.run.escaped == -1) {
       settings.priorityOrder = screen.savedOrder;
-      result.kind = LabelOptionsResult::Kind::Escaped;
+      result = DialogAnswer::Escape();
       break;
     }
     if (screen.run.menu != MENU_DIALOG) {
       screen.CopyBack();
-      result = {LabelOptionsResult::Kind::FunctionKey, screen.run.menu};
+      result = DialogAnswer::LeaveFor(screen.run.menu);
       break;
     }
-    // 3. Enter on an item.
+    // Enter on an item.
     int item = selection[MENU_DIALOG];
     if (item < 1 || item > static_cast<int>(screen.shown.size())) continue;
     int r = screen.shown.at(static_cast<size_t>(item - 1));
     LabelRow& row = screen.rowAt(item);
     if (row.isActionRow()) {
       screen.CopyBack();
-      result.kind = LabelOptionsResult::Kind::Done;
+      result = DialogAnswer::Taken(1);
       break;
     }
     if (r == kLabelPersonnelPriority) {
       PriorityResult answer = AskPriority(row.text, screen.savedOrder);
       if (answer.functionKey) {
         screen.CopyBack();
-        result = {LabelOptionsResult::Kind::FunctionKey, answer.menu};
+        result = DialogAnswer::LeaveFor(answer.menu);
         break;
       }
     } else if (row.isTextRow()) {
       if (!screen.AskRowText(r)) {
         screen.CopyBack();
-        result = {LabelOptionsResult::Kind::FunctionKey, currentMenu};
+        result = DialogAnswer::LeaveFor(currentMenu);
         break;
       }
     } else {

@@ -7,19 +7,13 @@
 #include <string_view>
 
 #include "options/settings.h"
+#include "ui/dialogs.h"
 
 namespace seeker {
 
 // Where the label options screen is called from.
 enum class LabelVariant { Printout, Display, Export, PrintToDisk, Options };
 
-// How the screen ended: the action row was chosen (changes kept), Escape
-// (changes dropped) or a function key (changes kept; `menu` is its menu).
-struct LabelOptionsResult {
-  enum class Kind { Done, Escaped, FunctionKey };
-  Kind kind = Kind::Done;
-  int menu = 0;
-};
 
 // Which label rows each kind of run offers: character r = '1' shows row r.
 struct LabelMasks {
@@ -41,8 +35,10 @@ struct LabelVariantLayout {
 };
 LabelVariantLayout LayoutOf(LabelVariant variant);
 
-// Runs the label options screen.
-LabelOptionsResult LabelOptions(LabelVariant variant);
+// Runs the label options screen. It ends taken (value 1) when the action row
+// is chosen, the changes kept; on Escape, the changes dropped; or with a
+// function key, the changes kept.
+DialogAnswer LabelOptions(LabelVariant variant);
 
 // ---- Personnel priority ----
 

@@ -2,7 +2,7 @@
 // output-order key file into the order list, and the reading of a set in
 // output order.
 #include "output/order.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 
 #include <algorithm>
 #include <iterator>
@@ -48,18 +48,13 @@ void ReadKeyBlock(const std::string& keyFile, int block) {
 
 }  // namespace
 
-OrderAnswer AskOrder(std::string_view verb) {
+DialogAnswer AskOrder(std::string_view verb) {
   const OptionRow& orders = settings.row(kRowOutputOrder);
   std::vector<std::string> items;
   for (int o = 1; o <= kOrderCount; ++o)
     items.push_back(std::string(verb) + std::string(kBy) + orders.choices.at(static_cast<size_t>(o - 1)));
 
-  const ListChoice choice = AskListChoice(items, 1);
-  OrderAnswer answer;
-  answer.order = choice.item;
-  answer.escaped = choice.escaped;
-  answer.key = choice.key;
-  return answer;
+  return AskListChoice(items, 1);
 }
 
 int SortSet(int set, int order) {

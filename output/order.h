@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sets/hitstore.h"
+#include "ui/dialogs.h"
 
 namespace seeker {
 
@@ -29,15 +30,9 @@ constexpr int kKeysPerBlock = 16000;
 // Whether a set of n records is ever sorted (and the order question asked).
 constexpr bool Sortable(int n) { return n > 1 && n <= kMostSortable; }
 
-// The order question: a menu of "<verb>by <order>" for the six orders.
-// `order` is the choice, or 0 with `escaped` set, or 0 with `key` the menu
-// of a function key pressed.
-struct OrderAnswer {
-  int order = 0;
-  bool escaped = false;
-  int key = 0;
-};
-OrderAnswer AskOrder(std::string_view verb);
+// The order question: a menu of "<verb>by <order>" for the six orders; the
+// value taken is the order chosen.
+DialogAnswer AskOrder(std::string_view verb);
 
 // Builds the order list of set k for `order`: the " ESCAPE cancels rank "
 // box, the keys gathered block by block, sorted with their set positions,

@@ -157,9 +157,9 @@ std::string TitleBlock(const PrintRun& run) {
     const int w = kLabelFrameWidth;
     if (run.laser) out.Empty(e + 3);
     out.Line(std::string(w, '*'));
-    out.Line(FramedLine(run.title, w));
-    out.Line(FramedLine(NoticePart(5, 24), w));
-    out.Line(FramedLine(NoticePart(26, 52), w));
+    out.Line(TitleBlockLine(run.title, w));
+    out.Line(TitleBlockLine(NoticePart(5, 24), w));
+    out.Line(TitleBlockLine(NoticePart(26, 52), w));
     out.Line(std::string(w, '*'));
     out.Empty(1 + e);
     return out.bytes;
@@ -174,9 +174,9 @@ std::string TitleBlock(const PrintRun& run) {
     if (card) out.Line(stars);
     const int middle = HalfUp(height - 7) - 1;  // (H - 7) / 2 - 1, halves upward
     out.Empty(middle - 1);
-    for (const std::string& line : {stars, FramedLine(run.title, w), FramedLine(NoticePart(5, 24), w),
-                                    FramedLine(NoticePart(26, 52), w), FramedLine(setLine, w),
-                                    FramedLine(run.setName, w), stars}) {
+    for (const std::string& line : {stars, TitleBlockLine(run.title, w), TitleBlockLine(NoticePart(5, 24), w),
+                                    TitleBlockLine(NoticePart(26, 52), w), TitleBlockLine(setLine, w),
+                                    TitleBlockLine(run.setName, w), stars}) {
       out.Line(line);
     }
     if (!card) {
@@ -206,38 +206,23 @@ std::string TitleBlock(const PrintRun& run) {
 
 }  // namespace
 
-PrintModeAnswer AskPrintMode() {
+DialogAnswer AskPrintMode() {
   HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
-  const ListChoice choice = AskListChoice(kPrintModeItems, 0);
-  PrintModeAnswer answer;
-  answer.mode = choice.item;
-  answer.escaped = choice.escaped;
-  answer.key = choice.key;
-  return answer;
+  return AskListChoice(kPrintModeItems, 0);
 }
 
-StartRecordAnswer AskStartRecord(int setSize) {
+DialogAnswer AskStartRecord(int setSize) {
   HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
-  StartRecordAnswer answer;
   for (;;) {
     std::vector<std::string> lines = {kStartQuestion, kStartHint};
     int escaped = 0;
     int leftFor = 0;
     const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartEntry, 0, 0, &leftFor);
-    if (escaped == -1) {
-      answer.escaped = true;
-      return answer;
-    }
-    if (leftFor != 0) {
-      answer.key = leftFor;
-      return answer;
-    }
-    if (TrimmedRight(text).empty()) return answer;  // the first record
+    if (escaped == -1) return DialogAnswer::Escape();
+    if (leftFor != 0) return DialogAnswer::LeaveFor(leftFor);
+    if (TrimmedRight(text).empty()) return DialogAnswer::Taken(0);  // the first record
     const long n = AnswerRecordNumber(text);
-    if (n >= 1 && n <= setSize) {
-      answer.offset = static_cast<int>(n) - 1;
-      return answer;
-    }
+    if (n >= 1 && n <= setSize) return DialogAnswer::Taken(static_cast<int>(n) - 1);
   }
 }
 
@@ -271,7 +256,7 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file) {
   return run;
 }
 
-std::string FramedLine(std::string_view text, int width) {
+std::string TitleBlockLine(std::string_view text, int width) {
   const std::string_view cut = text.substr(0, static_cast<size_t>(std::max(0, width - 2)));
   const int room = width - 2 - static_cast<int>(cut.size());
   std::string line(static_cast<size_t>(HalfUp(room)) + 1, ' ');
@@ -301,21 +286,21 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
   const bool card = run.format == kTargetMarketCard;
   const int e = run.extraLineFeeds;
   Lines out;
-  // 1. The title block first, or a new laser page's top margin.
+  // The title block first, or a new laser page's top margin.
   if (run.firstPage) {
     PrintOutcome title = PrintTitleBlock(run);
     if (title.aborted) return title;
   } else if (labels && run.laser && run.labelCounter % PerColumn(run) == 0) {
     out.Empty(e + 3);
   }
-  // 2. and 3. The margin of a record alone on its page, the profile's header.
+  // The margin of a record alone on its page, the profile's header.
   if (OnePerPage(run)) out.Blanks(kPerPageMargin);
   if (run.format == kCompanyProfile) {
     out.Line(header + std::string(static_cast<size_t>(std::max(0, kRuleWidth - static_cast<int>(header.size()))), '.'));
   }
-  // 4. A card keeps its height, the notes on its last lines.
+  // A card keeps its height, the notes on its last lines.
   if (card && lastLine + 1 > kCardLines) lastLine = AppendNoteLines(buffer, kTargetMarketCard, notes, note1, note2, kCardLines - 1);
-  // 5. The lines; a label's line 0 only holds its place.
+  // The lines; a label's line 0 only holds its place.
   const std::string indent(static_cast<size_t>(labels ? run.envelopeIndent : 0), ' ');
   int printed = 0;
   for (int line = labels ? 1 : 0; line <= lastLine; ++line, ++printed) {
@@ -329,14 +314,14 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
     }
     out.Line(indent + row);
   }
-  // 6. and 7. The card's notice line; labels and cards filled to their height.
+  // The card's notice line; labels and cards filled to their height.
   if (card) {
     out.Line(NoticeFrom(6));
     ++printed;
   }
   if (labels) out.Blanks(e + kLabelLines - printed);
   if (card) out.Blanks(kCardHeight - printed);
-  // 8. A full laser page, or the set's last one, is filled to its end.
+  // A full laser page, or the set's last one, is filled to its end.
   const int counter = run.labelCounter + 1;
   if (labels && run.laser) {
     const int onPage = counter % PerColumn(run);
@@ -345,7 +330,7 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
       out.Empty(run.linesPerPage - used);
     }
   }
-  // 9. The record's end.
+  // The record's end.
   if (OnePerPage(run)) {
     out.Line(" ");
     out.Line(NoticeFrom(6));

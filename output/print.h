@@ -9,31 +9,23 @@
 #include <string_view>
 
 #include "output/format.h"
-#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/textoutput.h"
+#include "ui/dialogs.h"
 
 namespace seeker {
 
 constexpr int kPrintLinesPerPage = 66;
 constexpr int kPrinterLineWidth = 80;
 
-// The "Consecutive Printing" / "Print 1 Record/Page" question: 1 or 2, or 0
-// with `escaped` set, or 0 with `key` the menu of a function key.
-struct PrintModeAnswer {
-  int mode = 0;
-  bool escaped = false;
-  int key = 0;
-};
-PrintModeAnswer AskPrintMode();
+// The "Consecutive Printing" / "Print 1 Record/Page" question: the value
+// taken is the mode, 1 or 2.
+DialogAnswer AskPrintMode();
 
-// "Begin printing with what record number?": the start offset (the record
-// minus 1; an empty answer is record 1), or `escaped`, or `key`. Numbers
-// outside 1 to the set size, and above 32000, are asked again.
-struct StartRecordAnswer {
-  int offset = 0;
-  bool escaped = false;
-  int key = 0;
-};
-StartRecordAnswer AskStartRecord(int setSize);
+// "Begin printing with what record number?": the value taken is the start
+// offset (the record minus 1; an empty answer is record 1). Numbers outside
+// 1 to the set size, and above 32000, are asked again.
+DialogAnswer AskStartRecord(int setSize);
 
 // The printer port's line width: across x label column width + 5 for labels
 // printed more than one across, 80 otherwise (and again when a run ends).
@@ -121,7 +113,8 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n);
 // the export.
 PrintOutcome EndPrintRun(PrintRun& run);
 
-// A framed title line: the text between two asterisks, centred in width w.
-std::string FramedLine(std::string_view text, int width);
+// A line of a printout's title block: the text between two asterisks,
+// centred in width w.
+std::string TitleBlockLine(std::string_view text, int width);
 
 }  // namespace seeker

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "output/format.h"
-#include "platform/files.h"
+#include "platform/textoutput.h"
 
 namespace seeker {
 

@@ -2,7 +2,8 @@
 // paced wait with the speed keys, the key table, the action menu, the jump
 // dialog and the note editor reached from the display.
 #include "output/viewer.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
+#include "platform/textoutput.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,9 @@ const std::string kPrintControlLine =
 
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
 
-std::string Framed(uint8_t left, const std::string& middle, uint8_t right) {
+// One row of the run screen's double-line frame: its left character, the
+// middle and its right character.
+std::string FrameRow(uint8_t left, const std::string& middle, uint8_t right) {
   return static_cast<char>(left) + middle + static_cast<char>(right);
 }
 
@@ -95,100 +98,124 @@ long AnswerRecordNumber(const std::string& text) {
 
 // ---- Keys ----
 
-ViewerStep ViewerKey(ViewerState& s, Key key) {
-  ViewerStep step;
-  if (key.none()) return step;
-  auto change = [&](int position) {
-    s.position = position;
-    step.action = ViewerAction::ChangeRecord;
-  };
-  if (!key.isExtended()) {
-    const uint8_t c = key.ch();
-    if (c >= '1' && c <= '9') {
-      s.speed = static_cast<char>(c);
-      s.ticksWaited = 0;
-    } else if (c == '0') {
-      s.speed = '0';
-    } else if (key.is(kEscape)) {
-      step.action = ViewerAction::Leave;
-    } else if (key.is(kEnter) && s.screen) {
-      step.action = ViewerAction::ActionMenu;
-    }
-    return step;
+namespace {
+
+ViewerStep Step(ViewerAction action, int menu = 0) { return ViewerStep{action, menu}; }
+
+// Digits pace the run, Escape leaves it, Enter opens the action menu.
+ViewerStep CharacterKey(ViewerState& s, Key key) {
+  const uint8_t c = key.ch();
+  if (c >= '1' && c <= '9') {
+    s.speed = static_cast<char>(c);
+    s.ticksWaited = 0;
+  } else if (c == '0') {
+    s.speed = '0';  // paused: the wait clears the ticks after every step
+  } else if (key.is(kEscape)) {
+    return Step(ViewerAction::Leave);
+  } else if (key.is(kEnter) && s.screen) {
+    return Step(ViewerAction::ActionMenu);
   }
-  const int scan = key.scan();
-  if (scan == kScanF1) {
-    step.action = ViewerAction::Help;
-    return step;
+  return Step(ViewerAction::None);
+}
+
+// The Alt keys of the display. Alt-U, Alt-P and Alt-J first ask the run
+// for the note editor, the printer or the jump dialog; the run brings the
+// answer back and the state takes it here.
+ViewerStep AltKey(ViewerState& s, int scan, const std::optional<ViewerAnswer>& answer) {
+  switch (scan) {
+    case kScanAltU:
+      if (s.labels) return Step(ViewerAction::NotesRefused);
+      if (!answer) return Step(ViewerAction::AddNotes);
+      // The notes are at the end of the record: the window shows its end.
+      s.lastLine = answer->lastLine;
+      s.topLine = s.lastLine - (kWindowRows - 1);
+      return Step(ViewerAction::RedrawWindow);
+    case kScanAltP:
+      if (!answer) return Step(ViewerAction::Print);
+      s.lastLine = answer->lastLine;
+      return Step(ViewerAction::RedrawWindow);
+    case kScanAltJ:
+      if (!answer) return Step(ViewerAction::Jump);
+      if (answer->record < 1 || answer->record > s.count) return Step(ViewerAction::Jump);
+      s.position = static_cast<int>(answer->record) - 1;
+      return Step(ViewerAction::ChangeRecord);
+    case kScanAltR:
+      // Another order is asked for: the set ends here and the output
+      // dialog starts again.
+      s.resort = true;
+      s.position = s.count - 1;
+      return Step(ViewerAction::ChangeRecord);
+    default: return Step(ViewerAction::None);
   }
-  if (scan == kScanF10) {
-    step.action = ViewerAction::Exit;
-    return step;
-  }
-  const int f = key.functionNumber();
-  if (f >= 2 && f <= 5) {
-    step.action = ViewerAction::Leave;
-    step.menu = KeyMenu(f);
-    return step;
-  }
-  if (!s.screen) return step;
+}
+
+// The scrolling and record keys of the display. A record key sets the
+// position to the record to show, or for labels to the row's first label.
+ViewerStep DisplayKey(ViewerState& s, int scan) {
   const int last = s.count - 1;
   switch (scan) {
     case kScanUp:
-      if (s.topLine > 1) {
-        --s.topLine;
-        step.action = ViewerAction::ScrollDown;
-      }
-      break;
+      if (s.topLine <= 1) return Step(ViewerAction::None);
+      --s.topLine;
+      return Step(ViewerAction::ScrollDown);
     case kScanDown:
-      if (s.lastLine > s.topLine) {
-        ++s.topLine;
-        step.action = ViewerAction::ScrollUp;
-      }
-      break;
+      if (s.lastLine <= s.topLine) return Step(ViewerAction::None);
+      ++s.topLine;
+      return Step(ViewerAction::ScrollUp);
     case kScanPgDn:
-      if (s.lastLine - kWindowRows >= s.topLine) {
-        s.topLine += 15;
-        step.action = ViewerAction::RedrawWindow;
-      }
-      break;
-    case kScanPgUp:
-      s.topLine = std::max(1, s.topLine - 15);
-      step.action = ViewerAction::RedrawWindow;
-      break;
-    case kScanHome:
-      s.topLine = 1;
-      step.action = ViewerAction::RedrawWindow;
-      break;
-    case kScanEnd:
-      s.topLine = std::max(1, s.lastLine - 16);
-      step.action = ViewerAction::RedrawWindow;
-      break;
+      if (s.lastLine - kWindowRows < s.topLine) return Step(ViewerAction::None);
+      s.topLine += 15;
+      return Step(ViewerAction::RedrawWindow);
+    case kScanPgUp: s.topLine -= 15; return Step(ViewerAction::RedrawWindow);
+    case kScanHome: s.topLine = 1; return Step(ViewerAction::RedrawWindow);
+    case kScanEnd: s.topLine = s.lastLine - (kWindowRows - 1); return Step(ViewerAction::RedrawWindow);
     case kScanRight:
     case kScanCtrlPgDn:
-      if (s.position < last) change(s.position);
-      break;
+      if (s.position >= last) return Step(ViewerAction::None);
+      ++s.position;  // the position is the row's last label: one on is the next row
+      return Step(ViewerAction::ChangeRecord);
     case kScanLeft:
     case kScanCtrlPgUp:
-      change(s.position - 2 * s.across);
-      break;
+      // From the row's last label back by two rows and one on: the record
+      // before, or the first label of the row before.
+      s.position += 1 - 2 * s.across;
+      return Step(ViewerAction::ChangeRecord);
     case kScanCtrlLeft:
-    case kScanCtrlHome:
-      change(-1);
-      break;
+    case kScanCtrlHome: s.position = 0; return Step(ViewerAction::ChangeRecord);
     case kScanCtrlRight:
-    case kScanCtrlEnd:
-      change(last - 1);
-      break;
-    case kScanAltU: step.action = ViewerAction::AddNotes; break;
-    case kScanAltP: step.action = ViewerAction::Print; break;
-    case kScanAltR:
-      s.resort = true;
-      change(last - 1);
-      break;
-    case kScanAltJ: step.action = ViewerAction::Jump; break;
-    default: break;
+    case kScanCtrlEnd: s.position = last; return Step(ViewerAction::ChangeRecord);
+    default: return Step(ViewerAction::None);
   }
+}
+
+ViewerStep AnyKey(ViewerState& s, Key key, const std::optional<ViewerAnswer>& answer) {
+  if (key.none()) return Step(ViewerAction::None);
+  if (!key.isExtended()) return CharacterKey(s, key);
+  const int scan = key.scan();
+  if (scan == kScanF1) return Step(ViewerAction::Help);
+  if (scan == kScanF10) return Step(ViewerAction::Exit);
+  const int f = key.functionNumber();
+  if (f >= 2 && f <= 5) return Step(ViewerAction::Leave, KeyMenu(f));
+  // Printouts and exports take no display keys.
+  if (!s.screen) return Step(ViewerAction::None);
+  if (scan == kScanAltU || scan == kScanAltP || scan == kScanAltJ || scan == kScanAltR) {
+    return AltKey(s, scan, answer);
+  }
+  return DisplayKey(s, scan);
+}
+
+// The one place the run's position and top line are brought into range:
+// the position within the set, the top line from 1.
+void KeepInRange(ViewerState& s) {
+  s.position = std::max(0, std::min(s.position, s.count - 1));
+  s.topLine = std::max(1, s.topLine);
+}
+
+}  // namespace
+
+ViewerStep ViewerKey(ViewerState& s, Key key, const std::optional<ViewerAnswer>& answer) {
+  const ViewerStep step = AnyKey(s, key, answer);
+  KeepInRange(s);
   return step;
 }
 
@@ -210,9 +237,9 @@ void DrawRunFrame(const OutputRun& run) {
   if (Len(title) > 78) title.resize(78);
   WriteText(title, 3, 1 + HalfUp(80 - Len(title)), AttrNormal());
   const uint8_t attr = AttrNormal();
-  WriteText(Framed(kFrameTopLeft, kFrameRun, kFrameTopRight), 4, 1, attr);
-  for (int r = 5; r <= 23; ++r) WriteText(Framed(kFrameVertical, kBlankRun, kFrameVertical), r, 1, attr);
-  WriteText(Framed(kFrameBottomLeft, kFrameRun, kFrameBottomRight), 24, 1, attr);
+  WriteText(FrameRow(kFrameTopLeft, kFrameRun, kFrameTopRight), 4, 1, attr);
+  for (int r = 5; r <= 23; ++r) WriteText(FrameRow(kFrameVertical, kBlankRun, kFrameVertical), r, 1, attr);
+  WriteText(FrameRow(kFrameBottomLeft, kFrameRun, kFrameBottomRight), 24, 1, attr);
   if (run.device == kDeviceScreen) {
     WriteText(ScreenControlLine(), 25, 1, AttrHighlight());
   } else if (run.device == kDevicePrinter) {
@@ -265,10 +292,10 @@ class Run {
   explicit Run(OutputRun run) : run_(std::move(run)) {
     state_.count = SetSizeOf(run_.set);
     state_.screen = run_.device == kDeviceScreen;
-    state_.labels = run_.format == kMailingLabel && !ExportsLines();
+    state_.labels = run_.format == kMailingLabel && !IsFieldExport();
     state_.across = state_.labels ? std::max(1, run_.labelsAcross) : 1;
     state_.speed = state_.screen ? '5' : '9';
-    width_ = ExportsLines() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
+    width_ = IsFieldExport() ? kProfileLineWidth : LineWidthOf(run_.format, run_.formatting.spacesBetweenLabels);
     buffer_ = RunLineBuffer(width_, state_.across);
   }
 
@@ -286,10 +313,11 @@ class Run {
     if (run_.exportFile) ShowExportBox(run_.exportFile->name());
     FlushKeyboard();
     state_.position = run_.startOffset;
+    KeepInRange(state_);
     if (Printing()) StartPrinting(print_, run_.profileMode, run_.exportFile ? &run_.exportFile->out() : nullptr);
     RunOutcome outcome;
     try {
-      outcome = ExportsLines() ? ExportLines() : Records();
+      outcome = IsFieldExport() ? ExportLines() : Records();
     } catch (const Failure&) {
       // A record that cannot be read leaves the run for the error handler:
       // the printout begun ends here, so its command gets the end of its input.
@@ -312,9 +340,7 @@ class Run {
  private:
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
   // Comma-delimited and fixed-field exports write one line a record.
-  bool ExportsLines() const {
-    return run_.exportForm == kExportComma || run_.exportForm == kExportFixed || IsSheetForm(run_.exportForm);
-  }
+  bool IsFieldExport() const { return seeker::IsFieldExport(run_.exportForm); }
   // F1 shows printing's or exporting's topic for a printout or an export.
   int RunHelpTopic() const {
     if (run_.exportForm != 0) return OutputHelpTopic(kExportingHelpTopic);
@@ -389,9 +415,9 @@ class Run {
     return outcome;
   }
 
-  // Steps 1 to 6: the record (or row of labels) at the current position.
+  // The record (or row of labels) at the current position, laid out and
+  // shown from its first line; a printout names each record in the header.
   void LayOut() {
-    if (state_.position < 0) state_.position = 0;
     state_.rowFirst = state_.position;
     const int rowFirst = state_.rowFirst;
     FormatRequest request;
@@ -425,9 +451,12 @@ class Run {
     DrawRecord(state_, buffer_);
   }
 
+  // What ends the wait on a record.
+  enum class After { Advance, Changed, Left };
+
   // Waits a clock tick at a time (paused, until a key) until the record
-  // advances, changes or the run is left. Returns false when the run is left.
-  bool Wait(RunOutcome& outcome) {
+  // advances, a key changes it or the run is left.
+  After Wait(RunOutcome& outcome) {
     for (;;) {
       // A printout at full speed only looks for a key between records; the
       // screen shows each record for at least one tick.
@@ -440,19 +469,19 @@ class Run {
       const ViewerStep step = ViewerKey(state_, key);
       switch (Perform(step, outcome)) {
         case Next::Stay: break;
-        case Next::Change: state_.ticksWaited = 0; return true;
-        case Next::Leave: return false;
+        case Next::Change: state_.ticksWaited = 0; return After::Changed;
+        case Next::Leave: return After::Left;
       }
       if (held) continue;
       if (state_.speed == '0') state_.ticksWaited = 0;
       if (DelayTicks(state_.speed, state_.labels) <= state_.ticksWaited) {
         state_.ticksWaited = 0;
         if (state_.position >= state_.count - 1) {
-          if (!state_.screen || state_.resort) return false;
+          if (!state_.screen || state_.resort) return After::Left;
           state_.speed = '0';  // the end of the set: paused on the last record
           continue;
         }
-        return true;
+        return After::Advance;
       }
     }
   }
@@ -489,9 +518,10 @@ class Run {
           return outcome;
         }
       }
-      if (!Wait(outcome)) return outcome;
-      // Step 8: the next position (a changed record starts from its own).
-      if (state_.position < -1) state_.position = -1;
+      const After after = Wait(outcome);
+      if (after == After::Left) return outcome;
+      if (after == After::Changed) continue;  // a record key chose the position
+      // The next record; labels fed sheet by sheet may pause for a new sheet first.
       if (Printing() && state_.labels && print_.sheetFeed && !print_.file) {
         const PrintOutcome paused = SheetFeedPause(print_, state_.position + 1);
         if (paused.aborted) {
@@ -501,7 +531,6 @@ class Run {
         }
       }
       ++state_.position;
-      if (state_.position > state_.count - 1) state_.position = state_.count - 1;
     }
   }
 
@@ -546,6 +575,7 @@ class Run {
       case ViewerAction::Exit: ConfirmExit(); return Next::Stay;
       case ViewerAction::ActionMenu: return ActionMenu(outcome);
       case ViewerAction::AddNotes: return AddNotes(outcome);
+      case ViewerAction::NotesRefused: return Notice(kLabelNotesRefused, outcome);
       case ViewerAction::Print: return Print(outcome);
       case ViewerAction::Jump: return Jump(outcome);
     }
@@ -553,11 +583,11 @@ class Run {
   }
 
   Next ActionMenu(RunOutcome& outcome) {
-    const ListChoice choice = AskListChoice(kActionMenuItems, 0);
+    const DialogAnswer choice = AskListChoice(kActionMenuItems, 0);
     if (choice.escaped) return Next::Stay;
     if (choice.key != 0) return Leave(outcome, choice.key);
     const std::array<int, 4> altKeys = {kScanAltU, kScanAltP, kScanAltR, kScanAltJ};
-    const int item = choice.item;
+    const int item = choice.value;
     if (item < 1 || item > 4) return Next::Stay;
     return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(altKeys[static_cast<size_t>(item - 1)]))),
                    outcome);
@@ -571,18 +601,18 @@ class Run {
     return Leave(outcome, result);
   }
 
+  // Alt-U: the note editor for the current record, then its notes at the
+  // end of the record.
   Next AddNotes(RunOutcome& outcome) {
-    if (state_.labels) return Notice(kLabelNotesRefused, outcome);
     const uint32_t record = RecordAt(state_.position);
     const int left = EditRecordNotes(record);
     if (left != 0) return Leave(outcome, left);
     // The notes as they are now in the note files: a first note stored
     // before Escape left the second is shown as well.
     const RecordNotes notes = formatSources.recordNotes(record);
-    state_.lastLine = AppendNoteLines(buffer_, run_.format, notes, current_.note1, current_.note2, state_.lastLine);
-    state_.topLine = std::max(1, state_.lastLine - 16);
-    DrawRecord(state_, buffer_);
-    return Next::Stay;
+    ViewerAnswer appended;
+    appended.lastLine = AppendNoteLines(buffer_, run_.format, notes, current_.note1, current_.note2, state_.lastLine);
+    return Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(kScanAltU)), appended), outcome);
   }
 
   // Alt-P: the record on screen to the printer, the first time in a run
@@ -602,14 +632,16 @@ class Run {
       request.format = run_.format;
       request.record = RecordAt(state_.position);
       current_ = FormatRecord(request, run_.formatting, buffer_);
-      state_.lastLine = current_.lastLine;
-      DrawRecord(state_, buffer_);
+      ViewerAnswer laidOut;
+      laidOut.lastLine = current_.lastLine;
+      Perform(ViewerKey(state_, Key::Extended(static_cast<uint8_t>(kScanAltP)), laidOut), outcome);
     }
     printAborted = false;
     if (printed.aborted && printed.menu != 0 && printed.menu != MENU_OUTPUT) return Leave(outcome, printed.menu);
     return Next::Stay;
   }
 
+  // Alt-J: asks for a record number until one in the set is given.
   Next Jump(RunOutcome& outcome) {
     for (;;) {
       std::vector<std::string> lines = {kJumpQuestion};
@@ -618,12 +650,10 @@ class Run {
       const std::string answer = AskTextBox(lines, escaped, MENU_DIALOG, kJumpEntry, 0, 0, &leftFor);
       if (escaped == -1) return Next::Stay;
       if (leftFor != 0) return Leave(outcome, leftFor);
-      const long n = AnswerRecordNumber(answer);
-      if (n >= 1 && n <= state_.count) {
-        state_.position = static_cast<int>(n) - 2;
-        if (state_.screen) ClearWindow(5, 2, 23, 79, palette.normalBg);
-        return Next::Change;
-      }
+      ViewerAnswer given;
+      given.record = AnswerRecordNumber(answer);
+      const ViewerStep step = ViewerKey(state_, Key::Extended(static_cast<uint8_t>(kScanAltJ)), given);
+      if (step.action != ViewerAction::Jump) return Perform(step, outcome);
     }
   }
 

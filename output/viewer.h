@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,22 +69,34 @@ enum class ViewerAction {
   ScrollDown,     // the window moves down a row: a new top line
   ScrollUp,       // the window moves up a row: a new bottom line
   RedrawWindow,
-  ChangeRecord,   // the position is set; the loop advances from it
+  ChangeRecord,   // the position is the record (or row of labels) to show next
   Leave,          // to `menu`; 0 means the menu the run came from
   Help,
   Exit,
   ActionMenu,
-  AddNotes,
-  Print,
-  Jump,
+  AddNotes,       // the note editor for the current record
+  NotesRefused,   // labels take no notes: the message box says so
+  Print,          // the current record to the printer
+  Jump,           // the jump dialog (again after a refused number)
 };
 struct ViewerStep {
   ViewerAction action = ViewerAction::None;
   int menu = 0;
 };
 
-// One key of a wait step.
-ViewerStep ViewerKey(ViewerState& state, Key key);
+// What the run brings back to the Alt key that asked for it: after Alt-U,
+// the record's last line with the notes appended; after Alt-P, its last
+// line when the printout made the record be laid out again; after Alt-J,
+// the number given in the jump dialog (from 1).
+struct ViewerAnswer {
+  int lastLine = -1;
+  long record = 0;
+};
+
+// One key of a wait step, or with an answer the end of what an Alt key
+// asked for. The position and the top line are kept in range after every
+// key: the position within the set, the top line from 1.
+ViewerStep ViewerKey(ViewerState& state, Key key, const std::optional<ViewerAnswer>& answer = std::nullopt);
 
 // Lines of the window.
 constexpr int kWindowRows = 17;

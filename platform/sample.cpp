@@ -15,7 +15,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/drives.h"
+#include "platform/tempfiles.h"
 
 namespace fs = std::filesystem;
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/tempfiles.h"
 #include "platform/termkeys.h"
 
 namespace seeker {

@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "platform/failure.h"
+#include "platform/filescope.h"
 #include "platform/keys.h"
 #include "search/postings.h"
 #include "search/searchhooks.h"

@@ -7,7 +7,7 @@
 #include "database/dictionary.h"
 #include "database/format.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 #include "search/searchhooks.h"
 #include "sets/hitstore.h"
 

@@ -11,8 +11,8 @@
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "platform/failure.h"
+#include "platform/filescope.h"
 #include "platform/keys.h"
-#include "platform/files.h"
 #include "search/postings.h"
 #include "sets/hitstore.h"
 

@@ -1,7 +1,7 @@
 // The search run over a selection of items, and the finishing step shared by
 // every kind of search.
+#include "platform/filescope.h"
 #include "search/searchrun.h"
-#include "platform/files.h"
 
 #include <algorithm>
 #include <array>

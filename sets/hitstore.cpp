@@ -8,7 +8,7 @@
 #include "database/format.h"
 #include "frame/globals.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 
 namespace seeker {
 

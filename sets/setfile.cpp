@@ -5,7 +5,8 @@
 #include <charconv>
 
 #include "frame/globals.h"
-#include "platform/files.h"
+#include "platform/textinput.h"
+#include "platform/textoutput.h"
 #include "sets/setnames.h"
 
 namespace seeker {

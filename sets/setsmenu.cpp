@@ -184,9 +184,9 @@ std::string PadTo(std::string text, size_t width) {
 
 // The pop-up menu of the three operators; 0 after Escape or a function key.
 int AskOperator() {
-  const ListChoice choice = AskListChoice(kOperatorItems, 0);
+  const DialogAnswer choice = AskListChoice(kOperatorItems, 0);
   if (choice.key != 0) currentMenu = choice.key;
-  return choice.item;
+  return choice.value;
 }
 
 // The three lines below the title of the Combine box: the numbers start on
@@ -250,7 +250,7 @@ class CombineEntry {
 
 enum class Entry { Done, Again, Leave };
 
-// Steps 3 to 6: the operands in the order typed. A refused number is asked
+// The operands in the order typed. A refused number is asked
 // for again in the same place.
 Entry AskOperands(Combination op, std::vector<int>& operands) {
   std::vector<std::string> box = {PadTo(std::string(kCombineWith) + kOperatorItems[static_cast<size_t>(op) - 1],
@@ -285,7 +285,7 @@ Entry AskOperands(Combination op, std::vector<int>& operands) {
 
 void CombineSetsCommand() {
   for (;;) {
-    // Step 1: the limits.
+    // No room for a new set, or for its hits: the limit's message instead.
     if (setCount >= maxSets) {
       FollowKey(ShowSetLimitMessage(maxSets, false));
       return;
@@ -294,11 +294,11 @@ void CombineSetsCommand() {
       FollowKey(ShowHitLimitMessage(hitCapacity));
       return;
     }
-    // Step 2: the operator.
+    // The operator.
     const int item = AskOperator();
     if (item == 0) return;
     const auto op = static_cast<Combination>(item);
-    // Steps 3 to 6: the sets.
+    // The sets to combine.
     std::vector<int> operands;
     PushScreen();
     Entry entered = AskOperands(op, operands);
@@ -306,19 +306,20 @@ void CombineSetsCommand() {
     if (entered == Entry::Again) continue;
     if (entered == Entry::Leave) return;
 
-    // Steps 7 to 9: the merges.
+    // The merges, under the banner.
     ShowBanner(kCombiningBanner, 0, true);
     CombineOutcome outcome = CombineSets(operands, op);
     std::string name = outcome.name;
-    // Step 10: the name.
+    // The new set's name: the typed one, or the name the merges made.
     if (!outcome.cancelled) {
       std::vector<std::string> question = {std::string(kNameQuestion)};
       int escaped = 0;
-      // A function key closes the box like Enter; its screen follows step 11.
+      // A function key closes the box like Enter; its screen follows once the set
+      // is named and shown.
       std::string typed = AskTextBox(question, escaped, MENU_DIALOG, kSetNameEntry, 0, 0);
       if (escaped != -1 && !typed.empty()) name = std::string(kCombinePrefix) + CleanTypedName(typed);
     }
-    // Step 11.
+    // The new set named and shown in the set list.
     WriteSetName(outcome.setNumber, name);
     if (setTable.size(outcome.setNumber) > 0) lastSetCreated = outcome.setNumber;
     SetsChanged();

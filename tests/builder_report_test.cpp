@@ -182,7 +182,9 @@ TEST(BuilderSample, EveryCardShowsItsSalesFigureWhole) {
     ASSERT_TRUE(found) << "record " << r;
     ++shown;
   }
-  EXPECT_GT(shown, 14000);
+  // Nearly every company of the sample has sales (the sanitizer build's
+  // sample is smaller than the bundled one).
+  EXPECT_GT(shown, RecordCount() * 8 / 10);
   CloseAllFiles();
   fs::remove_all(dir);
 }

@@ -21,7 +21,7 @@
 #include "database/records.h"
 #include "database/termindex.h"
 #include "errors_backend.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 #include "tools/builder.h"
 #include "tools/csv.h"
 #include "tools/sample.h"

@@ -163,9 +163,9 @@ TEST_F(DatabaseEndToEnd, EachListedFileMissingInTurnShowsItsScreen) {
     SCOPED_TRACE(name);
     std::vector<std::string> rows;
     if (name == blockFile) {
-      rows = {kMissing, kHelp, "ERROR # 53  AT LINE  47", kManual};  // term block file, step 4
+      rows = {kMissing, kHelp, "ERROR # 53  AT LINE  47", kManual};  // term block file, opened as the dictionary is read
     } else if (name == entryFile) {
-      rows = {kMissing, kHelp, "ERROR # 53  AT LINE  48", kManual};  // term entry file, step 4
+      rows = {kMissing, kHelp, "ERROR # 53  AT LINE  48", kManual};  // term entry file, opened as the dictionary is read
     } else if (name == schema.files.recordPositions || name == schema.files.recordTexts) {
       rows = {kMissing, "One of the missing files is D:" + name, kHelp, "ERROR # 53  AT LINE  49", kManual};
     } else {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
 
 namespace seeker::testing {

@@ -320,7 +320,7 @@ TEST_F(ExportTest, SizeEstimateBoxesAndAnswers) {
   struct Case {
     int form;
     std::string keys;
-    ExportAnswer answer;
+    DialogAnswer answer;
     int beeps;
     std::vector<std::string> shown;
   };
@@ -336,7 +336,7 @@ TEST_F(ExportTest, SizeEstimateBoxesAndAnswers) {
   };
   for (const Case& c : cases) {
     CountingBackend& backend = UseCounting(c.keys);
-    const ExportAnswer a = AskSizeEstimate(c.form, 100);
+    const DialogAnswer a = AskSizeEstimate(c.form, 100);
     EXPECT_EQ(a.value, c.answer.value) << c.keys;
     EXPECT_EQ(a.escaped, c.answer.escaped) << c.keys;
     EXPECT_EQ(a.key, c.answer.key) << c.keys;
@@ -365,7 +365,7 @@ TEST_F(ExportTest, FileNamesTakeTheDatabaseDriveAndTheFormsExtension) {
 TEST_F(ExportTest, FileNameBoxNamesTheSetAndAsksAgainForARefusedName) {
   Use("<Dump box>MY FILE<Enter>MYLIST<Enter>");
   std::string prefix;
-  ExportAnswer a = AskExportFileName(3, prefix);
+  DialogAnswer a = AskExportFileName(3, prefix);
   EXPECT_EQ(a.value, 1);
   EXPECT_EQ(prefix, "MYLIST");
   const std::string box = Dumped("box");
@@ -402,7 +402,7 @@ TEST_F(ExportTest, FieldMenuChoosesTheMarkedFieldsOrTheHighlightedOne) {
   };
   for (const Case& c : cases) {
     Use(c.keys);
-    const ExportAnswer a = AskExportFields(kExportFixedField);
+    const DialogAnswer a = AskExportFields(kExportFixedField);
     EXPECT_EQ(exportSelection, c.selection) << c.keys;
     EXPECT_EQ(a.value, static_cast<int>(c.selection.size())) << c.keys;
   }

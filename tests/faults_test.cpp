@@ -9,9 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/failure.h"
 #include "platform/faults.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
+#include "platform/textinput.h"
+#include "platform/textoutput.h"
 #include "tests/scratch.h"
 
 namespace fs = std::filesystem;

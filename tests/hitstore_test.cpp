@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "frame/globals.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
 #include "sets/hitstore.h"
 
 namespace seeker {

@@ -267,7 +267,7 @@ TEST_F(OptionsScreenTest, LabelTextRowAsksForItsName) {
 // Runs the label options screen of a variant straight away.
 class LabelVariantScreen : public OptionsScreenTest {
  protected:
-  LabelOptionsResult Run(LabelVariant variant, const std::string& keys, bool* ranOut) {
+  DialogAnswer Run(LabelVariant variant, const std::string& keys, bool* ranOut) {
     InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(keys), ::testing::TempDir(), true));
     *ranOut = false;
     try {
@@ -301,27 +301,26 @@ TEST_F(LabelVariantScreen, DisplayOffersRowsOneToSevenAndFormFeed) {
 
 TEST_F(LabelVariantScreen, DisplayStepsLabelsAcrossUpToTwo) {
   bool ranOut = false;
-  LabelOptionsResult result = Run(LabelVariant::Display, "<Down><Enter><Enter><Enter><Home><Enter>", &ranOut);
+  const DialogAnswer result = Run(LabelVariant::Display, "<Down><Enter><Enter><Enter><Home><Enter>", &ranOut);
   ASSERT_FALSE(ranOut);
-  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::Done);
+  EXPECT_TRUE(result.taken());
   EXPECT_EQ(settings.labelsAcross(), 2);
   EXPECT_EQ(ScreenStackDepth(), 0);
 }
 
 TEST_F(LabelVariantScreen, EscapeEndsWithoutChanges) {
   bool ranOut = false;
-  LabelOptionsResult result = Run(LabelVariant::Printout, "<Down><Enter><Esc>", &ranOut);
+  const DialogAnswer result = Run(LabelVariant::Printout, "<Down><Enter><Esc>", &ranOut);
   ASSERT_FALSE(ranOut);
-  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::Escaped);
+  EXPECT_TRUE(result.escaped);
   EXPECT_EQ(settings.labelsAcross(), 1);
 }
 
 TEST_F(LabelVariantScreen, FunctionKeyEndsWithItsMenu) {
   bool ranOut = false;
-  LabelOptionsResult result = Run(LabelVariant::Printout, "<Down><Enter><F3>", &ranOut);
+  const DialogAnswer result = Run(LabelVariant::Printout, "<Down><Enter><F3>", &ranOut);
   ASSERT_FALSE(ranOut);
-  EXPECT_EQ(result.kind, LabelOptionsResult::Kind::FunctionKey);
-  EXPECT_EQ(result.menu, MENU_FIELD);
+  EXPECT_EQ(result.key, MENU_FIELD);
   EXPECT_EQ(settings.labelsAcross(), 2);
 }
 

@@ -63,7 +63,7 @@ struct AskCase {
   const char* name;
   const char* verb;
   const char* keys;
-  OrderAnswer answer;
+  DialogAnswer answer;
 };
 
 void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
@@ -74,8 +74,8 @@ TEST_P(OrderQuestion, ListsTheSixOrdersBelowTheCentre) {
   const AskCase& c = GetParam();
   const std::string verb = c.verb;
   Use(std::string("<Dump asked>") + c.keys);
-  const OrderAnswer answer = AskOrder(verb);
-  EXPECT_EQ(answer.order, c.answer.order);
+  const DialogAnswer answer = AskOrder(verb);
+  EXPECT_EQ(answer.value, c.answer.value);
   EXPECT_EQ(answer.escaped, c.answer.escaped);
   EXPECT_EQ(answer.key, c.answer.key);
 

@@ -15,8 +15,14 @@
 #include <sstream>
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/filescope.h"
+#include "platform/hostcalls.h"
+#include "platform/printer.h"
+#include "platform/randomfile.h"
+#include "platform/textinput.h"
+#include "platform/textoutput.h"
 
 namespace fs = std::filesystem;
 

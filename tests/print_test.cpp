@@ -16,6 +16,7 @@
 #include "frame/errors.h"
 #include "options/settings.h"
 #include "output/print.h"
+#include "platform/drives.h"
 #include "sets/setnames.h"
 #include "tests/scratch.h"
 #include "tests/ui_fixture.h"
@@ -26,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A notice with its two phrases at characters 5 to 24 and 26 to 52.
-const std::string kNotice = "(C) NORTHWIND DATA PRESS OHIO MANUFACTURERS REGISTER 1991";
-const std::string kNoticeTail = "ORTHWIND DATA PRESS OHIO MANUFACTURERS REGISTER 1991";  // from the sixth character
+const std::string kNotice = "FOR SEEKER TEST FIXTURES A SMALL SYNTHETIC DIRECTORY - NOT REAL";
+const std::string kNoticeTail = "EEKER TEST FIXTURES A SMALL SYNTHETIC DIRECTORY - NOT REAL";  // from the sixth character
 
 std::string L(const std::string& text) { return text + "\r\n"; }
 std::string Empty(int n) {
@@ -132,8 +133,8 @@ class PrintTest : public testing::UiTest {
   }
   // The title blocks of the labels (the header "ACME LABELS") with e extra line feeds.
   static std::string LabelTitle(int e) {
-    return L(Rep('*', 30)) + L("*         ACME LABELS        *") + L("*    NORTHWIND DATA PRESS    *") +
-           L("* OHIO MANUFACTURERS REGISTER*") + L(Rep('*', 30)) + Empty(1 + e);
+    return L(Rep('*', 30)) + L("*         ACME LABELS        *") + L("*    SEEKER TEST FIXTURES    *") +
+           L("* A SMALL SYNTHETIC DIRECTORY*") + L(Rep('*', 30)) + Empty(1 + e);
   }
 
   fs::path dir_;
@@ -273,15 +274,15 @@ TEST_F(PrintTest, TitleBlocksOfTheCardAndTheProfiles) {
   // "TEST PRINTOUT" is 13 characters, "SET # 5- 120 RECORDS" 20, "STEEL WIRE" 10.
   const std::string card = L(Rep('*', 45)) + Empty(3) + L(Rep('*', 45)) +
                            L("*" + Rep(' ', 15) + "TEST PRINTOUT" + Rep(' ', 15) + "*") +
-                           L("*" + Rep(' ', 12) + "NORTHWIND DATA PRESS" + Rep(' ', 11) + "*") +
-                           L("*" + Rep(' ', 8) + "OHIO MANUFACTURERS REGISTER" + Rep(' ', 8) + "*") +
+                           L("*" + Rep(' ', 12) + "SEEKER TEST FIXTURES" + Rep(' ', 11) + "*") +
+                           L("*" + Rep(' ', 8) + "A SMALL SYNTHETIC DIRECTORY" + Rep(' ', 8) + "*") +
                            L("*" + Rep(' ', 12) + "SET # 5- 120 RECORDS" + Rep(' ', 11) + "*") +
                            L("*" + Rep(' ', 17) + "STEEL WIRE" + Rep(' ', 16) + "*") + L(Rep('*', 45)) + Empty(5) +
                            L(Rep('*', 45)) + Empty(1);
   const std::string onePerPage = Empty(6) + Empty(22) + L(Rep('*', 74)) +
                                  L("*" + Rep(' ', 30) + "TEST PRINTOUT" + Rep(' ', 29) + "*") +
-                                 L("*" + Rep(' ', 26) + "NORTHWIND DATA PRESS" + Rep(' ', 26) + "*") +
-                                 L("*" + Rep(' ', 23) + "OHIO MANUFACTURERS REGISTER" + Rep(' ', 22) + "*") +
+                                 L("*" + Rep(' ', 26) + "SEEKER TEST FIXTURES" + Rep(' ', 26) + "*") +
+                                 L("*" + Rep(' ', 23) + "A SMALL SYNTHETIC DIRECTORY" + Rep(' ', 22) + "*") +
                                  L("*" + Rep(' ', 26) + "SET # 5- 120 RECORDS" + Rep(' ', 26) + "*") +
                                  L("*" + Rep(' ', 31) + "STEEL WIRE" + Rep(' ', 31) + "*") + L(Rep('*', 74)) +
                                  kFormFeedLine;
@@ -323,7 +324,7 @@ TEST_F(PrintTest, PrintToDiskWritesTheSameBytesWithoutAnAlignmentPrompt) {
   ResetDrives();
 }
 
-TEST(PrintFramedLine, CentresTheTextBetweenTwoAsterisks) {
+TEST(PrintTitleBlockLine, CentresTheTextBetweenTwoAsterisks) {
   struct Case {
     const char* text;
     int width;
@@ -331,7 +332,7 @@ TEST(PrintFramedLine, CentresTheTextBetweenTwoAsterisks) {
   };
   for (const Case& c : {Case{"AB", 6, "* AB *"}, Case{"ABC", 6, "* ABC*"}, Case{"A", 6, "*  A *"},
                         Case{"ABCDEFG", 6, "*ABCD*"}, Case{"", 5, "*   *"}, Case{"ABCD", 6, "*ABCD*"}}) {
-    EXPECT_EQ(FramedLine(c.text, c.width), c.line) << c.text << " in " << c.width;
+    EXPECT_EQ(TitleBlockLine(c.text, c.width), c.line) << c.text << " in " << c.width;
   }
 }
 
@@ -387,8 +388,8 @@ TEST_F(PrintTest, TheStartRecordLiesInTheSet) {
   };
   for (const Case& c : cases) {
     Use(c.keys);
-    const StartRecordAnswer a = AskStartRecord(120);
-    EXPECT_EQ(a.offset, c.offset) << c.keys;
+    const DialogAnswer a = AskStartRecord(120);
+    EXPECT_EQ(a.value, c.offset) << c.keys;
     EXPECT_EQ(a.escaped, c.escaped) << c.keys;
     EXPECT_EQ(a.key, c.key) << c.keys;
     EXPECT_EQ(currentMenu, MENU_SETS) << c.keys;
@@ -403,8 +404,8 @@ TEST_F(PrintTest, ThePrintModeIsAskedWithTwoItems) {
   };
   for (const Case& c : {Case{"<Enter>", 1, false}, Case{"<Down><Enter>", 2, false}, Case{"<Esc>", 0, true}}) {
     Use(c.keys);
-    const PrintModeAnswer a = AskPrintMode();
-    EXPECT_EQ(a.mode, c.mode) << c.keys;
+    const DialogAnswer a = AskPrintMode();
+    EXPECT_EQ(a.value, c.mode) << c.keys;
     EXPECT_EQ(a.escaped, c.escaped) << c.keys;
   }
 }

@@ -13,9 +13,9 @@
 
 #include "database/format.h"
 #include "database/termindex.h"
-#include "platform/files.h"
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/drives.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
 #include "sets/hitstore.h"

@@ -10,6 +10,7 @@
 
 #include "database/dictionary.h"
 #include "platform/failure.h"
+#include "platform/hostcalls.h"
 #include "search/postings.h"
 #include "search/searchrun.h"
 #include "search_fixture.h"

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/files.h"
+#include "platform/drives.h"
+#include "platform/randomfile.h"
 #include "tests/scratch.h"
 #include "sets/setnames.h"
 

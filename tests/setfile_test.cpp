@@ -13,8 +13,8 @@
 #include <iterator>
 
 #include "frame/globals.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 #include "sets/hitstore.h"
 #include "sets/setfile.h"
 #include "sets/setnames.h"

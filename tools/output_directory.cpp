@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "database/format.h"
-#include "platform/files.h"
+#include "platform/tempfiles.h"
 #include "tools/build_error.h"
 
 #ifndef RENAME_NOREPLACE

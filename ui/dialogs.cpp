@@ -185,7 +185,7 @@ std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int
   return AskText(slot, lines, fieldRow, fieldCol, width, escaped, frameShown, windowShown);
 }
 
-ListChoice RunDialogList(bool groupKeys, bool* groupChosen) {
+DialogAnswer RunDialogList(bool groupKeys, bool* groupChosen) {
   selection[MENU_DIALOG] = 1;
   MenuRun pick;
   pick.menu = MENU_DIALOG;
@@ -196,19 +196,19 @@ ListChoice RunDialogList(bool groupKeys, bool* groupChosen) {
   PushScreen();
   RunMenu(pick);
   PopScreen();
-  ListChoice choice;
+  DialogAnswer choice;
   if (pick.escaped == -1) {
     choice.escaped = true;
   } else if (pick.menu != MENU_DIALOG) {
     choice.key = pick.menu;
   } else {
-    choice.item = selection[MENU_DIALOG];
+    choice.value = selection[MENU_DIALOG];
   }
   if (groupChosen) *groupChosen = pick.groupChosen != 0;
   return choice;
 }
 
-ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
+DialogAnswer AskListChoice(const std::vector<std::string>& items, int rowOffset) {
   const std::string keptTitle = windowTitle;
   windowTitle.clear();
   SetMenuItems(items);
@@ -216,7 +216,7 @@ ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset) {
   MenuState& slot = menuStates[MENU_DIALOG];
   slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
   slot.width = 0;
-  const ListChoice choice = RunDialogList();
+  const DialogAnswer choice = RunDialogList();
   windowTitle = keptTitle;
   return choice;
 }

@@ -102,21 +102,28 @@ std::string AskTextStandard(int slot, const std::vector<std::string>& lines, int
 // that line. `leftFor` as for AskText.
 std::string AskTextBox(std::vector<std::string>& lines, int& escaped, int slot, int width, int rowOffset,
                        int colOffset, int* leftFor = nullptr);
+// How a question was left: answered (`value` is what it gives: the item
+// chosen, a number, or 1 for a question that only goes on), Escape (one
+// question back), or a function key (`key`, the menu it leaves for).
+struct DialogAnswer {
+  int value = 0;
+  bool escaped = false;
+  int key = 0;
+  static DialogAnswer Taken(int value) { return {value, false, 0}; }
+  static DialogAnswer Escape() { return {0, true, 0}; }
+  static DialogAnswer LeaveFor(int menu) { return {0, false, menu}; }
+  bool taken() const { return !escaped && key == 0; }
+};
+
 // A list of items in the dialog slot, placed like a dialog `rowOffset` rows
 // below the centre, over the screen (saved and restored), with the highlight
 // on the first item and no title; over the display (menuRun.viewerFrame)
-// the set list page keys do nothing. `item` is the choice, or 0 with `escaped`
-// set, or 0 with `key` the menu of a function key pressed.
-struct ListChoice {
-  int item = 0;
-  bool escaped = false;
-  int key = 0;
-};
-ListChoice AskListChoice(const std::vector<std::string>& items, int rowOffset);
+// the set list page keys do nothing. The value taken is the item chosen.
+DialogAnswer AskListChoice(const std::vector<std::string>& items, int rowOffset);
 // Runs a list the caller has placed and sized in the dialog slot, over the
 // screen (saved and restored), highlight on the first item; with `groupKeys`
 // F7 to F9 mark items, and `groupChosen` tells whether Enter took marks.
-ListChoice RunDialogList(bool groupKeys = false, bool* groupChosen = nullptr);
+DialogAnswer RunDialogList(bool groupKeys = false, bool* groupChosen = nullptr);
 
 // Writes the prompt lines centred in the window interior.
 void DrawPromptLines(const std::vector<std::string>& lines, int slot);

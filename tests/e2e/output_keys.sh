@@ -5,7 +5,8 @@
 # start record question goes to the Sets menu (the last printing nothing),
 # F3 at the editor's second line to the field menu, and F10 at the start
 # record question asks the exit question, after which N returns to it; at
-# speed 9, 551 labels to the printer file and 551 profiles to disk run to
+# speed 9, the labels of a set (551 on the bundled sample) to the printer
+# file and its profiles to disk run to
 # their end, and the time each took is printed (a paced wait would take
 # a tick a record, 30 seconds).
 # Usage: output_keys.sh <seeker binary> <build dir>
@@ -108,7 +109,8 @@ wait_screen "Change Output Set" || fail "F5 did not go to the Sets menu"
 capture | grep -qF "ALIGN PRINTHEAD" && fail "F5 started the printout"
 [ -e "$scratch/printer.txt" ] && fail "F5 at the start record question printed"
 
-# PRODUCTS (the third field): TOOLS names 551 companies, set 2.
+# PRODUCTS (the third field): TOOLS makes set 2 (551 companies on the
+# bundled sample, fewer on the smaller sample of the sanitizer build).
 keys F3
 wait_for 5 "COUNTY" || fail "F3 did not open the field menu"
 item 3
@@ -116,7 +118,9 @@ wait_screen "Free Term Entry For:" || fail "the PRODUCTS search screen did not o
 keys T O O L S Enter
 wait_screen "PRODUCTS: TOOLS" || fail "the search made no set"
 wait_screen "Change Output Set" || fail "the Sets menu did not follow the search"
-wait_for 12 " 551 " || fail "set 2 does not hold 551 companies: $(row 12)"
+wait_for 12 "PRODUCTS: TOOLS" || fail "set 2 is not PRODUCTS: TOOLS: $(row 12)"
+count=$(row 12 | awk '{ print $3 }')
+[ "$count" -gt 50 ] 2>/dev/null || fail "set 2 is too small to time: $(row 12)"
 
 # Waits for the command $1 to succeed (up to two minutes, far above what
 # even a paced printout takes: only a printout that never ends fails) and
@@ -134,7 +138,7 @@ timed_run() {
   echo "$2: $elapsed seconds"
 }
 
-# The 551 labels of set 2 to the printer file at speed 9.
+# The labels of set 2 to the printer file at speed 9.
 item 5
 wait_screen "used:" || fail "Print a Set did not ask for the set"
 keys 2 Enter
@@ -149,10 +153,10 @@ keys Enter
 wait_screen "ALIGN PRINTHEAD" || fail "the alignment prompt did not come"
 start=$(date +%s.%N)
 keys x
-timed_run '[ "$(grep -c "OH  [0-9]" "$scratch/printer.txt" 2>/dev/null)" = 551 ]' "551 labels to the printer file"
+timed_run '[ "$(grep -c "OH  [0-9]" "$scratch/printer.txt" 2>/dev/null)" = $count ]' "$count labels to the printer file"
 wait_screen "Change Output Set" || fail "the printout did not end in the Sets menu"
 
-# The 551 profiles of set 2 printed to disk as TOOLS.P2D at speed 9.
+# The profiles of set 2 printed to disk as TOOLS.P2D at speed 9.
 item 6
 wait_screen "used:" || fail "Export Data did not ask for the set"
 keys 2 Enter
@@ -167,10 +171,10 @@ item 1
 wait_screen "_" || fail "the file name was not asked"
 start=$(date +%s.%N)
 keys T O O L S Enter
-timed_run 'capture | grep -qF "Your set is exported"' "551 profiles printed to disk"
+timed_run 'capture | grep -qF "Your set is exported"' "$count profiles printed to disk"
 p2d=$(find "$scratch" -name 'TOOLS.P2D' | head -1)
 [ -n "$p2d" ] || fail "no TOOLS.P2D was written"
-[ "$(grep -c ' OF 551 \.' "$p2d")" = 551 ] || fail "TOOLS.P2D does not hold 551 profiles"
+[ "$(grep -c " OF $count \\." "$p2d")" = "$count" ] || fail "TOOLS.P2D does not hold $count profiles"
 keys Enter
 wait_screen "Change Output Set" || fail "Enter did not go back to the Sets menu"
 

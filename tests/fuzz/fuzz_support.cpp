@@ -7,7 +7,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "options/settings.h"
-#include "platform/files.h"
+#include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "search/searchhooks.h"

@@ -25,7 +25,8 @@
 #include "frame/globals.h"
 #include "output/format.h"
 #include "output/print.h"
-#include "platform/files.h"
+#include "platform/drives.h"
+#include "platform/textoutput.h"
 #include "tests/fuzz/output_input.h"
 
 namespace {

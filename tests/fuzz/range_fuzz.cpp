@@ -13,6 +13,7 @@
 #include "database/dictionary.h"
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
 #include "search/rangesearch.h"
 #include "search/searchstore.h"

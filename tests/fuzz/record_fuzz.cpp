@@ -12,8 +12,8 @@
 
 #include "database/dictionary.h"
 #include "database/records.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
-#include "platform/files.h"
 
 namespace {
 
