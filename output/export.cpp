@@ -28,7 +28,8 @@ void ResetExportSelection() { exportSelection.clear(); }
 
 namespace {
 
-const std::vector<std::string> kFormItems = {"Comma Delimited", "Fixed Field", "Print to Disk"};
+const std::vector<std::string> kFormItems = {"Comma Delimited", "Fixed Field", "Print to Disk", "Spreadsheet (XLSX)",
+                                             "CSV with Headings"};
 inline constexpr std::string_view kFormTitle = "ENTER EXPORT FORMAT:";
 inline constexpr std::string_view kFieldsTitle = "Use F7,F8 & F9 Keys To Select Export Fields";
 constexpr int kFieldRows = 10;

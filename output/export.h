@@ -38,7 +38,8 @@ void ResetExportSelection();
 std::vector<int> ExportCodes(const std::vector<int>& selection);
 std::vector<int> ExportWidths(const std::vector<int>& selection);
 
-// "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
+// "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk,
+// 4 the workbook, 5 the CSV with headings.
 DialogAnswer AskExportForm();
 // The field menu's items: the export field names, for every form but the
 // fixed-field one without their width part " (..)".

@@ -230,6 +230,9 @@ class Workbook final : public SheetWriter {
 
   void Finish() override {
     if (columns_ > 0) Check(worksheet_autofilter(sheet_, 0, 0, row_, columns_ - 1));
+    // The library keeps the rows in a temporary file of its own whose writes
+    // it does not check: a full disk there would leave a damaged workbook.
+    if (!LibraryStreamWritten(sheet_->optimize_tmpfile)) Raise(kErrDiskFull);
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     Check(workbook_close(workbook));

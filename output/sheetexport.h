@@ -35,15 +35,16 @@
 #include <string>
 #include <vector>
 
+#include "options/settings.h"
 #include "output/format.h"
 #include "platform/textoutput.h"
 
 namespace seeker {
 
-// The export form numbers of the two spreadsheet forms, after the three of
-// the "Export Format:" setting.
-constexpr int kExportWorkbook = 4;
-constexpr int kExportCsvHeadings = 5;
+// The export form numbers of the two spreadsheet forms, as the "Export
+// Format:" setting numbers them.
+constexpr int kExportWorkbook = kExportSpreadsheet;
+constexpr int kExportCsvHeadings = kExportCsvWithHeadings;
 constexpr bool IsSheetForm(int form) { return form == kExportWorkbook || form == kExportCsvHeadings; }
 
 struct SheetColumn {

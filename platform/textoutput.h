@@ -2,6 +2,7 @@
 // file, a replaced one through a temporary file that takes its name at the end.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ class TextOutput {
   int slot_ = -1;     // the temporary file's place among the live ones
   Mode mode_;
 };
+
+// Flushes a stream that a library writes for the program (its own temporary
+// file) and tells whether every write to it went through: a library that
+// does not check its writes would otherwise lose data on a full disk unseen.
+bool LibraryStreamWritten(std::FILE* stream);
 
 // The files that replaces have written in this run, as host paths, in the
 // order first written (a file written again keeps its place).

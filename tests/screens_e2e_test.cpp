@@ -299,7 +299,8 @@ TEST_F(SampleScreens, EveryOptionRowStepsThroughItsChoices) {
       {7, "Output Device:", {"SCREEN", "PRINTER", "DISK", "SCREEN"}},
       {8, "Output Order:",
        {"ZIP CODE", "COMPANY ALPHA", "NUMBER OF EMPLOYEES", "PRIMARY SIC", "CITY", "COUNTY", "ZIP CODE"}},
-      {10, "Export Format:", {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK", "COMMA DELIMITED"}},
+      {10, "Export Format:",
+       {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK", "SPREADSHEET (XLSX)", "CSV WITH HEADINGS", "COMMA DELIMITED"}},
   };
   // One run: each row in turn, a dump after every Enter.
   std::string keys = kToOptions;
