@@ -37,7 +37,13 @@ std::string_view TrimEnd(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-std::string Cell(std::string_view text) { return Cp437ToUtf8(TrimEnd(text)); }
+// The text without its trailing blanks, as UTF-8 (ASCII stands as it is).
+std::string Cell(std::string_view text) {
+  text = TrimEnd(text);
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8(text);
+  return std::string(text);
+}
 
 // A whole or decimal number, with a minus sign in front or not.
 bool IsNumber(std::string_view text) {
@@ -127,21 +133,30 @@ std::vector<SheetCell> SheetRow(const FormattedRecord& record, const std::vector
   return cells;
 }
 
+namespace {
+
+// One cell of a CSV row: between double quotes, quotes inside doubled, when
+// it holds a comma, a quote or a line break; bare otherwise.
+void AppendCsvCell(std::string& row, std::string_view cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row += cell;
+    return;
+  }
+  row += '"';
+  for (char c : cell) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+}  // namespace
+
 std::string CsvRow(const std::vector<std::string>& cells) {
   std::string row;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) row += ',';
-    const std::string& cell = cells[i];
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-      row += cell;
-      continue;
-    }
-    row += '"';
-    for (char c : cell) {
-      if (c == '"') row += '"';
-      row += c;
-    }
-    row += '"';
+    AppendCsvCell(row, cells[i]);
   }
   return row;
 }
@@ -157,15 +172,18 @@ class CsvSheet final : public SheetWriter {
     out_.WriteLine(CsvRow(headings));
   }
   void WriteRow(const std::vector<SheetCell>& cells) override {
-    texts_.clear();
-    for (const auto& cell : cells) texts_.push_back(cell.text);
-    out_.WriteLine(CsvRow(texts_));
+    row_.clear();
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) row_ += ',';
+      AppendCsvCell(row_, cells[i].text);
+    }
+    out_.WriteLine(row_);
   }
   void Finish() override {}
 
  private:
   TextOutput& out_;
-  std::vector<std::string> texts_;
+  std::string row_;  // kept from row to row, so that it is allocated once
 };
 
 // The library's failures are failures to write the file (its own temporary
