@@ -29,7 +29,7 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "output/sheetexport.h"
 #include "platform/drives.h"
 #include "platform/filescope.h"

@@ -11,7 +11,8 @@
 
 #include "database/dictionary.h"
 #include "database/dictionary_reader.h"
-#include "database/format.h"
+#include "database/edition.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "database/termindex.h"
 #include "frame/errors.h"
@@ -203,6 +204,7 @@ void LoadDatabase() {
       ResetRecordStore();
       ResetTermIndexes();
       CheckAndOpenFiles();
+      ReadDatabaseStamp();  // the edition stamp, when the builder left one
       return;
     } catch (const Failure& f) {
       CloseAllFiles();

@@ -9,7 +9,7 @@
 #include "frame/mainscreen.h"
 #include "frame/menudriver.h"
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "output/export.h"
 #include "output/labeloptions.h"
 #include "output/order.h"

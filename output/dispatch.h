@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "ui/dialogs.h"
 
 namespace seeker {

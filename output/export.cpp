@@ -345,8 +345,7 @@ std::string ExportFileName(std::string_view prefix, int form) {
   return name;
 }
 
-std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
-                       const FormatSettings& /*options*/) {
+std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection) {
   std::string line;
   line.reserve(256);
   const bool comma = form == kExportCommaDelimited;
@@ -390,6 +389,7 @@ std::unique_ptr<TextOutput> CreateExportOutput(const std::string& name) {
 }  // namespace
 
 ExportFile::ExportFile(const std::string& name) : name_(name), out_(CreateExportOutput(name)) {
+  out_->ListWhenWritten();
   openExport = this;
   errorHooks.closeExportFile = DropOpenExport;
 }

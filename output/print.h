@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/printer.h"
 #include "platform/textoutput.h"
 #include "ui/dialogs.h"

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/textoutput.h"
 
 namespace seeker {

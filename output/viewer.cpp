@@ -399,12 +399,9 @@ class Run {
       state_.position = state_.rowFirst = j;
       request.record = RecordAt(j);
       const FormattedRecord record = FormatRecord(request, run_.formatting, buffer_);
-      const std::string line = sheet ? std::string() : ExportLine(run_.exportForm, record, run_.selection, run_.formatting);
+      const std::string line = sheet ? std::string() : ExportLine(run_.exportForm, record, run_.selection);
       // The company being written, under the record header.
-      std::string name(FieldText(formatSources.recordText(request.record), 1));
-      const size_t cut = name.find(" - ");
-      if (cut != std::string::npos) name.resize(cut);
-      buffer_.Put(0, 0, name);
+      buffer_.Put(0, 0, record.name);
       DrawRecord(state_, buffer_);
       if (!(sheet ? WriteExportRow(*run_.exportFile, SheetRow(record, run_.selection))
                   : WriteExportLine(*run_.exportFile, line))) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/keys.h"
 
 namespace seeker {

@@ -103,7 +103,7 @@ void TextOutput::Commit() {
     if (HostRename(temp_, target_, base_) != 0) RaiseErrno();
     temp_.clear();
     ReleaseTemporary(slot_);
-    NoteFileWritten(target_);
+    if (listed_) NoteFileWritten(target_);
   }
 }
 

@@ -27,18 +27,22 @@ class TextOutput {
   void Write(std::string_view bytes);
   // Writes the text and a CR LF.
   void WriteLine(std::string_view text);
+  // Writes out what is buffered (a failure raises as the write would).
+  void Flush();
   // Flushes, and for Replace renames the temporary file over the target.
   void Commit();
   // Closes without committing: a Replace file's temporary file is removed.
   // Later writes raise the access error.
   void Discard();
+  // The file is one the user asked for (an export, a set list): once
+  // committed, FilesWritten lists it.
+  void ListWhenWritten() { listed_ = true; }
   // A host name of the open file ("/proc/self/fd/N") for a library that
   // writes only to a named file: what it writes there is this file's,
   // committed or discarded with it. Empty when the file is closed.
   std::string HostPathOfOpenFile() const;
 
  private:
-  void Flush();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
@@ -46,6 +50,7 @@ class TextOutput {
   std::string base_;  // the target's base name
   int slot_ = -1;     // the temporary file's place among the live ones
   Mode mode_;
+  bool listed_ = false;
 };
 
 // Flushes a stream that a library writes for the program (its own temporary
@@ -53,10 +58,11 @@ class TextOutput {
 // does not check its writes would otherwise lose data on a full disk unseen.
 bool LibraryStreamWritten(std::FILE* stream);
 
-// The files that replaces have written in this run, as host paths, in the
-// order first written (a file written again keeps its place).
+// The files the user asked for that this run has written (replaces marked
+// ListWhenWritten), as host paths, in the order first written (a file
+// written again keeps its place).
 const std::vector<std::filesystem::path>& FilesWritten();
-// The host path of the file the last replace wrote (empty before any).
+// The host path of the last of them (empty before any).
 std::filesystem::path LastFileWritten();
 void ForgetFilesWritten();
 

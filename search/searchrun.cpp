@@ -12,6 +12,7 @@
 #include "options/settings.h"
 #include "search/searchhooks.h"
 #include "search/searchstore.h"
+#include "sets/history.h"
 #include "sets/hitstore.h"
 #include "ui/dialogs.h"
 
@@ -177,6 +178,7 @@ std::string AskGroupName(const std::string& prepared, int& key) {
       if (groupOnly) continue;
       return prepared;
     }
+    groupNameTyped = answer.text;  // kept with the search in the set list's history
     return SearchSetName(std::string(kGroupedNamed) + answer.text);
   }
 }

@@ -18,6 +18,7 @@
 #include "search/searchrun.h"
 #include "search/searchstore.h"
 #include "search/termsearch.h"
+#include "sets/history.h"
 #include "sets/hitstore.h"
 #include "sets/setsmenu.h"
 #include "ui/dialogs.h"
@@ -142,7 +143,8 @@ bool LimitsBeforeEntry() {
 // The picked words of a word list: returns the outcome of their search. A
 // word's slot in the word table is padded with blanks; the word alone names
 // its set.
-TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const WordList& list, bool& left) {
+TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const WordList& list, bool& left,
+                                  std::vector<std::string>& picked) {
   PutWordList(list);
   selection[MENU_SEARCH] = list.firstAfterPlace;
   left = !RunSearchList(field, static_cast<int>(list.items.size()), 0, -1);
@@ -157,6 +159,8 @@ TermEntryOutcome PickFromWordList(int field, PostingsSection& section, const Wor
     left = true;
     return {};
   }
+  picked = {FieldName(field)};
+  for (const auto& item : items) picked.push_back(item.text);
   return RunPickedWords(section, field, FieldName(field), items);
 }
 
@@ -226,8 +230,12 @@ void ValueListScreen(int field) {
   SearchRequest request;
   request.field = field;
   request.fieldName = FieldName(field);
+  std::vector<std::string> texts = {request.fieldName};
+  for (const auto& item : items) texts.push_back(item.text);
   request.items = std::move(items);
+  const int countBefore = setCount, searchSet = searchSetNumber;
   SearchOutcome out = RunSearch(request);
+  if (!out.escaped) RecordSearch(StepKind::Values, std::move(texts), countBefore, searchSet, static_cast<int>(groupMode));
   FinishSearch(out.escaped, out.stopKey);
 }
 
@@ -266,15 +274,21 @@ void TermEntryScreen(int field) {
 
     TermEntryOutcome out;
     PostingsSection section = PostingsSection::OfField(field);
+    const int countBefore = setCount, searchSet = searchSetNumber;
+    std::vector<std::string> picked;
     if (notes) {
       out = NoteEntry(field, typed);
     } else {
       out = RunTermEntry(source, section, field, FieldName(field), typed, line);
       while (out.kind == TermEntryOutcome::Kind::ShowList) {
         bool left = false;
-        out = PickFromWordList(field, section, out.list, left);
+        out = PickFromWordList(field, section, out.list, left, picked);
         if (left) return;
       }
+    }
+    if (out.kind == TermEntryOutcome::Kind::Done || out.kind == TermEntryOutcome::Kind::Stopped) {
+      if (!picked.empty()) RecordSearch(StepKind::Words, picked, countBefore, searchSet, static_cast<int>(groupMode));
+      else RecordSearch(notes ? StepKind::Note : StepKind::Term, {FieldName(field), typed}, countBefore, searchSet, 0);
     }
     switch (out.kind) {
       case TermEntryOutcome::Kind::Unavailable: title = out.unavailableWord + std::string(kUnavailableTitle); continue;
@@ -319,7 +333,9 @@ void RangeEntryScreen(int field) {
     DropScreen();
     if (currentMenu != MENU_SEARCH) return;
     Banner(std::string(kSearchingBanner));
+    const int countBefore = setCount, searchSet = searchSetNumber;
     RunRangeSearch(files, RecordCount(), FieldName(field), lower, upper);
+    RecordSearch(StepKind::Range, {FieldName(field), lower, upper}, countBefore, searchSet, 0);
     FinishSearch(false, 0);
     return;
   }

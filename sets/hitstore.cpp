@@ -1,11 +1,12 @@
 // The hit store and the record-list operations on the work buffers.
 #include "sets/hitstore.h"
+#include "sets/history.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "frame/globals.h"
 #include "platform/failure.h"
 #include "platform/filescope.h"
@@ -111,6 +112,7 @@ size_t SetTable::Index(int k) const {
 }
 
 void ResetHitStore() {
+  ClearHistory();  // an empty list has no history
   cutShort = false;
   setTable.Clear();
   SetStoreExtent(0, 0);

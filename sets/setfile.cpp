@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "database/edition.h"
 #include "frame/globals.h"
 #include "platform/textinput.h"
 #include "platform/textoutput.h"
@@ -104,9 +105,21 @@ void InstallSetList(const SetList& list) {
 }
 
 SaveResult WriteSetListFile(std::string_view dosName, std::string_view baseName, const SetList& list,
-                            const std::function<bool()>& cancelRequested) {
+                            const std::function<bool()>& cancelRequested,
+                            const std::function<void(const std::string&)>& beforeCommit) {
   auto cancelled = [&] { return cancelRequested && cancelRequested(); };
-  TextOutput out(dosName, TextOutput::Mode::Replace);
+  TextOutput file(dosName, TextOutput::Mode::Replace);
+  file.ListWhenWritten();
+  ContentHash hash;
+  struct Lines {
+    TextOutput& file;
+    ContentHash& hash;
+    void WriteLine(std::string_view text) {
+      file.WriteLine(text);
+      hash.Add(text);
+      hash.Add("\r\n");
+    }
+  } out{file, hash};
   out.WriteLine(std::string(kSetListMagic) + std::string(baseName) + SetListNumber(list.setCount()));
   out.WriteLine(SetListNumber(list.used()));
   out.WriteLine(SetListNumber(kSaveCommandNumber));
@@ -115,13 +128,17 @@ SaveResult WriteSetListFile(std::string_view dosName, std::string_view baseName,
     out.WriteLine(SetListNumber(list.sizes[i]));
     out.WriteLine(QuotedName(i < list.names.size() ? list.names[i] : std::string()));
     out.WriteLine(SetListNumber(list.nextStarts[i]));
-    if (cancelled()) return SaveResult::Cancelled;  // the unfinished file goes with `out`
+    if (cancelled()) return SaveResult::Cancelled;  // the unfinished file goes with `file`
   }
   for (RecordNumber r : list.records) {
     out.WriteLine(SetListNumber(static_cast<int16_t>(r)));
     if (cancelled()) return SaveResult::Cancelled;
   }
-  out.Commit();
+  if (beforeCommit) {
+    file.Flush();  // a disk full shows here, before anything takes its place
+    beforeCommit(hash.Text());
+  }
+  file.Commit();
   return SaveResult::Saved;
 }
 

@@ -57,8 +57,12 @@ enum class SaveResult { Saved, Cancelled };
 // The file is written beside its target and takes the target's name only
 // when complete, so a cancelled or failed save leaves an earlier file as it
 // was and no file of its own. Disk errors raise the mapped error number.
+// `beforeCommit`, when given, gets the hash of the whole file (as
+// ContentHash gives it) once every line is written, before the file takes
+// its name: what is written there is in place before the set list is.
 SaveResult WriteSetListFile(std::string_view dosName, std::string_view baseName, const SetList& list,
-                            const std::function<bool()>& cancelRequested = {});
+                            const std::function<bool()>& cancelRequested = {},
+                            const std::function<void(const std::string&)>& beforeCommit = {});
 
 enum class LoadStatus {
   Loaded,

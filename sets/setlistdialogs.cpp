@@ -2,14 +2,19 @@
 // replace question, and the two commands over the set list file format.
 #include "sets/setlistdialogs.h"
 
+#include <algorithm>
+
 #include "database/dictionary.h"
+#include "database/edition.h"
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "platform/drives.h"
 #include "platform/failure.h"
 #include "platform/textoutput.h"
+#include "sets/history.h"
 #include "sets/hitstore.h"
+#include "sets/replay.h"
 #include "sets/setcommands.h"
 #include "sets/setfile.h"
 #include "sets/setprompts.h"
@@ -41,6 +46,59 @@ const std::vector<std::string> kLoadQuestion = {"Loading a Set List will erase A
                                                 "DO YOU WANT TO CONTINUE? (Y/N)  "};
 inline constexpr std::string_view kSubject = "Set List";
 inline constexpr std::string_view kSaveSubject = "Set List save";
+
+// ---- Set lists of another edition ----
+
+std::vector<std::string> kDamagedHistory(const std::string& name) {
+  return {name + std::string(kHistoryExtension), "is damaged and cannot be used:",
+          "the Set List is loaded without the record of its searches."};
+}
+
+const std::vector<std::string> kEditionItems = {"Run the searches again on this edition",
+                                                "Load the record numbers as saved", "Go back"};
+constexpr int kListLines = 15;
+constexpr size_t kListWidth = 70;
+
+enum class EditionChoice { RunAgain, AsSaved, Back };
+
+EditionChoice AskAboutEdition(const std::string& name) {
+  PushScreen();
+  MessageBox({name, "was saved on another edition of the directory.",
+              "Its record numbers may now be other companies.", "", "", "", "", "", "", "", ""});
+  const DialogAnswer choice = AskListChoice(kEditionItems, 3);
+  PopScreen();
+  if (choice.key != 0) currentMenu = choice.key;
+  if (!choice.taken()) return EditionChoice::Back;
+  if (choice.value == 1) return EditionChoice::RunAgain;
+  if (choice.value == 2) return EditionChoice::AsSaved;
+  return EditionChoice::Back;
+}
+
+// Runs the history again and shows each set's size then and now, a page
+// at a time; Escape or a function key ends the list.
+void RunHistoryAgain(const SetList& saved, const std::vector<HistoryStep>& steps) {
+  ShowBanner(kSearchingBanner, 0, false);
+  ReplayOutcome outcome = ReplayHistory(steps);
+  ShowSetListAt(setCount);
+  std::vector<std::string> lines = ReplayLines(saved, CurrentSetList(), outcome.marks, kListWidth);
+  if (lines.empty()) lines.emplace_back("The Set List holds no sets.");
+  for (size_t at = 0; at < lines.size(); at += kListLines) {
+    std::vector<std::string> page = {"The searches ran again on this edition (sets then -> now):", ""};
+    const size_t end = std::min(lines.size(), at + kListLines);
+    for (size_t i = at; i < end; ++i) {
+      std::string line = lines[i];
+      line.resize(kListWidth, ' ');
+      page.push_back(line);
+    }
+    if (end < lines.size()) page.emplace_back("(more follows)");
+    int key = MessageBoxAnyKey(page);
+    if (key == 27) break;
+    if (key != 0) {
+      currentMenu = key;
+      break;
+    }
+  }
+}
 
 // The drive letter of the database location ("C" for "C:").
 std::string DriveLetter() {
@@ -196,7 +254,13 @@ void SaveSetList() {
   currentLocation = kLocSaveSetList;
   SaveResult result = SaveResult::Cancelled;
   try {
-    result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested);
+    // The history goes beside the set list, in place before it; without an
+    // edition stamp it could never be told apart from another edition's.
+    auto writeHistory = [&name](const std::string& setListHash) {
+      if (databaseStamp.empty()) return;
+      WriteHistoryFile(name + std::string(kHistoryExtension), {databaseStamp, setListHash, setHistory});
+    };
+    result = WriteSetListFile(name, dictionary.auxiliaryBaseName, CurrentSetList(), cancelRequested, writeHistory);
   } catch (const Failure& failure) {
     // A set list file that cannot be written is a main-flow failure: the
     // disk error screen and the field menu, or the error report and the end.
@@ -260,7 +324,36 @@ void LoadSetList() {
       }
       continue;
     }
+    HistoryFile history;
+    // A list saved without a history (or by another program) is read as
+    // nothing more than its record numbers.
+    const std::string historyName = name + std::string(kHistoryExtension);
+    const bool hasHistory = FileExists(historyName);
+    switch (hasHistory ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
+      case HistoryStatus::Read: break;
+      case HistoryStatus::Absent: history.steps.clear(); history.stamp.clear(); break;
+      case HistoryStatus::Damaged: {
+        int key = MessageBoxAnyKey(kDamagedHistory(name));
+        history = HistoryFile();
+        if (key != 0 && key != 27) {
+          currentMenu = key;
+          return;
+        }
+        break;
+      }
+    }
+    const bool anotherEdition = !history.stamp.empty() && !databaseStamp.empty() && history.stamp != databaseStamp;
+    if (anotherEdition) {
+      EditionChoice choice = AskAboutEdition(name);
+      if (choice == EditionChoice::Back) return;
+      if (choice == EditionChoice::RunAgain) {
+        RunHistoryAgain(list, history.steps);
+        return;
+      }
+    }
     InstallSetList(list);
+    if (history.stamp.empty()) RecordLoaded(list);
+    else setHistory = history.steps;
     ShowOutcome(kSubject, "loaded");
     lastSetDisplayed = chosenSearchSet = chosenOutputSet = 0;
     lastSetCreated = LastSetWithHits();

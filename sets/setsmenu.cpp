@@ -11,6 +11,7 @@
 #include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keyboard.h"
+#include "sets/history.h"
 #include "sets/hitstore.h"
 #include "sets/setcommands.h"
 #include "sets/setlistdialogs.h"
@@ -310,6 +311,7 @@ void CombineSetsCommand() {
     ShowBanner(kCombiningBanner, 0, true);
     CombineOutcome outcome = CombineSets(operands, op);
     std::string name = outcome.name;
+    std::string typedName;
     // The new set's name: the typed one, or the name the merges made.
     if (!outcome.cancelled) {
       std::vector<std::string> question = {std::string(kNameQuestion)};
@@ -317,10 +319,14 @@ void CombineSetsCommand() {
       // A function key closes the box like Enter; its screen follows once the set
       // is named and shown.
       std::string typed = AskTextBox(question, escaped, MENU_DIALOG, kSetNameEntry, 0, 0);
-      if (escaped != -1 && !typed.empty()) name = std::string(kCombinePrefix) + CleanTypedName(typed);
+      if (escaped != -1 && !typed.empty()) {
+        name = std::string(kCombinePrefix) + CleanTypedName(typed);
+        typedName = CleanTypedName(typed);
+      }
     }
     // The new set named and shown in the set list.
     WriteSetName(outcome.setNumber, name);
+    RecordCombine(item, operands, typedName, outcome.setNumber);
     if (setTable.size(outcome.setNumber) > 0) lastSetCreated = outcome.setNumber;
     SetsChanged();
     ShowSetListAt(outcome.setNumber);
@@ -348,6 +354,7 @@ bool Confirmed(const std::vector<std::string>& question) {
 void RemoveEmptySetsCommand() {
   if (!Confirmed(kRemoveEmptyQuestion)) return;
   RemoveEmptySets();
+  RecordRemoveEmpty();
   ShowSetListAt(lastSetCreated);
 }
 
@@ -355,6 +362,7 @@ void DeleteSetCommand() {
   int k = 0;
   if (!AskAcceptedSet(kDeleteSetQuestion, [](int n, const Answer&) { return IsLiveSet(n); }, k)) return;
   DeleteSet(k);
+  RecordDelete(k);
   RedrawSetPage(setListPage);
   DrawStatusLine();
 }

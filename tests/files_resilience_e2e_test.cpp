@@ -183,19 +183,30 @@ TEST_F(FilesUnderAttack, TheNextStartRemovesWhatAKilledPrintToDiskLeft) {
   std::string keys = kToSetsMenu + SetsItem(10) + "Y<Enter>BIG<Enter><Enter><F2>" + SetsItem(7) + SetsItem(7) +
                      SetsItem(10) + SetsItem(10);
   for (int i = 0; i < 50; ++i) keys += "<F6>Y<Enter><Idle 5><Enter>";
-  const pid_t pid = Start(keys);
-  ASSERT_GT(pid, 0);
-  const std::string mine = ".SAVE.P2D.seeker-" + std::to_string(pid) + "-";
-  bool printing = false;
-  while (!printing) {
-    for (const auto& n : Temporaries()) printing = printing || n.rfind(mine, 0) == 0;
-    int status = 0;
-    if (!printing && ::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the program ended before printing: " << status;
-    if (!printing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // A printout to disk at speed 9 takes only milliseconds, so the kill may
+  // come just after one was renamed into place: then it is tried again,
+  // until a kill leaves a printout's temporary file behind.
+  pid_t pid = 0;
+  std::string printedBefore;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    pid = Start(keys);
+    ASSERT_GT(pid, 0);
+    const std::string mine = ".SAVE.P2D.seeker-" + std::to_string(pid) + "-";
+    bool printing = false;
+    while (!printing) {
+      for (const auto& n : Temporaries()) printing = printing || n.rfind(mine, 0) == 0;
+      int status = 0;
+      if (!printing && ::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the program ended before printing: " << status;
+      if (!printing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    if (!Temporaries().empty()) break;
   }
-  ASSERT_EQ(::kill(pid, SIGKILL), 0);
-  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
   ASSERT_EQ(Temporaries().size(), 1u);
+  // What the printouts finished before the kill left (the earlier file, or a
+  // whole printout): the next start must leave it as it is.
+  printedBefore = ReadAll(drive_ / "SAVE.P2D");
 
   const fs::path other = drive_.string() + "-a";
   fs::create_directories(other);
@@ -213,7 +224,7 @@ TEST_F(FilesUnderAttack, TheNextStartRemovesWhatAKilledPrintToDiskLeft) {
       RunSeeker("next-start", kToSetsMenu, {"--drive", "C=" + drive_.string(), "--drive", "A=" + other.string()});
   ASSERT_EQ(run.status, 0) << run.stderrText;
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-  EXPECT_EQ(ReadAll(drive_ / "SAVE.P2D"), "EARLIER PRINTOUT");
+  EXPECT_EQ(ReadAll(drive_ / "SAVE.P2D"), printedBefore);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(other)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());

@@ -1,7 +1,7 @@
 // The real program killed with SIGKILL at random moments while it writes
 // user notes and while it saves set lists. After every kill the note files
 // agree (read independently), the set list file is one of the lists saved,
-// whole, and no more than the killed save's temporary file is left, which
+// whole, and no more than the killed save's temporary files are left, which
 // the next save removes. The delays come from a fixed seed.
 #ifdef SEEKER_BUILDER
 
@@ -100,7 +100,9 @@ TEST_F(KilledProgram, ASetListIsWholeAfterEveryKill) {
   auto Leftovers = [&] {
     std::vector<std::string> names;
     for (const auto& n : Others())
-      if (n != "FIVE.STL" && n != "COMBINED.STL" && n != "MYSETS.STL") names.push_back(n);
+      if (n != "FIVE.STL" && n != "COMBINED.STL" && n != "MYSETS.STL" && n != "COMBINED.STL.HIS" &&
+          n != "MYSETS.STL.HIS")
+        names.push_back(n);
     return names;
   };
   std::string keys = kToSetsMenu;
@@ -114,9 +116,10 @@ TEST_F(KilledProgram, ASetListIsWholeAfterEveryKill) {
     if (KilledAfter(*this, keys, delay)) ++kills;
     const std::string now = ReadAll(drive_ / "MYSETS.STL");
     ASSERT_TRUE(now == "EARLIER" || now == five || now == combined) << now;
-    // Beside the lists, at most one temporary file: an earlier run's goes
-    // at the first save of the next.
-    ASSERT_LE(Leftovers().size(), 1u) << Leftovers().front();
+    // Beside the lists, at most the killed save's two temporary files (the
+    // list's and its companion's): an earlier run's go at the first save of
+    // the next.
+    ASSERT_LE(Leftovers().size(), 2u) << Leftovers().front();
   }
   EXPECT_EQ(kills, kKills);
   // The next save removes what the last kill left.

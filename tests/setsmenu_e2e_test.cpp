@@ -116,8 +116,10 @@ TEST_F(SetsMenuProgram, SavedListsLandAtTheDatabaseLocationOrTheDriveGiven) {
   seeker::testing::Run run = Seeker("save", kLoadFive + Item(11) + "MYSETS<Enter><Enter>" + Item(11) + "A:MYSETS<Enter><Enter>",
                    {"--drive", "A=" + driveA.string()});
   ASSERT_EQ(run.status, 0) << run.stderrText;
-  EXPECT_EQ(SetListFiles(), (std::vector<std::string>{"FIVE.STL", "MYSETS.STL"}));
+  // Each saved list has its companion history beside it.
+  EXPECT_EQ(SetListFiles(), (std::vector<std::string>{"FIVE.STL", "MYSETS.STL", "MYSETS.STL.HIS"}));
   EXPECT_TRUE(ReadAll(drive_ / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
+  EXPECT_TRUE(fs::exists(driveA / "MYSETS.STL.HIS"));
   EXPECT_TRUE(ReadAll(driveA / "MYSETS.STL") == ReadAll(drive_ / "FIVE.STL"));
   fs::remove_all(driveA);
 }

@@ -14,7 +14,8 @@
 #include <unordered_map>
 
 #include "database/dictionary_reader.h"
-#include "database/format.h"
+#include "database/edition.h"
+#include "database/filelayouts.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -995,6 +996,11 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     out.write(window.data(), static_cast<std::streamsize>(window.size()));
     out.close();
     if (!out) throw BuildError("cannot write " + path.string());
+    // The edition stamp: the hash of the record text file as written.
+    ContentHash hash;
+    for (size_t r = 0; r < b.Records(); ++r) hash.Add(b.RecordTextOf(r));
+    hash.Add(window);
+    WriteFile(dir / (s.baseName + std::string(kEditionSuffix)), hash.Text() + "\r\n");
   }
   for (size_t k = 0; k < c.indexFiles.size(); ++k) {
     put(files.termBlocks[k], c.indexFiles[k].blocks);
@@ -1104,6 +1110,7 @@ void CheckReplaceable(const fs::path& outDir, const std::string& given, Dictiona
   for (const std::string& base : {d.auxiliaryBaseName, std::string("DIRDAT")}) {
     ours.insert(UpperName(base + std::string(format::kHelpSuffix)));
     ours.insert(UpperName(base + std::string(format::kSetNameSuffix)));
+    ours.insert(UpperName(base + std::string(kEditionSuffix)));
     for (int k = 1; k <= 2; ++k) ours.insert(UpperName(base + std::string(format::kTitleSuffix) + std::to_string(k)));
   }
   for (size_t i = 1; i < d.fileList.size(); ++i) ours.insert(UpperName(d.fileList[i]));
