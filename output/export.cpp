@@ -279,18 +279,18 @@ DialogAnswer AskExportFields(int form) {
   return answer;
 }
 
-long ExportSizeEstimate(const std::vector<int>& selection, int setSize) {
+long ExportSizeEstimate(const std::vector<int>& selection, int setSize, int form) {
   long w = 0;
   for (int width : ExportWidths(selection)) w += width;
   const long n = setSize;
-  return n * w + 2 * n + 1;
+  return n * w + 2 * n + 1 + (form == kExportWorkbook ? kWorkbookParts : 0);
 }
 
 DialogAnswer AskSizeEstimate(int form, int setSize) {
   HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   long w = 0;
   for (int width : ExportWidths(exportSelection)) w += width;
-  const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize));
+  const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize, form));
   std::vector<std::string> lines;
   if (form == kExportFixedField) {
     lines = {"The length for each record", "is " + Digits(w) + " bytes.  The total file",

@@ -103,7 +103,10 @@ DialogAnswer AskExportFields(int form);
 // The size estimate box: value 1 continues; `escaped` for "N" or Escape.
 DialogAnswer AskSizeEstimate(int form, int setSize);
 // The size in bytes the estimate gives for n records of the selection.
-long ExportSizeEstimate(const std::vector<int>& selection, int setSize);
+// The workbook adds its fixed parts (styles, properties, the sheet's frame),
+// so that the box's size stays an upper bound for a small set too.
+constexpr long kWorkbookParts = 8192;
+long ExportSizeEstimate(const std::vector<int>& selection, int setSize, int form = kExportCommaDelimited);
 // "Set n" / "Save with what name": the typed prefix in `prefix`.
 DialogAnswer AskExportFileName(int set, std::string& prefix);
 

@@ -366,6 +366,21 @@ TEST_F(SheetExportTest, ReadersGetTheSameRowsFromTheWorkbookAndTheCsv) {
             "CONTACT TITLE|PRIMARY SIC|OTHER SIC|NOTE 1\n");
 }
 
+// The size box: N x W + 2N + 1 bytes, for the workbook 8192 more for its
+// fixed parts; the workbook written is never larger than the box says.
+TEST_F(SheetExportTest, TheSizeBoxIsAnUpperBoundOfTheWorkbook) {
+  // COMPANY NAME (30), EMPLOYEES (6), SALES (5) for 100 records: 100 x 41 + 201.
+  EXPECT_EQ(ExportSizeEstimate({1, 3, 4}, 100, kExportCsvHeadings), 4301);
+  EXPECT_EQ(ExportSizeEstimate({1, 3, 4}, 100, kExportWorkbook), 4301 + 8192);
+  for (int records : {1, 4, 400}) {
+    ASSERT_TRUE(Export(kExportWorkbook, records, "<Enter>", "SIZE"));
+    EXPECT_LE(static_cast<long>(fs::file_size(DriveC() / "SIZE.XLSX")),
+              ExportSizeEstimate(kAll, records, kExportWorkbook))
+        << records << " records";
+    fs::remove(DriveC() / "SIZE.XLSX");
+  }
+}
+
 // ---- Large workbooks cancelled and failed ----
 
 constexpr int kLarge = 32000;
