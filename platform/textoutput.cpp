@@ -19,8 +19,12 @@ namespace seeker {
 
 constexpr size_t kOutputBuffer = 64 * 1024;
 
-TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
-  target_ = ResolveDosName(name);
+TextOutput::TextOutput(std::string_view name, Mode mode) : target_(ResolveDosName(name)), mode_(mode) { Open(); }
+
+TextOutput::TextOutput(HostPath host, Mode mode) : target_(std::move(host.path)), mode_(mode) { Open(); }
+
+void TextOutput::Open() {
+  const Mode mode = mode_;
   base_ = BaseName(target_);
   // Only a regular file (or a link to one) is written; a directory, pipe or
   // device is refused before anything could wait on it.

@@ -20,7 +20,12 @@ namespace seeker {
 class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
+  // A host file named by its path rather than a drive name (the printer's file).
+  struct HostPath {
+    std::filesystem::path path;
+  };
   TextOutput(std::string_view name, Mode mode);
+  TextOutput(HostPath host, Mode mode);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -43,6 +48,7 @@ class TextOutput {
   std::string HostPathOfOpenFile() const;
 
  private:
+  void Open();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;
