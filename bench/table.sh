@@ -23,7 +23,9 @@ for program in "$dir"/bench_*; do
   grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
 done
 awk -F'\t' '
-  function shown(s) {
+  # A row whose data size is "MiB" gives memory, not time.
+  function shown(s, unit) {
+    if (unit == "MiB") return sprintf("%.2f MiB", s)
     if (s >= 1) return sprintf("%.3f s", s)
     if (s >= 1e-3) return sprintf("%.3f ms", s * 1e3)
     if (s >= 1e-6) return sprintf("%.3f us", s * 1e6)
@@ -34,7 +36,7 @@ awk -F'\t' '
     printf "%-16s %-52s %-22s %12s %12s %8s\n", "program", "operation", "data size", "Seeker", "peer", "ratio"
     print line
   }
-  { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4), shown($5), $6 }
+  { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4, $3), shown($5, $3), $6 }
   END { print line; print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster)" }
 ' "$rows"
 exit $status

@@ -117,6 +117,11 @@ MenuGeometry MenuGeometryOf(int menu) {
   return menu >= 1 && menu <= kMaxMenuGeometry ? dictionary.menuGeometry[static_cast<size_t>(menu)] : MenuGeometry{};
 }
 
+bool HasHelpTopic(int topic) {
+  return topic >= 1 && topic < dictionary.helpTopicCount() &&
+         HelpTopicStart(topic) < HelpTopicStart(topic + 1);
+}
+
 int HelpTopicStart(int topic) {
   return topic >= 1 && InRange(dictionary.helpTopicStart, topic) ? dictionary.helpTopicStart[static_cast<size_t>(topic)] : 1;
 }

@@ -186,6 +186,8 @@ int MenuKey(int menu);
 MenuGeometry MenuGeometryOf(int menu);
 // First help line of topic t (entry 0 and missing entries read as 1).
 int HelpTopicStart(int topic);
+// The help has topic t: it starts before the next topic (or the end).
+bool HasHelpTopic(int topic);
 // The title line of the main screen (item 39).
 const std::string& TitleLine();
 // Number of records N.

@@ -165,6 +165,7 @@ inline constexpr std::array<RangeFieldFiles, 4> kRangeFields{{{6, 15, 19}, {9, 1
 inline constexpr std::array<std::pair<int, int>, 3> kFieldMaskBits{{{3, 1}, {2, 2}, {9, 3}}};
 
 inline constexpr int kHelpTopicCount = 7;       // Function Keys .. Mailing Labels
+inline constexpr int kHelpTopicCountWithOutput = 9;  // and Printing, Exporting
 inline constexpr int kHelpPageLines = 18;       // the viewer shows 18 lines
 inline constexpr int kMaxHints = 10;            // dictionary item 14
 inline constexpr int kMaxFunctionKeys = 10;     // dictionary item 28

@@ -23,6 +23,7 @@
 #include "platform/printer.h"
 #include "platform/sample.h"
 #include "platform/terminal.h"
+#include "platform/textoutput.h"
 
 namespace fs = std::filesystem;
 using namespace seeker;
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
   }
   sys.backend->Present();
   sys.backend->Finish(onErrorScreen);
+  // Where the run's saves went, one line a file, once the terminal is back.
+  for (const auto& written : FilesWritten()) std::cerr << "seeker: wrote " << ShownHostName(written) << "\n";
   // A run that went on without its database lock says so once the terminal is back.
   if (const std::string notice = DatabaseLockNotice(); !notice.empty()) std::cerr << notice << "\n";
   return status;

@@ -23,6 +23,8 @@ MenuState& State(int menu) { return menuStates[static_cast<size_t>(menu)]; }
 
 const std::vector<std::string> kHelpMenuItems = {"Function Keys", "Options", "Field", "Search",
                                                  "Sets", "Display", "Mailing Labels"};
+// After the seven, when the database's help has their topics.
+const std::vector<std::string> kOutputHelpItems = {"Printing", "Exporting"};
 
 void FieldMenu() {
   currentMenu = MENU_FIELD;
@@ -51,9 +53,12 @@ void FieldMenu() {
 
 void HelpMenu() {
   helpTopic = 1;
-  SetMenuItems(kHelpMenuItems);
+  std::vector<std::string> items = kHelpMenuItems;
+  if (HasHelpTopic(kPrintingHelpTopic) && HasHelpTopic(kExportingHelpTopic))
+    items.insert(items.end(), kOutputHelpItems.begin(), kOutputHelpItems.end());
+  SetMenuItems(items);
   MenuState& s = State(MENU_HELP);
-  s.itemCount = s.visibleRows = static_cast<int>(kHelpMenuItems.size());
+  s.itemCount = s.visibleRows = static_cast<int>(items.size());
   if (s.width < 0) s.width = 0;
   menuRun.typeAhead = 0;
   menuRun.groupKeys = 0;

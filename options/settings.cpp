@@ -83,7 +83,8 @@ void BuildSettings(Settings& s) {
   AddOptionRow(s, "Output Order:",
                {"Zip Code", "Company Alpha", "Number of Employees", "Primary SIC", "City", "County"}, 1);
   AddOptionRow(s, "Printout Title:", {kDefaultTitle}, 1);
-  AddOptionRow(s, "Export Format:", {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK"}, 1);
+  AddOptionRow(s, "Export Format:",
+               {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK", "SPREADSHEET (XLSX)", "CSV WITH HEADINGS"}, 1);
   AddOptionRow(s, "Export File Name Prefix:", {"SAVE"}, 1);
   AddOptionRow(s, "Label Options", {""}, 1);
 

@@ -91,7 +91,9 @@ enum OutputSetChoice : int {
 };
 enum OutputFormatChoice : int { kFormatMailingLabel = 1, kFormatTargetCard = 2, kFormatProfile = 3 };
 enum DeviceChoice : int { kDeviceScreen = 1, kDevicePrinter = 2, kDeviceDisk = 3 };
-enum ExportFormatChoice : int { kExportComma = 1, kExportFixed = 2, kExportPrintToDisk = 3 };
+enum ExportFormatChoice : int {
+  kExportComma = 1, kExportFixed = 2, kExportPrintToDisk = 3, kExportSpreadsheet = 4, kExportCsvWithHeadings = 5
+};
 enum FormFeedChoice : int { kContinuousFeed = 1, kSheetFeed = 2 };
 // "Label Sheet:": choice 1 is continuous stock, choice k the (k - 1)-th sheet.
 enum LabelSheetChoice : int { kContinuousLabels = 1 };

@@ -10,6 +10,8 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "frame/menudriver.h"
+#include "platform/drives.h"
+#include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "sets/setlistdialogs.h"
@@ -26,7 +28,8 @@ void ResetExportSelection() { exportSelection.clear(); }
 
 namespace {
 
-const std::vector<std::string> kFormItems = {"Comma Delimited", "Fixed Field", "Print to Disk"};
+const std::vector<std::string> kFormItems = {"Comma Delimited", "Fixed Field", "Print to Disk", "Spreadsheet (XLSX)",
+                                             "CSV with Headings"};
 inline constexpr std::string_view kFormTitle = "ENTER EXPORT FORMAT:";
 inline constexpr std::string_view kFieldsTitle = "Use F7,F8 & F9 Keys To Select Export Fields";
 constexpr int kFieldRows = 10;
@@ -241,13 +244,16 @@ std::vector<int> ExportWidths(const std::vector<int>& selection) {
 
 // ---- The questions ----
 
-DialogAnswer AskExportForm() { return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice; }
+DialogAnswer AskExportForm() {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
+  return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice;
+}
 
 std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
   for (int n = 1; n <= dictionary.exportFieldCount(); ++n) {
     std::string name = dictionary.exportFieldNames[static_cast<size_t>(n)];
-    if (form == kExportCommaDelimited) {
+    if (form != kExportFixedField) {
       size_t open = name.find('(');
       if (open != std::string::npos) {
         if (open > 0 && name[open - 1] == ' ') --open;
@@ -260,6 +266,7 @@ std::vector<std::string> ExportFieldItems(int form) {
 }
 
 DialogAnswer AskExportFields(int form) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const TitledChoice picked = RunTitledList(ExportFieldItems(form), kFieldsTitle, kFieldRows, true);
   DialogAnswer answer = picked.choice;
   if (picked.choice.value == 0) return answer;
@@ -272,17 +279,18 @@ DialogAnswer AskExportFields(int form) {
   return answer;
 }
 
-long ExportSizeEstimate(const std::vector<int>& selection, int setSize) {
+long ExportSizeEstimate(const std::vector<int>& selection, int setSize, int form) {
   long w = 0;
   for (int width : ExportWidths(selection)) w += width;
   const long n = setSize;
-  return n * w + 2 * n + 1;
+  return n * w + 2 * n + 1 + (form == kExportWorkbook ? kWorkbookParts : 0);
 }
 
 DialogAnswer AskSizeEstimate(int form, int setSize) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   long w = 0;
   for (int width : ExportWidths(exportSelection)) w += width;
-  const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize));
+  const std::string size = Digits(ExportSizeEstimate(exportSelection, setSize, form));
   std::vector<std::string> lines;
   if (form == kExportFixedField) {
     lines = {"The length for each record", "is " + Digits(w) + " bytes.  The total file",
@@ -302,6 +310,7 @@ DialogAnswer AskSizeEstimate(int form, int setSize) {
 }
 
 DialogAnswer AskExportFileName(int set, std::string& prefix) {
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const std::vector<std::string> prompt = {"Set" + NumberText(set), std::string(kSaveWithWhatName)};
   for (;;) {
     const FileNameAnswer typed = AskFileName(prompt);
@@ -320,9 +329,15 @@ DialogAnswer AskExportFileName(int set, std::string& prefix) {
 std::string ExportFileName(std::string_view prefix, int form) {
   std::string name = DriveQualified(prefix);
   const std::string_view last4 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 4));
-  if (last4.find('.') == std::string_view::npos) {
+  const std::string_view last5 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 5));
+  const bool workbookName = last5.size() == 5 && std::equal(last5.begin(), last5.end(), ".XLSX", [](char a, char b) {
+                              return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
+                            });
+  if (last4.find('.') == std::string_view::npos && !workbookName) {
     switch (form) {
-      case kExportCommaDelimited: name += ".CSV"; break;
+      case kExportCommaDelimited:
+      case kExportCsvHeadings: name += ".CSV"; break;
+      case kExportWorkbook: name += ".XLSX"; break;
       case kExportFixedField: name += ".FFF"; break;
       default: name += ".P2D"; break;
     }
@@ -349,6 +364,17 @@ std::string ExportLine(int form, const FormattedRecord& record, const std::vecto
   return line;
 }
 
+std::string_view ExportCompanyName(std::string_view name, size_t width) { return NameInWidth(name, width); }
+
+std::string ExportTelephone(std::string_view text) { return Telephone(text); }
+
+ExportNameTitle ExportNameAndTitle(int code, std::string_view text, bool contactExecutive) {
+  const size_t comma = code == kContactCode ? ContactSplit(text, contactExecutive) : text.find(',');
+  if (comma == std::string_view::npos) return {text, {}};
+  const NameAndTitle parts = SplitAt(text, comma);
+  return {parts.name, parts.title};
+}
+
 // ---- The file ----
 
 namespace {
@@ -363,6 +389,7 @@ std::unique_ptr<TextOutput> CreateExportOutput(const std::string& name) {
 }  // namespace
 
 ExportFile::ExportFile(const std::string& name) : name_(name), out_(CreateExportOutput(name)) {
+  out_->ListWhenWritten();
   openExport = this;
   errorHooks.closeExportFile = DropOpenExport;
 }
@@ -378,13 +405,29 @@ void ExportFile::WriteLine(std::string_view line) {
   out_->WriteLine(line);
 }
 
+void ExportFile::StartSheet(int form, const std::vector<int>& selection, const SheetTitle& title) {
+  AtLocation at(kLocExport);
+  sheet_ = OpenSheetWriter(form, *out_, SheetColumns(selection), title);
+}
+
+void ExportFile::WriteRow(const std::vector<SheetCell>& cells) {
+  if (dropped_) Raise(kErrAccess);
+  AtLocation at(kLocExport);
+  sheet_->WriteRow(cells);
+}
+
 void ExportFile::Commit() {
   if (dropped_) return;
   AtLocation at(kLocExport);
+  if (sheet_ != nullptr) {
+    sheet_->Finish();
+    sheet_.reset();
+  }
   out_->Commit();
 }
 
 void ExportFile::Drop() {
+  sheet_.reset();
   out_->Discard();
   dropped_ = true;
 }
@@ -394,6 +437,7 @@ ExportFile* OpenExportFile() { return openExport; }
 OpenedExport OpenExport(std::string_view prefix, int form) {
   OpenedExport opened;
   const std::string name = ExportFileName(prefix, form);
+  HelpTopicScope help(OutputHelpTopic(kExportingHelpTopic));
   const ReplaceOutcome replace = ConfirmReplace(name);
   if (replace.key != 0) {
     opened.key = replace.key;
@@ -421,15 +465,26 @@ bool WriteExportLine(ExportFile& file, const std::string& line) {
   return true;
 }
 
+bool WriteExportRow(ExportFile& file, const std::vector<SheetCell>& cells) {
+  const InterruptKey key = PollInterruptKey();
+  if (key.keyPressed && key.result == kEscape) return false;
+  file.WriteRow(cells);
+  return true;
+}
+
 void CloseExport(std::unique_ptr<ExportFile> file, bool cancelled) {
+  std::string where;
   if (file != nullptr) {
     // An error screen dropped the file: it was the run's last word.
     if (file->dropped()) return;
-    if (!cancelled) file->Commit();
+    if (!cancelled) {
+      file->Commit();
+      where = ScreenHostName(LastFileWritten());
+    }
     file.reset();
   }
   if (cancelled) ShowOutcome("export", "cancelled");
-  else ShowOutcome("set", "exported");
+  else ShowOutcome("set", "exported", where);
 }
 
 }  // namespace seeker

@@ -65,6 +65,7 @@
 
 #include "options/settings.h"
 #include "output/recordformat.h"
+#include "output/sheetexport.h"
 #include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
@@ -74,9 +75,12 @@ namespace seeker {
 // (kExportComma, kExportFixed, kExportPrintToDisk of options/settings.h).
 constexpr int kExportCommaDelimited = kExportComma;
 constexpr int kExportFixedField = kExportFixed;
-// The forms that write one line of the chosen export fields a record (the
-// comma-delimited and the fixed-field form), as against print-to-disk.
-constexpr bool IsFieldExport(int form) { return form == kExportCommaDelimited || form == kExportFixedField; }
+// The forms that write the chosen export fields, a line or a row a record
+// (the comma-delimited, the fixed-field and the two spreadsheet forms), as
+// against print-to-disk.
+constexpr bool IsFieldExport(int form) {
+  return form == kExportCommaDelimited || form == kExportFixedField || IsSheetForm(form);
+}
 
 // The chosen export fields: numbers of the dictionary's export field list
 // (from 1), in the order chosen. Empty until the first choice; kept from one
@@ -87,10 +91,11 @@ void ResetExportSelection();
 std::vector<int> ExportCodes(const std::vector<int>& selection);
 std::vector<int> ExportWidths(const std::vector<int>& selection);
 
-// "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk.
+// "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk,
+// 4 the workbook, 5 the CSV with headings.
 DialogAnswer AskExportForm();
-// The field menu's items: the export field names, for the comma-delimited
-// form without their width part " (..)".
+// The field menu's items: the export field names, for every form but the
+// fixed-field one without their width part " (..)".
 std::vector<std::string> ExportFieldItems(int form);
 // The field menu with the F7 to F9 marks; on Enter the marked fields (or the
 // highlighted one) become the export selection; `value` is their number.
@@ -98,7 +103,10 @@ DialogAnswer AskExportFields(int form);
 // The size estimate box: value 1 continues; `escaped` for "N" or Escape.
 DialogAnswer AskSizeEstimate(int form, int setSize);
 // The size in bytes the estimate gives for n records of the selection.
-long ExportSizeEstimate(const std::vector<int>& selection, int setSize);
+// The workbook adds its fixed parts (styles, properties, the sheet's frame),
+// so that the box's size stays an upper bound for a small set too.
+constexpr long kWorkbookParts = 8192;
+long ExportSizeEstimate(const std::vector<int>& selection, int setSize, int form = kExportCommaDelimited);
 // "Set n" / "Save with what name": the typed prefix in `prefix`.
 DialogAnswer AskExportFileName(int set, std::string& prefix);
 
@@ -109,6 +117,19 @@ std::string ExportFileName(std::string_view prefix, int form);
 // The line of one record, without its line end, from the items of the
 // formatter's export mode (items[i] is chosen field i).
 std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection);
+
+// Pieces of the comma-delimited form that the spreadsheet forms share: a
+// company name (code 1) in its export width, a telephone number (code 8)
+// with its hyphen, and an executive (codes 15 to 20) or the contact (code
+// 115) split into the name and the title, the title empty when the value
+// does not split.
+std::string_view ExportCompanyName(std::string_view name, size_t width);
+std::string ExportTelephone(std::string_view text);
+struct ExportNameTitle {
+  std::string_view name;
+  std::string_view title;
+};
+ExportNameTitle ExportNameAndTitle(int code, std::string_view text, bool contactExecutive);
 
 // An export file being written.
 class ExportFile {
@@ -122,6 +143,10 @@ class ExportFile {
   TextOutput& out();
   // The line and a CR LF.
   void WriteLine(std::string_view line);
+  // The spreadsheet forms: the heading row of the selection's columns,
+  // then WriteRow for each record.
+  void StartSheet(int form, const std::vector<int>& selection, const SheetTitle& title);
+  void WriteRow(const std::vector<SheetCell>& cells);
   // The file takes the place of `name`.
   void Commit();
   // Closes the file and removes the temporary file, as when an error screen
@@ -133,6 +158,7 @@ class ExportFile {
  private:
   std::string name_;
   std::unique_ptr<TextOutput> out_;
+  std::unique_ptr<SheetWriter> sheet_;
   bool dropped_ = false;
 };
 // The export file open now, or null; the error screens drop it through
@@ -156,6 +182,8 @@ void ShowExportBox(const std::string& name);
 // Polls the keyboard once (Escape cancels: false, the line is not written)
 // and writes the line.
 bool WriteExportLine(ExportFile& file, const std::string& line);
+// The same for a spreadsheet form's row.
+bool WriteExportRow(ExportFile& file, const std::vector<SheetCell>& cells);
 
 // Closes the file (committed when complete, removed when cancelled) and shows
 // "Your set is exported" or "Your export is cancelled".

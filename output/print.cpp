@@ -16,6 +16,7 @@
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
 #include "ui/dialogs.h"
+#include "ui/menus.h"
 
 namespace seeker {
 namespace {
@@ -223,9 +224,13 @@ std::string TitleBlock(const PrintRun& run) {
 
 }  // namespace
 
-DialogAnswer AskPrintMode() { return AskListChoice(kPrintModeItems, 0); }
+DialogAnswer AskPrintMode() {
+  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
+  return AskListChoice(kPrintModeItems, 0);
+}
 
 DialogAnswer AskStartRecord(int setSize) {
+  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
   for (;;) {
     std::vector<std::string> lines = {kStartQuestion, kStartHint};
     int escaped = 0;

@@ -45,7 +45,6 @@ const std::vector<std::string> kPrinterUnavailable = {
     "Your system is not configured to allow you to print out data.", "You have access to all other features."};
 const std::string kJumpQuestion = "Jump to what record number?";
 constexpr int kJumpEntry = 5;
-constexpr int kOutputHelpTopic = 6;
 
 std::string ScreenControlLine() {
   return std::string(" 0-9=Speed     ") + static_cast<char>(27) + " " + static_cast<char>(26) +
@@ -309,7 +308,7 @@ class Run {
       ~OverDisplay() { menuRun.viewerFrame = kept; }
     } overDisplay;
     const int keptTopic = helpTopic;
-    helpTopic = kOutputHelpTopic;
+    helpTopic = RunHelpTopic();
     DrawRunFrame(run_);
     if (run_.exportFile) ShowExportBox(run_.exportFile->name());
     FlushKeyboard();
@@ -342,6 +341,12 @@ class Run {
   uint32_t RecordAt(int j) const { return RecordAtOutput(run_.set, j, run_.sorted); }
   // Comma-delimited and fixed-field exports write one line a record.
   bool IsFieldExport() const { return seeker::IsFieldExport(run_.exportForm); }
+  // F1 shows printing's or exporting's topic for a printout or an export.
+  int RunHelpTopic() const {
+    if (run_.exportForm != 0) return OutputHelpTopic(kExportingHelpTopic);
+    if (run_.device == kDevicePrinter) return OutputHelpTopic(kPrintingHelpTopic);
+    return kOutputHelpTopic;
+  }
   // Printouts and print-to-disk exports print every record.
   bool Printing() const { return run_.device == kDevicePrinter || run_.exportForm == kExportPrintToDisk; }
 
@@ -388,17 +393,20 @@ class Run {
     const std::vector<int> codes = ExportCodes(run_.selection);
     FormatRequest request;
     request.format = run_.format;
-    request.mode = run_.exportForm == kExportComma ? FormatMode::CommaDelimited : FormatMode::FixedField;
+    const bool sheet = IsSheetForm(run_.exportForm);
+    request.mode = run_.exportForm == kExportFixed ? FormatMode::FixedField : FormatMode::CommaDelimited;
     request.exportCodes = &codes;
+    if (sheet) run_.exportFile->StartSheet(run_.exportForm, run_.selection, {run_.set, ReadSetName(run_.set), TitleLine()});
     for (int j = std::max(0, run_.startOffset); j < state_.count; ++j) {
       state_.position = state_.rowFirst = j;
       request.record = RecordAt(j);
       const FormattedRecord record = FormatRecord(request, run_.formatting, buffer_);
-      const std::string line = ExportLine(run_.exportForm, record, run_.selection);
+      const std::string line = sheet ? std::string() : ExportLine(run_.exportForm, record, run_.selection);
       // The company being written, under the record header.
       buffer_.Put(0, 0, record.name);
       DrawRecord(state_, buffer_);
-      if (!WriteExportLine(*run_.exportFile, line)) {
+      if (!(sheet ? WriteExportRow(*run_.exportFile, SheetRow(record, run_.selection))
+                  : WriteExportLine(*run_.exportFile, line))) {
         cancelled_ = true;
         return outcome;
       }
@@ -553,7 +561,7 @@ class Run {
         return Next::Change;
       case ViewerAction::Leave: return Leave(outcome, step.menu);
       case ViewerAction::Help: {
-        const int left = ShowHelp(kOutputHelpTopic);
+        const int left = ShowHelp(RunHelpTopic());
         if (left == 0) return Next::Stay;
         const int f = Key::Extended(static_cast<uint8_t>(left)).functionNumber();
         if (f == 10) {

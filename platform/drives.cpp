@@ -131,11 +131,12 @@ fs::path ResolveDosName(std::string_view name) {
   return ResolveDosName(name, type);
 }
 
+std::string ScreenHostName(const fs::path& p) { return *DosSpelling(p.native(), '?'); }
+
 std::string ShownHostName(const fs::path& p) {
   return Cp437ToUtf8(*DosSpelling(p.native(), '?'));
 }
 
-std::string HostNameInCodePage(const fs::path& p) { return *DosSpelling(p.native(), '?'); }
 
 std::optional<fs::path> TypedHostPath(std::string_view typed) {
   if (typed.starts_with("/")) return fs::path(Cp437ToUtf8(typed));

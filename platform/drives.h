@@ -33,8 +33,9 @@ std::filesystem::path ResolveDosName(std::string_view name, std::filesystem::fil
 // A host path as it is shown: UTF-8 in which a byte that is not valid UTF-8,
 // or a character that code page 437 lacks, is a "?".
 std::string ShownHostName(const std::filesystem::path& p);
-// The same in code page 437, as a box shows it.
-std::string HostNameInCodePage(const std::filesystem::path& p);
+// A host path as the screen shows it: in code page 437, with a "?" for a
+// byte that is not valid UTF-8 or a character the code page lacks.
+std::string ScreenHostName(const std::filesystem::path& p);
 
 // A name typed as a host path rather than a DOS name: one that begins with
 // "/" (taken as typed) or "~/" (under the home directory). Its characters

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/drives.h"
 #include "platform/failure.h"
 #include "platform/hostcalls.h"
@@ -73,6 +75,26 @@ void TextOutput::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
+namespace {
+std::vector<fs::path> filesWritten;
+fs::path lastFileWritten;
+void NoteFileWritten(const fs::path& p) {
+  lastFileWritten = p;
+  if (std::find(filesWritten.begin(), filesWritten.end(), p) == filesWritten.end()) filesWritten.push_back(p);
+}
+}  // namespace
+
+const std::vector<fs::path>& FilesWritten() { return filesWritten; }
+fs::path LastFileWritten() { return lastFileWritten; }
+void ForgetFilesWritten() {
+  filesWritten.clear();
+  lastFileWritten.clear();
+}
+
+bool LibraryStreamWritten(std::FILE* stream) {
+  return stream == nullptr || (std::fflush(stream) == 0 && std::ferror(stream) == 0);
+}
+
 void TextOutput::Commit() {
   if (fd_ < 0) return;
   Flush();
@@ -84,7 +106,12 @@ void TextOutput::Commit() {
     if (HostRename(temp_, target_, base_) != 0) RaiseErrno();
     temp_.clear();
     ReleaseTemporary(slot_);
+    if (listed_) NoteFileWritten(target_);
   }
+}
+
+std::string TextOutput::HostPathOfOpenFile() const {
+  return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
 }
 
 void TextOutput::Discard() {

@@ -2,9 +2,11 @@
 // file, a replaced one through a temporary file that takes its name at the end.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drives.h"
 
@@ -37,6 +39,13 @@ class TextOutput {
   // Closes without committing: a Replace file's temporary file is removed.
   // Later writes raise the access error.
   void Discard();
+  // The file is one the user asked for (an export, a set list): once
+  // committed, FilesWritten lists it.
+  void ListWhenWritten() { listed_ = true; }
+  // A host name of the open file ("/proc/self/fd/N") for a library that
+  // writes only to a named file: what it writes there is this file's,
+  // committed or discarded with it. Empty when the file is closed.
+  std::string HostPathOfOpenFile() const;
 
  private:
   void Open();
@@ -47,6 +56,20 @@ class TextOutput {
   std::string base_;  // the target's base name
   int slot_ = -1;     // the temporary file's place among the live ones
   Mode mode_;
+  bool listed_ = false;
 };
+
+// Flushes a stream that a library writes for the program (its own temporary
+// file) and tells whether every write to it went through: a library that
+// does not check its writes would otherwise lose data on a full disk unseen.
+bool LibraryStreamWritten(std::FILE* stream);
+
+// The files the user asked for that this run has written (replaces marked
+// ListWhenWritten), as host paths, in the order first written (a file
+// written again keeps its place).
+const std::vector<std::filesystem::path>& FilesWritten();
+// The host path of the last of them (empty before any).
+std::filesystem::path LastFileWritten();
+void ForgetFilesWritten();
 
 }  // namespace seeker

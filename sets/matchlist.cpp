@@ -96,8 +96,8 @@ Asked AskListFile(ListFile& file) {
   currentMenu = screen;
   if (auto host = TypedHostPath(typed)) {
     file.host = *host;
-    file.shown = HostNameInCodePage(file.host);
-    file.setName = HostNameInCodePage(file.host.filename());
+    file.shown = ScreenHostName(file.host);
+    file.setName = ScreenHostName(file.host.filename());
     file.unmatchedHost = file.host.parent_path() / UnmatchedName(file.host.filename().native());
     return Asked::Taken;
   }
@@ -281,7 +281,7 @@ void MatchListCommand() {
     if (reader.byteOrderMark()) out->Write("\xEF\xBB\xBF");
     out->WriteLine(headingRaw);
   } catch (const Failure&) {
-    Refuse(HostNameInCodePage(file.unmatchedHost), {"cannot be written: nothing was matched."});
+    Refuse(ScreenHostName(file.unmatchedHost), {"cannot be written: nothing was matched."});
     return;
   }
   bool writeFailed = false;
@@ -314,7 +314,7 @@ void MatchListCommand() {
   }
   if (readFailed || writeFailed) {
     out->Discard();
-    Refuse(readFailed ? file.shown : HostNameInCodePage(file.unmatchedHost),
+    Refuse(readFailed ? file.shown : ScreenHostName(file.unmatchedHost),
            {readFailed ? "could not be read to its end: no set was made." : "could not be written: no set was made."});
     return;
   }
@@ -325,7 +325,7 @@ void MatchListCommand() {
   summary.matched = counts.matched;
   summary.notFound = counts.notFound;
   summary.unreadable = counts.unreadable;
-  summary.unmatchedShown = HostNameInCodePage(file.unmatchedHost);
+  summary.unmatchedShown = ScreenHostName(file.unmatchedHost);
   if (counts.notFound == 0) {
     out->Discard();
   } else {

@@ -109,6 +109,7 @@ SaveResult WriteSetListFile(std::string_view dosName, std::string_view baseName,
                             const std::function<void(const std::string&)>& beforeCommit) {
   auto cancelled = [&] { return cancelRequested && cancelRequested(); };
   TextOutput file(dosName, TextOutput::Mode::Replace);
+  file.ListWhenWritten();
   ContentHash hash;
   struct Lines {
     TextOutput& file;

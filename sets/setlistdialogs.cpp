@@ -11,6 +11,7 @@
 #include "options/settings.h"
 #include "platform/drives.h"
 #include "platform/failure.h"
+#include "platform/textoutput.h"
 #include "sets/history.h"
 #include "sets/hitstore.h"
 #include "sets/replay.h"
@@ -271,7 +272,7 @@ void SaveSetList() {
     return;
   }
   if (result == SaveResult::Saved) {
-    ShowOutcome(kSubject, "saved");
+    ShowOutcome(kSubject, "saved", ScreenHostName(LastFileWritten()));
   } else {
     ShowOutcome(kSaveSubject, "cancelled");
   }

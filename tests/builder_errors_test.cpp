@@ -153,7 +153,7 @@ TEST_F(BuilderErrors, SchemasThatBreakALimitOfTheFormat) {
       {"unsorted list", [](json& j) { j["searchFields"][13]["typeAhead"] = -1; }, "type-ahead mode -1 needs values in ascending order"},
       {"function keys", [](json& j) { for (int i = 0; i < 5; ++i) j["functionKeys"].push_back(1); }, "functionKeys: more than 10 keys"},
       {"menus", [](json& j) { j["menus"].push_back(j["menus"][0]); }, "at most 15 menus"},
-      {"help topics", [](json& j) { j["help"].erase(0); }, "must hold the 7 help topics"},
+      {"help topics", [](json& j) { j["help"].erase(0); }, "must hold the 7 help topics, or 9 with Printing and Exporting"},
       {"help line", [](json& j) { j["help"][0]["lines"][0] = std::string(71, 'A'); }, "more than 70"},
       {"profile", [](json& j) { for (int i = 0; i < 30; ++i) j["templates"]["card"].push_back({0, 0}); }, "must be the largest"},
       {"label", [](json& j) { j["templates"]["label"][0][1] = 500; }, "label number 500 has no label text"},

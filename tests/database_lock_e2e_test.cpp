@@ -454,9 +454,11 @@ TEST_F(OneSeekerPerDatabase, ABuildRacingAStartingSeekerNeverLeavesItOnADeletedT
     const std::string list = ReadAll(target / "MINE.STL");
     const std::string seekerErr = ReadAll(runDir / "seeker.err"), builderErr = ReadAll(runDir / "build.err");
     const bool refused = seekerStatus == 1 && seekerErr == inUse;
-    const bool onOld = seekerStatus == 0 && seekerErr.empty() && builderStatus == 1 && dictionary == oldDictionary &&
+    // A Seeker that ran saved its set list and says where when it ends.
+    const std::string wrote = "seeker: wrote " + (target / "MINE.STL").string() + "\n";
+    const bool onOld = seekerStatus == 0 && seekerErr == wrote && builderStatus == 1 && dictionary == oldDictionary &&
                        list == oldList;
-    const bool onNew = seekerStatus == 0 && seekerErr.empty() && builderStatus == 0 && dictionary == newDictionary &&
+    const bool onNew = seekerStatus == 0 && seekerErr == wrote && builderStatus == 0 && dictionary == newDictionary &&
                        list == newList;
     if (refused) {
       EXPECT_EQ(builderStatus, 0) << builderErr;

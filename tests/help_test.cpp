@@ -60,6 +60,25 @@ TEST_F(HelpTest, EveryTopicOpensOnItsFirstLine) {
   }
 }
 
+// Printing and exporting have topics of their own only in a help that holds
+// them; otherwise output's topic 6 stands in for them.
+TEST_F(HelpTest, OutputTopicsFallBackToTheDisplayTopic) {
+  const struct {
+    std::vector<int> starts;
+    int printing, exporting;
+  } cases[] = {
+      {{1, 1, 11, 21, 31, 41, 51, 71, 81}, 6, 6},                // the seven topics
+      {{1, 1, 11, 21, 31, 41, 51, 61, 71, 76, 81}, 8, 9},        // and printing, exporting
+      {{1, 1, 11, 21, 31, 41, 51, 61, 71, 81, 81}, 8, 6},        // an empty exporting topic
+  };
+  for (const auto& c : cases) {
+    dictionary.helpTopicStart = c.starts;
+    EXPECT_EQ(OutputHelpTopic(kPrintingHelpTopic), c.printing);
+    EXPECT_EQ(OutputHelpTopic(kExportingHelpTopic), c.exporting);
+    EXPECT_EQ(OutputHelpTopic(kOutputHelpTopic), kOutputHelpTopic);
+  }
+}
+
 TEST_F(HelpTest, PagingKeysStayInsideTheHelpText) {
   struct Case { const char* keys; int topic; int first; };
   const Case cases[] = {

@@ -54,8 +54,9 @@ copy="$home/.local/share/seeker/sample"
 # The first run: the copy, its message, a search and a save on the copy.
 run "$save" HOME="$home"
 [ $status = 0 ] || fail "the first run ended with status $status"
-expected="seeker: copied the read-only sample database to $copy; drive D: is this copy"
-[ "$(cat "$work/run/stderr.txt")" = "$expected" ] || fail "the first run did not say it copied the sample"
+expected="seeker: copied the read-only sample database to $copy; drive D: is this copy
+seeker: wrote $copy/MYSETS.STL"
+[ "$(cat "$work/run/stderr.txt")" = "$expected" ] || fail "the first run did not say it copied the sample and where the set list went"
 [ -f "$copy/DIRDAT.WJP" ] || fail "no copy of the sample in $copy"
 cmp -s "$copy/DIRDAT.WJP" "$installed/DIRDAT.WJP" || fail "the copy's dictionary is not the installed one"
 grep -q "COUNTY: FRANKLIN" "$work/run/last" || fail "the search's set is not on the screen"

@@ -285,6 +285,34 @@ TEST_F(OutputProgram, EscapeBacksUpThroughTheQuestionsOfEveryDeviceAndForm) {
   }
 }
 
+// F1 at each export question shows the exporting topic, at the printing
+// questions the printing topic; Escape goes back to the question.
+TEST_F(OutputProgram, F1AtTheExportAndPrintingQuestionsShowsTheirTopics) {
+  struct Case {
+    const char* question;
+    std::string keys;  // from the Sets menu to the question
+    const char* heading;
+  };
+  const std::string print = Item(5), exportData = Item(6);
+  const std::vector<Case> cases = {
+      {"form", exportData + "1<Enter>", "EXPORTING"},
+      {"fields", exportData + "1<Enter>" + Item(1), "EXPORTING"},
+      {"estimate", exportData + "1<Enter>" + Item(1) + "<Home><F9><Enter>", "EXPORTING"},
+      {"name", exportData + "1<Enter>" + Item(1) + "<Home><F9><Enter>Y<Enter><Enter>" + Item(1), "EXPORTING"},
+      {"mode", print + "1<Enter><Enter>" + Item(3), "PRINTING"},
+      {"start", print + "1<Enter><Enter>" + Item(2), "PRINTING"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::Run run =
+        Program(kStart + Company("TOOL") + c.keys + "<F1><Dump help><Esc><Dump back>", {"--printer", "printout.txt"});
+    const Screen help = run.screen("help");
+    // The output topics open on row 2: the heading is the page's first line.
+    EXPECT_EQ(help.At(4, 6, static_cast<int>(std::string(c.heading).size())), c.heading) << help.Dump();
+    EXPECT_EQ(QuestionShown(run.screen("back")), c.question) << run.screen("back").Dump();
+  }
+}
+
 // "Output Set:" (row 4 of the options) stepped n times from where it stands.
 std::string StepOutputSet(int n) { return "<F2>" + Repeat(Item(4), n); }
 

@@ -193,7 +193,8 @@ class SampleHelp : public SampleScreens {
   // The viewer shows help lines first to first + 17; rows past the end of
   // the help text (the opening page of a short last topic) stay blank.
   void ExpectPage(const Screen& s, int topic, int first, const std::string& what) {
-    const int top = topic == 6 ? 2 : 3;
+    // The output topics (display, printing, exporting) stand a row higher.
+    const int top = topic == 6 || topic == 8 || topic == 9 ? 2 : 3;
     EXPECT_EQ(s.At(top + 1, 5, 72), "     PgUp                     ESC to exit                      PgDn     ") << what;
     for (int k = 1; k <= 18; ++k) {
       const int line = first + k - 1;
@@ -207,7 +208,8 @@ class SampleHelp : public SampleScreens {
   std::vector<std::string> lines_;
 };
 
-const char* const kTopics[] = {"Function Keys", "Options", "Field", "Search", "Sets", "Display", "Mailing Labels"};
+const char* const kTopics[] = {"Function Keys", "Options", "Field", "Search", "Sets",
+                               "Display",       "Mailing Labels", "Printing", "Exporting"};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -221,7 +223,7 @@ std::string ChooseTopic(int topic) {
 }
 
 TEST_F(SampleHelp, EveryTopicOfTheHelpMenuOpensOnItsHeading) {
-  for (int topic = 1; topic <= 7; ++topic) {
+  for (int topic = 1; topic <= 9; ++topic) {
     const int first = TopicStart(lines_, Upper(kTopics[topic - 1]));
     ASSERT_GT(first, 0) << kTopics[topic - 1] << " has no heading in the help file";
     const Screen s = Sample("topic" + std::to_string(topic), ChooseTopic(topic) + "<Dump s>").screen("s");
@@ -237,9 +239,10 @@ TEST_F(SampleHelp, PagingStaysInsideTheHelpText) {
   const int last = HelpEnd() - 18;  // the first line of the last page
   struct Case { int topic; const char* keys; int first; };
   const Case cases[] = {
-      {7, "<PgDn>", last},
-      {7, "<PgDn><PgDn><PgDn>", last},
-      {7, "<PgDn><Down><Down>", last},
+      {9, "<PgDn>", last},
+      {9, "<PgDn><PgDn><PgDn>", last},
+      {9, "<PgDn><Down><Down>", last},
+      {7, "<PgDn>", TopicStart(lines_, "MAILING LABELS") + 18},
       {1, "<End>", last},
       {1, "<End><Up>", last - 1},
       {1, "<PgDn>", 19},
@@ -296,7 +299,8 @@ TEST_F(SampleScreens, EveryOptionRowStepsThroughItsChoices) {
       {7, "Output Device:", {"SCREEN", "PRINTER", "DISK", "SCREEN"}},
       {8, "Output Order:",
        {"ZIP CODE", "COMPANY ALPHA", "NUMBER OF EMPLOYEES", "PRIMARY SIC", "CITY", "COUNTY", "ZIP CODE"}},
-      {10, "Export Format:", {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK", "COMMA DELIMITED"}},
+      {10, "Export Format:",
+       {"COMMA DELIMITED", "FIXED FIELD", "PRINT TO DISK", "SPREADSHEET (XLSX)", "CSV WITH HEADINGS", "COMMA DELIMITED"}},
   };
   // One run: each row in turn, a dump after every Enter.
   std::string keys = kToOptions;

@@ -395,7 +395,9 @@ void ParseHintsHelpAndTitles(const Reader& r, const json& j, Schema& s) {
     }
   }
   const json& help = r.Need(j, "help", "the schema");
-  if (!help.is_array() || help.size() != format::kHelpTopicCount) r.Fail("help", "must hold the 7 help topics");
+  if (!help.is_array() ||
+      (help.size() != format::kHelpTopicCount && help.size() != format::kHelpTopicCountWithOutput))
+    r.Fail("help", "must hold the 7 help topics, or 9 with Printing and Exporting");
   size_t helpLines = 0;
   for (size_t i = 0; i < help.size(); ++i) {
     std::string w = "help[" + std::to_string(i) + "]";

@@ -118,15 +118,26 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink) {
   if (text == kSearchingBanner) dialogHooks.searchBanner();
 }
 
-void ShowOutcome(std::string_view subject, std::string_view result) {
-  const std::vector<std::string> lines = {"Your " + std::string(subject) + " is " + std::string(result),
-                                          std::string(25, ' ')};
+std::string OutcomePath(std::string_view where) {
+  constexpr std::string_view kCut = "...";
+  if (static_cast<int>(where.size()) <= kOutcomePathWidth) return std::string(where);
+  return std::string(kCut) + std::string(where.substr(where.size() - (kOutcomePathWidth - kCut.size())));
+}
+
+void ShowOutcome(std::string_view subject, std::string_view result, std::string_view where) {
+  std::vector<std::string> lines = {"Your " + std::string(subject) + " is " + std::string(result)};
+  if (!where.empty()) lines.push_back(OutcomePath(where));
+  lines.emplace_back(25, ' ');
+  const int count = static_cast<int>(lines.size());
   for (;;) {
     PlaceDialog(MENU_DIALOG, lines, 0, 0);
-    FrameDialog(2);
+    FrameDialog(count);
     const MenuState& slot = menuStates[MENU_DIALOG];
-    WriteText(lines[0], slot.topRow + 2, CentredColumn(TextLength(lines[0])), AttrNormal());
-    if (WaitForEnter(slot.topRow + 3, CentredColumn(25)) == EnterAnswer::Continue) break;
+    for (int k = 0; k + 1 < count; ++k) {
+      const std::string& line = lines[static_cast<size_t>(k)];
+      WriteText(line, slot.topRow + 2 + k, CentredColumn(TextLength(line)), AttrNormal());
+    }
+    if (WaitForEnter(slot.topRow + 1 + count, CentredColumn(25)) == EnterAnswer::Continue) break;
   }
   dialogHooks.outcomeClosed();
 }

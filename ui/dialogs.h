@@ -51,8 +51,14 @@ void MessageBox(const std::vector<std::string>& lines);
 int MessageBoxAnyKey(const std::vector<std::string>& lines);
 // A one-line box shown while long work runs ("  SEARCHING  ", "  COMBINING  ").
 void ShowBanner(std::string_view text, int rowOffset, bool blink);
-// "Your <subject> is <result>" with the Enter prompt under it.
-void ShowOutcome(std::string_view subject, std::string_view result);
+// "Your <subject> is <result>" with the Enter prompt under it; with `where`
+// (a file's host path in code page 437), a line between them names the file
+// written, shortened from the left with "..." to kOutcomePathWidth.
+void ShowOutcome(std::string_view subject, std::string_view result, std::string_view where = {});
+// The box with its frame is at most 76 columns wide.
+constexpr int kOutcomePathWidth = 72;
+// The path as the closing box shows it.
+std::string OutcomePath(std::string_view where);
 
 // What others lend the dialogs; each default does nothing, and
 // ResetDialogHooks brings the defaults back.

@@ -345,6 +345,11 @@ void ShowHelpPage(int first, int topRow) {
 
 }  // namespace
 
+int OutputHelpTopic(int topic) { return HasHelpTopic(topic) ? topic : kOutputHelpTopic; }
+
+HelpTopicScope::HelpTopicScope(int topic) : kept_(helpTopic) { helpTopic = topic; }
+HelpTopicScope::~HelpTopicScope() { helpTopic = kept_; }
+
 int ShowHelp(int topic) {
   PushScreen();
   const MenuState keptSlot = menuStates[MENU_DIALOG];
@@ -356,7 +361,8 @@ int ShowHelp(int topic) {
   windowTitle.clear();
   slot.tabAttached = 0;
   slot.tabWidth = 0;
-  slot.topRow = topic == 6 ? 2 : 3;
+  // Output's topics open a row higher, over the run's record header.
+  slot.topRow = topic == kOutputHelpTopic || topic == kPrintingHelpTopic || topic == kExportingHelpTopic ? 2 : 3;
   slot.tabColumn = 4;
   int width = 70;
   DrawMenuFrame(width, kHelpPageLines, MENU_DIALOG);

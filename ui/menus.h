@@ -86,6 +86,25 @@ void BuildSelectionList(int itemCount);
 // The help viewer over the help file; 0 after Escape, or the scan code of F2 to F5.
 int ShowHelp(int topic);
 
+// The topics of output: the display's, and printing's and exporting's, which
+// the help of a database built elsewhere may lack (the display's stands in).
+constexpr int kOutputHelpTopic = 6;
+constexpr int kPrintingHelpTopic = 8;
+constexpr int kExportingHelpTopic = 9;
+// `topic` when the help has it, the output topic otherwise.
+int OutputHelpTopic(int topic);
+// Sets the topic F1 shows for a scope; the earlier one is back at its end.
+class HelpTopicScope {
+ public:
+  explicit HelpTopicScope(int topic);
+  ~HelpTopicScope();
+  HelpTopicScope(const HelpTopicScope&) = delete;
+  HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+ private:
+  int kept_;
+};
+
 // Reads help line n (from 1) of the help file, 70 characters; tests and
 // tools may point it elsewhere. The topics come from the dictionary.
 extern std::string (*helpLineReader)(int line);
