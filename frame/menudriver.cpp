@@ -17,8 +17,12 @@
 namespace seeker {
 
 MenuRun menuRun;
+bool countAsked = false;
 
-void ResetMenuDriver() { menuRun = MenuRun{}; }
+void ResetMenuDriver() {
+  menuRun = MenuRun{};
+  countAsked = false;
+}
 
 namespace {
 
@@ -158,6 +162,11 @@ struct Driver {
         return true;
       }
       case kScanF10: ConfirmExit(); return false;
+      case kScanAltB:
+        if (run.menu == MENU_DIALOG || run.viewerFrame) return false;
+        countAsked = true;
+        run.menu = MENU_SETS;
+        return true;
       case kScanAltC:
         TogglePalette();
         // The window comes back as it was: its width is not computed again.

@@ -11,6 +11,7 @@
 #include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keyboard.h"
+#include "sets/countscreen.h"
 #include "sets/history.h"
 #include "sets/hitstore.h"
 #include "sets/setcommands.h"
@@ -26,7 +27,7 @@ namespace seeker {
 const std::vector<std::string> kSetsMenuItems = {
     "Change Output Set", "Change Search Set", "Combine Sets",  "Display a Set",
     "Print a Set",       "Export Data",       "Remove Empty Sets", "Delete a Set",
-    "Delete All Sets",   "Load Set List",     "Save Set List",
+    "Delete All Sets",   "Load Set List",     "Save Set List", "Count a Set by Field",
 };
 
 namespace {
@@ -60,6 +61,15 @@ int SetsMenuEscapeTarget(int screenBefore) {
 void SetsMenu() {
   screenBeforeSets = menuRun.prevMenu;
   currentMenu = MENU_SETS;
+  // Alt-B on a main screen starts the count at once; Escape from it comes
+  // back to the menu.
+  if (countAsked) {
+    countAsked = false;
+    helpTopic = kSetsHelpTopic;
+    selection[MENU_SETS] = kItemCountSet;
+    CountSetCommand();
+    return;
+  }
   helpTopic = kSetsHelpTopic;
   SetMenuItems(kSetsMenuItems);
   MenuState& s = menuStates[MENU_SETS];
@@ -74,7 +84,7 @@ void SetsMenu() {
     currentMenu = SetsMenuEscapeTarget(screenBeforeSets);
     return;
   }
-  if (currentMenu != MENU_SETS) return;
+  if (currentMenu != MENU_SETS || countAsked) return;
   switch (selection[MENU_SETS]) {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
@@ -87,6 +97,7 @@ void SetsMenu() {
     case kItemDeleteAllSets: DeleteAllSetsCommand(); break;
     case kItemLoadSetList: LoadSetList(); break;
     case kItemSaveSetList: SaveSetList(); break;
+    case kItemCountSet: CountSetCommand(); break;
     default: break;
   }
 }

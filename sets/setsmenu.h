@@ -9,7 +9,9 @@
 
 namespace seeker {
 
-// The eleven items of the Sets menu, in their order.
+// The items of the Sets menu, in their order: the eleven of the set list
+// commands and output, then the count (after them, so that no item's
+// position changes).
 enum SetsMenuItem : int {
   kItemChangeOutputSet = 1,
   kItemChangeSearchSet,
@@ -22,6 +24,7 @@ enum SetsMenuItem : int {
   kItemDeleteAllSets,
   kItemLoadSetList,
   kItemSaveSetList,
+  kItemCountSet,
 };
 extern const std::vector<std::string> kSetsMenuItems;
 constexpr int kSetsHelpTopic = 5;
