@@ -32,13 +32,7 @@ std::string WriteCountFile(const std::vector<CountRow>& rows, int set, long setS
     if (opened.backToName || opened.file == nullptr) continue;
     const std::string name = opened.file->name();
     // The texts are code page 437 on screen and UTF-8 in the file.
-    const std::string text = Cp437ToUtf8(CountCsvText(rows, setSize));
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find("\r\n", at);
-      opened.file->WriteLine(std::string_view(text).substr(at, end - at));
-      at = end + 2;
-    }
+    for (const std::string& line : CountCsvLines(rows, setSize)) opened.file->WriteLine(Cp437ToUtf8(line));
     opened.file->Commit();
     opened.file.reset();
     // The host path as the screen can show it, its end kept when it is long.

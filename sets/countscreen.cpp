@@ -283,7 +283,7 @@ std::string CountRowLine(const CountRow& row, long setSize, long largest) {
   return Padded(line, kInterior);
 }
 
-std::string CountCsvText(const std::vector<CountRow>& rows, long setSize) {
+std::vector<std::string> CountCsvLines(const std::vector<CountRow>& rows, long setSize) {
   auto quoted = [](const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string q = "\"";
@@ -293,9 +293,9 @@ std::string CountCsvText(const std::vector<CountRow>& rows, long setSize) {
     }
     return q + "\"";
   };
-  std::string out = "VALUE,COMPANIES,SHARE\r\n";
-  for (const CountRow& r : rows) out += quoted(r.text) + "," + std::to_string(r.count) + "," + ShareText(r.count, setSize) + "\r\n";
-  return out;
+  std::vector<std::string> lines = {"VALUE,COMPANIES,SHARE"};
+  for (const CountRow& r : rows) lines.push_back(quoted(r.text) + "," + std::to_string(r.count) + "," + ShareText(r.count, setSize));
+  return lines;
 }
 
 void CountSetCommand() {
