@@ -236,8 +236,9 @@ class CountScreen {
     const std::string by = " Counted by " + FieldName(count_.field);
     WriteText(Padded(by, static_cast<size_t>(kInterior) - order.size() - 1) + order + " ", kOrderRow, kLeft + 1,
               AttrNormal());
-    const std::string heading = " " + Padded(count_.range ? "RANGE" : "VALUE", kCountValueWidth) + " " +
-                                RightAligned("COUNT", 6) + " " + RightAligned("%", 6) + " ";
+    std::string heading(1, ' ');
+    heading.append(Padded(count_.range ? "RANGE" : "VALUE", kCountValueWidth)).append(1, ' ');
+    heading.append(RightAligned("COUNT", 6)).append(1, ' ').append(RightAligned("%", 6));
     WriteText(Padded(heading, kInterior), kHeadingRow, kLeft + 1, AttrHeading());
     if (count_.several) WriteText(" " + std::string(kSeveralNote), kNoteRow, kLeft + 1, AttrNormal());
     WriteText(" ENTER=New set   S=Order   W=Write CSV", kKeysRow, kLeft + 1, AttrNormal());
@@ -278,8 +279,11 @@ class CountScreen {
 }  // namespace
 
 std::string CountRowLine(const CountRow& row, long setSize, long largest) {
-  std::string line = " " + Padded(row.text, kCountValueWidth) + " " + RightAligned(std::to_string(row.count), 6) + " " +
-                     RightAligned(ShareText(row.count, setSize), 6) + " " + BarText(row.count, largest, kCountBarWidth);
+  std::string line(1, ' ');
+  line.append(Padded(row.text, kCountValueWidth)).append(1, ' ');
+  line.append(RightAligned(std::to_string(row.count), 6)).append(1, ' ');
+  line.append(RightAligned(ShareText(row.count, setSize), 6)).append(1, ' ');
+  line.append(BarText(row.count, largest, kCountBarWidth));
   return Padded(line, kInterior);
 }
 

@@ -63,10 +63,11 @@ std::string Blocks(int full, bool half) {
 // A row as the screen's interior columns 3 to 78 show it: a blank, the
 // value in 30 columns, the count in 6, the share in 6, the bar.
 std::string Row(const std::string& value, const std::string& count, const std::string& share, const std::string& bar) {
-  std::string line = " " + value;
-  line.resize(31, ' ');
-  line += " " + std::string(6 - count.size(), ' ') + count + " " + std::string(6 - share.size(), ' ') + share + " ";
-  return line + bar;
+  std::string line(1, ' ');
+  line.append(value).resize(31, ' ');
+  line.append(7 - count.size(), ' ').append(count);
+  line.append(7 - share.size(), ' ').append(share).append(1, ' ');
+  return line.append(bar);
 }
 
 // Columns 3 to 78 of a screen row, trailing blanks dropped.
