@@ -24,7 +24,7 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/drives.h"
 #include "platform/filescope.h"
 #include "platform/keyboard.h"
@@ -94,12 +94,12 @@ struct Data {
     size_t columns = 0;
     for (uint32_t r = 1; r <= kSetRecords; ++r) {
       FormattedRecord csv = FormatRecord({r, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, options, none);
-      rows.push_back(SplitCsv(ExportLine(kExportCommaDelimited, csv, selection, options)));
+      rows.push_back(SplitCsv(ExportLine(kExportCommaDelimited, csv, selection)));
       const std::vector<int> executive = {selection[8]};
       const std::vector<int> executiveCode = ExportCodes(executive);
       FormattedRecord fixed =
           FormatRecord({r, kCompanyProfile, FormatMode::FixedField, 0, &executiveCode}, options, none);
-      rows.back().push_back(ExportLine(kExportFixedField, fixed, executive, options));
+      rows.back().push_back(ExportLine(kExportFixedField, fixed, executive));
       columns = std::max(columns, rows.back().size());
     }
     std::string create = "CREATE TABLE lines(id INTEGER PRIMARY KEY, ceo_fixed";
@@ -174,7 +174,7 @@ void BM_Export(benchmark::State& state) {
     auto file = std::make_unique<ExportFile>(ExportFileName("C:BENCH", Form));
     for (uint32_t r = 1; r <= kSetRecords; ++r) {
       const std::string line =
-          ExportLine(Form, FormatRecord({r, kCompanyProfile, mode, 0, &codes}, options, none), d.selection, options);
+          ExportLine(Form, FormatRecord({r, kCompanyProfile, mode, 0, &codes}, options, none), d.selection);
       bytes += static_cast<long>(line.size()) + 2;
       WriteExportLine(*file, line);
     }

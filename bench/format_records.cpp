@@ -19,7 +19,7 @@
 #include "../tests/dictionary_fixture.h"
 #include "database/dictionary.h"
 #include "database/records.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/drives.h"
 #include "platform/filescope.h"
 #include "tools/builder.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 
 namespace seeker {
 

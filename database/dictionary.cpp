@@ -2,7 +2,7 @@
 // names, field names and value texts, the function-key and menu tables.
 #include "database/dictionary.h"
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/failure.h"
 #include "platform/filescope.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/failure.h"
 
 namespace seeker {

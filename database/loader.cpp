@@ -12,7 +12,7 @@
 #include "database/dictionary.h"
 #include "database/dictionary_reader.h"
 #include "database/edition.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "database/termindex.h"
 #include "frame/errors.h"

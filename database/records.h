@@ -1,6 +1,6 @@
 // Record retrieval: the record position file, the record text file read
 // through a memory window, and the field accessor. The two files' layout is
-// described in database/format.h.
+// described in database/filelayouts.h.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/failure.h"
 #include "platform/filescope.h"
 

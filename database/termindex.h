@@ -1,5 +1,5 @@
 // The term index and the postings file readers. The files' layout is
-// described in database/format.h.
+// described in database/filelayouts.h.
 #pragma once
 
 #include <cstdint>

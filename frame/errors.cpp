@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "frame/globals.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"

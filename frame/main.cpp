@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "frame/startup.h"
+#include "options/settings.h"
+#include "output/pagelayout.h"
 #include "platform/dblock.h"
 #include "platform/drives.h"
 #include "platform/failure.h"
@@ -43,12 +45,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> drives;
   std::string printer;
   bool printerGiven = false;
+  std::string labelSheet;
+  bool listSheets = false;
   app.set_version_flag("--version", std::string("seeker ") + SEEKER_VERSION);
   // One line an option, as in the README's table of the command line.
   app.get_formatter()->column_width(22);
   app.add_option("--drive", drives, "Map drive letter X to directory DIR (repeatable)")->option_text("X=DIR");
   auto* printerOption =
       app.add_option("--printer", printer, "Printer LPT1: append to FILE, or pipe to '|COMMAND'")->option_text("FILE");
+  app.add_option("--label-sheet", labelSheet, "Labels printed to a PDF file go on this sheet")->option_text("NAME");
+  app.add_flag("--label-sheets", listSheets, "List the label sheets known, one a line, and end");
   app.add_flag("--mono", mono, "Start in the monochrome scheme");
   app.add_option("--keys", keysFile, "Run without a terminal, typing a key script (- for stdin)")->option_text("FILE");
   app.add_option("--dump-dir", dumpDir, "Where <Dump NAME> of a key script writes its screens")
@@ -63,6 +69,19 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   printerGiven = printerOption->count() > 0;
+  if (listSheets) {
+    for (const LabelSheet& sheet : LabelSheets()) std::cout << LabelSheetLine(sheet) << "\n";
+    return 0;
+  }
+  if (!labelSheet.empty()) {
+    const LabelSheet* sheet = FindLabelSheet(labelSheet);
+    if (!sheet) {
+      std::cerr << "seeker: unknown label sheet \"" << labelSheet << "\"; the sheets are:\n";
+      for (const LabelSheet& known : LabelSheets()) std::cerr << "  " << known.name << "\n";
+      return 2;
+    }
+    SetDefaultLabelSheet(static_cast<int>(sheet - LabelSheets().data()) + 2);
+  }
 
   bool sampleMapped = false;
   for (const auto& d : drives) {

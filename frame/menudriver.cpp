@@ -18,6 +18,7 @@ namespace seeker {
 
 MenuRun menuRun;
 bool countAsked = false;
+bool matchListRequested = false;
 
 void ResetMenuDriver() {
   menuRun = MenuRun{};
@@ -163,8 +164,15 @@ struct Driver {
       }
       case kScanF10: ConfirmExit(); return false;
       case kScanAltB:
-        if (run.menu == MENU_DIALOG || run.viewerFrame) return false;
+        if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
         countAsked = true;
+        run.menu = MENU_SETS;
+        return true;
+      case kScanAltM:
+        // Matching a list is a Sets menu command, asked for from any main
+        // screen; in a dialog or over the display it does nothing.
+        if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
+        matchListRequested = true;
         run.menu = MENU_SETS;
         return true;
       case kScanAltC:

@@ -31,6 +31,10 @@ struct MenuRun {
   int typeAhead = -1;    // type-ahead mode of the list; back to -1 on return
 };
 
+// Set by Alt-M on a main screen, which leaves for the Sets menu: the Sets
+// menu then matches a list of companies at once.
+extern bool matchListRequested;
+
 // The request record of the main screens.
 extern MenuRun menuRun;
 // Set by Alt-B on a main screen, which leaves for the Sets menu: the menu

@@ -5,12 +5,17 @@
 
 #include "frame/globals.h"
 #include "frame/mainscreen.h"
+#include "output/pagelayout.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
 namespace seeker {
 
 Settings settings;
+
+namespace {
+int defaultLabelSheet = kContinuousLabels;
+}  // namespace
 
 int lastSetCreated = 0;
 int lastSetDisplayed = 0;
@@ -39,6 +44,8 @@ constexpr const char* kDefaultTitle = "CALDEN VANTORIUM";
 constexpr const char* kOff = "OFF";
 
 }  // namespace
+
+void SetDefaultLabelSheet(int choice) { defaultLabelSheet = choice; }
 
 void AddOptionRow(Settings& s, std::string_view label, std::vector<std::string> choices, int defaultChoice) {
   if (s.rowCount >= kMaxOptionRows) Raise(kErrTooManyOptionRows);
@@ -94,6 +101,9 @@ void BuildSettings(Settings& s) {
   AddLabelRow(s, "Form Feed:", {"Continuous Feed", "Sheet Feed"}, 1);
   AddLabelRow(s, "Laser Printer Option:", {"OFF", "ON"}, 1);
   AddLabelRow(s, "Indent For Envelopes:", NumberChoices(0, 50, 5), 1);
+  std::vector<std::string> sheets = {"CONTINUOUS"};
+  for (const LabelSheet& sheet : LabelSheets()) sheets.push_back(sheet.name);
+  AddLabelRow(s, "Label Sheet:", std::move(sheets), defaultLabelSheet);
 
   for (int place = 0; place < kPriorityPlaces; ++place) s.priorityOrder.at(static_cast<size_t>(place)) = place + 1;
 }

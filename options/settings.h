@@ -12,7 +12,7 @@ namespace seeker {
 
 constexpr int kMaxOptionRows = 13;
 constexpr int kMaxOptionChoices = 7;
-constexpr int kMaxLabelRows = 13;
+constexpr int kMaxLabelRows = 14;
 constexpr int kOptionLabelWidth = 25;
 constexpr int kLabelNameWidth = 23;
 constexpr int kPriorityPlaces = 8;
@@ -76,8 +76,9 @@ enum LabelRowNumber : int {
   kLabelFormFeed,
   kLabelLaserPrinter,
   kLabelIndentForEnvelopes,
+  kLabelSheetRow,
 };
-constexpr int kLabelRowCount = 13;
+constexpr int kLabelRowCount = 14;
 
 using PriorityOrder = std::array<int, kPriorityPlaces>;
 
@@ -92,6 +93,8 @@ enum OutputFormatChoice : int { kFormatMailingLabel = 1, kFormatTargetCard = 2, 
 enum DeviceChoice : int { kDeviceScreen = 1, kDevicePrinter = 2, kDeviceDisk = 3 };
 enum ExportFormatChoice : int { kExportComma = 1, kExportFixed = 2, kExportPrintToDisk = 3 };
 enum FormFeedChoice : int { kContinuousFeed = 1, kSheetFeed = 2 };
+// "Label Sheet:": choice 1 is continuous stock, choice k the (k - 1)-th sheet.
+enum LabelSheetChoice : int { kContinuousLabels = 1 };
 
 struct Settings {
   std::array<OptionRow, kMaxOptionRows + 1> rows;  // rows[1] to rows[rowCount]
@@ -131,6 +134,8 @@ struct Settings {
   int formFeed() const { return labelRow(kLabelFormFeed).choice; }
   int laserPrinterOption() const { return labelRow(kLabelLaserPrinter).choice; }
   int indentForEnvelopes() const { return (labelRow(kLabelIndentForEnvelopes).choice - 1) * 5; }
+  // The label sheet chosen, from 0; -1 for continuous labels.
+  int labelSheet() const { return labelRowCount >= kLabelSheetRow ? labelRow(kLabelSheetRow).choice - 2 : -1; }
 };
 
 // The settings of the run.
@@ -140,9 +145,13 @@ extern Settings settings;
 // first 1, then the defaults are applied; the label options likewise.
 void BuildSettings(Settings& s = settings);
 
+// The "Label Sheet:" choice the settings are built with (--label-sheet):
+// kContinuousLabels unless told.
+void SetDefaultLabelSheet(int choice);
+
 // Appends a row to the options table; a 14th row is error 170.
 void AddOptionRow(Settings& s, std::string_view label, std::vector<std::string> choices, int defaultChoice);
-// Appends a label row; a 14th row is error 171. A row without choices is the
+// Appends a label row; a 15th row is error 171. A row without choices is the
 // action row; its value text is empty.
 void AddLabelRow(Settings& s, std::string_view name, std::vector<std::string> choices, int defaultChoice);
 

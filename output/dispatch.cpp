@@ -9,7 +9,7 @@
 #include "frame/mainscreen.h"
 #include "frame/menudriver.h"
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "output/export.h"
 #include "output/labeloptions.h"
 #include "output/order.h"
@@ -101,7 +101,9 @@ void StartRun(OutputRun run, int order, int startedFrom) {
   run.labelsAcross = 1;
   if (run.format == kMailingLabel) {
     const int width = LineWidthOf(kMailingLabel, run.formatting.spacesBetweenLabels);
-    const int fits = run.device == kDeviceScreen ? std::max(1, 76 / width) : 4;
+    int fits = run.device == kDeviceScreen ? std::max(1, 76 / width) : 4;
+    // Labels drawn on a sheet go one at a time into its labels.
+    if (run.device == kDevicePrinter && PrintoutSheet()) fits = 1;
     run.labelsAcross = std::clamp(settings.labelsAcross(), 1, fits);
   }
   lastSetDisplayed = run.set;
@@ -191,6 +193,13 @@ DialogAnswer AskStartRecordOf(DialogState& state) {
   return a;
 }
 
+DialogAnswer AskStartLabelOf(DialogState& state) {
+  const LabelSheet* sheet = PrintoutSheet();
+  const DialogAnswer a = AskStartLabel(sheet ? sheet->perSheet() : 1);
+  if (a.taken()) state.run.startLabel = a.value;
+  return a;
+}
+
 // The file name, and the file opened; "N" or Escape at the replacement
 // question asks for the name again.
 DialogAnswer AskFileNameOf(DialogState& state) {
@@ -218,6 +227,9 @@ bool ForPrintedProfile(const DialogFacts& f) {
 }
 bool ForOptions(const DialogFacts& f) { return IsFieldExport(f.exportForm) || f.format == kMailingLabel; }
 bool ForPrinter(const DialogFacts& f) { return f.device == kDevicePrinter; }
+bool ForSheetLabels(const DialogFacts& f) {
+  return f.device == kDevicePrinter && f.format == kMailingLabel && PrintoutSheet() != nullptr;
+}
 
 // ---- Where Escape goes from each ----
 
@@ -226,6 +238,7 @@ DialogStep ToSet(const DialogFacts&) { return DialogStep::Set; }
 DialogStep ToForm(const DialogFacts&) { return DialogStep::Form; }
 DialogStep ToFields(const DialogFacts&) { return DialogStep::Fields; }
 DialogStep ToFormat(const DialogFacts&) { return DialogStep::Format; }
+DialogStep ToStartRecord(const DialogFacts&) { return DialogStep::StartRecord; }
 // Back from the order: the set for the screen and the printer, the form for
 // print-to-disk, the size estimate for the other exports.
 DialogStep FromOrder(const DialogFacts& f) {
@@ -250,7 +263,7 @@ DialogStep FromFileName(const DialogFacts& f) { return PrintsToDisk(f) ? FromLas
 
 }  // namespace
 
-const std::array<DialogQuestion, 10> kDialogQuestions = {{
+const std::array<DialogQuestion, 11> kDialogQuestions = {{
     {DialogStep::Set, AskSetOf, NotForResort, ToStartedMenu, DialogStep::KeyMenu},
     {DialogStep::Form, AskFormOf, ForDisk, ToSet, DialogStep::KeyMenu},
     {DialogStep::Fields, AskFieldsOf, ForFieldExport, ToForm, DialogStep::KeyMenu},
@@ -260,6 +273,7 @@ const std::array<DialogQuestion, 10> kDialogQuestions = {{
     {DialogStep::PrintMode, AskPrintModeOf, ForPrintedProfile, ToFormat, DialogStep::KeyMenu},
     {DialogStep::Options, AskOptionsOf, ForOptions, FromOptions, DialogStep::KeyMenu},
     {DialogStep::StartRecord, AskStartRecordOf, ForPrinter, FromLastOfFormat, DialogStep::KeyMenu},
+    {DialogStep::StartLabel, AskStartLabelOf, ForSheetLabels, ToStartRecord, DialogStep::KeyMenu},
     {DialogStep::FileName, AskFileNameOf, ForDisk, FromFileName, DialogStep::KeyMenu},
 }};
 

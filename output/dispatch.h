@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "ui/dialogs.h"
 
 namespace seeker {
@@ -37,7 +37,7 @@ void InstallOutput();
 // lead: the run (every question asked is answered), back to the menu output
 // was started from, or to the menu of the function key pressed.
 enum class DialogStep {
-  Set, Form, Fields, Size, Order, Format, PrintMode, Options, StartRecord, FileName,
+  Set, Form, Fields, Size, Order, Format, PrintMode, Options, StartRecord, StartLabel, FileName,
   Run, StartedMenu, KeyMenu
 };
 
@@ -63,7 +63,7 @@ struct DialogQuestion {
   DialogStep (*escape)(const DialogFacts& facts);
   DialogStep functionKey;
 };
-extern const std::array<DialogQuestion, 10> kDialogQuestions;
+extern const std::array<DialogQuestion, 11> kDialogQuestions;
 
 // Whether the question of `step` is asked.
 bool IsAsked(DialogStep step, const DialogFacts& facts);

@@ -330,8 +330,7 @@ std::string ExportFileName(std::string_view prefix, int form) {
   return name;
 }
 
-std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
-                       const FormatSettings& /*options*/) {
+std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection) {
   std::string line;
   line.reserve(256);
   const bool comma = form == kExportCommaDelimited;

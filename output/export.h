@@ -3,6 +3,59 @@
 // and fixed-field forms, and the file itself, written beside its target and
 // put in its place only when complete, so that a cancelled or failed export
 // leaves neither a partial file nor a damaged earlier one.
+//
+// Every form writes text lines ended by CR LF, one record a line in the
+// set's output order. The chosen fields are written in the order chosen,
+// each from its text of the formatter's export mode; w is the field's export
+// width in the dictionary.
+//
+// Comma-delimited (".CSV"): the fields separated by one comma.
+//
+//   code           written as                                   example
+//   11, 12         the number bare, an empty one as 0; a text   45
+//   (sales, staff) with a comma, quote, CR or LF is quoted
+//   1 (name)       quoted; longer than w, cut before its first  "ACME BOLT CO"
+//                  " - ", then cut to w
+//   8 (telephone)  quoted; 12 characters get a "-" at the 4th   "216-555-0100"
+//   15 to 20       two quoted columns: the text up to its first "SMITH JOHN","PRESIDENT"
+//   (executives)   comma, and the rest without the blank after
+//                  it; no comma: the text and ""
+//   115 (contact)  two columns as for 15 to 20, split at the    "SMITH JOHN","PRESIDENT"
+//                  last comma when an executive field gave it
+//                  and the comma is not its first character;
+//                  otherwise the text and ""
+//   101, 102       quoted, without trailing blanks              "CALL MONDAY"
+//   (notes)
+//   126 (further   one quoted column a code, then empty ones    "3451","","",""
+//   SIC codes)     up to four columns
+//   any other      quoted                                       "CUYAHOGA"
+//
+// A double quote inside a quoted text is written twice, so that every line
+// reads back as RFC 4180 records of the selection's columns.
+//
+// Fixed-field (".FFF"): no separators; field i fills exactly its w columns,
+// so that the line is the sum of the widths plus the CR LF.
+//
+//   code           written as
+//   11, 12         the number (an empty one as 0) cut to w and right-aligned
+//                  with blanks in front: "    45" in 6 columns
+//   1              cut as in the comma-delimited form, blanks after it to w
+//   8              the hyphen as in the comma-delimited form, cut or padded to w
+//   15 to 20       with a comma: the text before its first comma cut or
+//                  padded to 30 columns, then the rest without the blank
+//                  after the comma, the whole cut or padded to w; without
+//                  one, as any other
+//   115            split as in the comma-delimited form into 30 columns and
+//                  the title; unsplit, its first 30 characters; cut or padded
+//                  to w
+//   any other      the text cut to w, blanks after it to w; further SIC codes
+//                  stand four digits each without a separator
+//
+// A double quote is written as it is.
+//
+// Print to disk (".P2D"): the bytes a printout of the chosen format sends to
+// the printer (the title block, a label's envelope indent, form feeds where a
+// page is ejected), each line ended by CR LF; output/print.h writes them.
 #pragma once
 
 #include <memory>
@@ -11,7 +64,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/textoutput.h"
 #include "ui/dialogs.h"
 
@@ -55,8 +108,7 @@ std::string ExportFileName(std::string_view prefix, int form);
 
 // The line of one record, without its line end, from the items of the
 // formatter's export mode (items[i] is chosen field i).
-std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection,
-                       const FormatSettings& options);
+std::string ExportLine(int form, const FormattedRecord& record, const std::vector<int>& selection);
 
 // An export file being written.
 class ExportFile {

@@ -33,9 +33,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void BuildLabelMasks() {
-  labelMasks.printing = "1111111111111";
-  labelMasks.display = "1111111000100";
-  labelMasks.exporting = "1010110000000";
+  labelMasks.printing = "11111111111111";
+  labelMasks.printToDisk = "11111111111110";
+  labelMasks.display = "11111110001000";
+  labelMasks.exporting = "10101100000000";
 }
 
 LabelVariantLayout LayoutOf(LabelVariant variant) {
@@ -44,10 +45,27 @@ LabelVariantLayout LayoutOf(LabelVariant variant) {
     case LabelVariant::Printout: return {kBeginPrintout, kLabelTitle, &labelMasks.printing, 4};
     case LabelVariant::Display: return {kBeginDisplay, kLabelTitle, &labelMasks.display, 2};
     case LabelVariant::Export: return {kProceedToExport, kExportTitle, &labelMasks.exporting, 1};
-    case LabelVariant::PrintToDisk: return {kProceedToExport, kExportTitle, &labelMasks.printing, 4};
+    case LabelVariant::PrintToDisk: return {kProceedToExport, kExportTitle, &labelMasks.printToDisk, 4};
     case LabelVariant::Options: break;
   }
   return {kReturnToOptions, kLabelTitle, &labelMasks.printing, 4};
+}
+
+bool SetBySheet(int row) {
+  switch (row) {
+    case kLabelLabelsAcross:
+    case kLabelExtraLineFeeds:
+    case kLabelSpacesBetween:
+    case kLabelFormFeed:
+    case kLabelLaserPrinter:
+    case kLabelIndentForEnvelopes: return true;
+    default: return false;
+  }
+}
+
+std::string LabelScreenItem(const LabelRow& row, int r, bool sheetChosen) {
+  if (sheetChosen && SetBySheet(r)) return row.name + std::string(kSetBySheet);
+  return LabelItemText(row);
 }
 
 // ---- Personnel priority ----
@@ -173,10 +191,48 @@ struct LabelScreen {
     }
   }
 
+  // A sheet is chosen on a screen that offers the sheet row.
+  bool SheetChosen() const {
+    for (int r : shown) {
+      if (r == kLabelSheetRow) return working.at(static_cast<size_t>(r)).choice != kContinuousLabels;
+    }
+    return false;
+  }
+
   std::vector<std::string> Items() {
     std::vector<std::string> items;
-    for (int r : shown) items.push_back(LabelItemText(working.at(static_cast<size_t>(r))));
+    const bool sheet = SheetChosen();
+    for (int r : shown) items.push_back(LabelScreenItem(working.at(static_cast<size_t>(r)), r, sheet));
     return items;
+  }
+
+  // The window again, every row as it is now.
+  void Redraw() {
+    PopScreen();
+    PushScreen();
+    Place();
+    run.windowShown = 0;
+  }
+
+  // "Label Sheet:": the list of the sheets, CONTINUOUS first; false when a
+  // function key ends the screen (currentMenu is then its menu).
+  bool AskSheet(LabelRow& row) {
+    const MenuState keptSlot = menuStates[MENU_DIALOG];
+    const int keptMenu = currentMenu;
+    currentMenu = MENU_DIALOG;
+    const DialogAnswer answer = AskListChoice(row.choices, 2);
+    menuStates[MENU_DIALOG] = keptSlot;
+    windowTitle = std::string(layout.title);
+    if (answer.key != 0) {
+      currentMenu = answer.key;
+      return false;
+    }
+    currentMenu = keptMenu;
+    if (answer.taken() && answer.value >= 1 && answer.value <= row.choiceCount) {
+      row.choice = answer.value;
+      row.text = row.choices.at(static_cast<size_t>(row.choice - 1));
+    }
+    return true;
   }
 
   // The window placed like a dialog one row below the centre position, drawn
@@ -187,6 +243,10 @@ struct LabelScreen {
     PlaceDialog(MENU_DIALOG, items, 1, 0);
     MenuState& slot = menuStates[MENU_DIALOG];
     slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
+    // Every row is shown, so the window is placed for all of them (a dialog
+    // list of more than 13 would be placed for the 10 rows it scrolls in).
+    slot.topRow = HalfUp(21 - slot.visibleRows) + 1;
+    if (slot.topRow == 8) slot.topRow = 9;
     slot.width = 0;
     windowTitle = std::string(layout.title);
   }
@@ -198,12 +258,10 @@ struct LabelScreen {
     SetMenuItems(Items());
     windowTitle = std::string(layout.title);
     const MenuState& slot = menuStates[MENU_DIALOG];
-    std::string text = LabelItemText(rowAt(item));
+    const int r = shown.at(static_cast<size_t>(item - 1));
+    std::string text = LabelScreenItem(rowAt(item), r, SheetChosen());
     if (static_cast<int>(text.size()) > slot.width) {
-      PopScreen();
-      PushScreen();
-      Place();
-      run.windowShown = 0;
+      Redraw();
       return;
     }
     text.append(static_cast<size_t>(slot.width + 1) - text.size(), ' ');
@@ -302,6 +360,21 @@ DialogAnswer LabelOptions(LabelVariant variant) {
         result = DialogAnswer::LeaveFor(answer.menu);
         break;
       }
+    } else if (r == kLabelSheetRow) {
+      const bool before = screen.SheetChosen();
+      if (!screen.AskSheet(row)) {
+        screen.CopyBack();
+        result = DialogAnswer::LeaveFor(currentMenu);
+        break;
+      }
+      // The rows the sheet sets change with it.
+      if (before != screen.SheetChosen()) {
+        selection[MENU_DIALOG] = item;
+        screen.Redraw();
+        continue;
+      }
+    } else if (screen.SheetChosen() && SetBySheet(r)) {
+      continue;
     } else if (row.isTextRow()) {
       if (!screen.AskRowText(r)) {
         screen.CopyBack();

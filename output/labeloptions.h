@@ -17,7 +17,8 @@ enum class LabelVariant { Printout, Display, Export, PrintToDisk, Options };
 
 // Which label rows each kind of run offers: character r = '1' shows row r.
 struct LabelMasks {
-  std::string printing;  // printouts, print-to-disk exports and the options screen
+  std::string printing;  // printouts and the options screen
+  std::string printToDisk; // print-to-disk exports (no label sheet: they are text)
   std::string display;   // screen displays
   std::string exporting; // comma-delimited and fixed-field exports
 };
@@ -39,6 +40,15 @@ LabelVariantLayout LayoutOf(LabelVariant variant);
 // is chosen, the changes kept; on Escape, the changes dropped; or with a
 // function key, the changes kept.
 DialogAnswer LabelOptions(LabelVariant variant);
+
+// Whether a row does not apply while a label sheet is chosen (the sheet
+// sets the labels across and their spacing, feed and indent); it then
+// shows "(SHEET)" and Enter leaves it as it is.
+bool SetBySheet(int row);
+constexpr std::string_view kSetBySheet = "(SHEET)";
+// The item text of a row on the screen: "(SHEET)" for its value when the
+// sheet row is shown with a sheet chosen and the row is set by the sheet.
+std::string LabelScreenItem(const LabelRow& row, int r, bool sheetChosen);
 
 // ---- Personnel priority ----
 

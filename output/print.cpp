@@ -24,6 +24,8 @@ const std::vector<std::string> kPrintModeItems = {"Consecutive Printing", "Print
 const std::string kStartQuestion = "Begin printing with what record number?";
 const std::string kStartHint = "[Press ENTER to begin with first record]";
 constexpr int kStartEntry = 5;
+const std::string kStartLabelQuestion = "Start at which label of the first sheet?";
+constexpr int kStartLabelEntry = 3;
 const std::string kAlignText = "  ALIGN PRINTHEAD WITH THE FIRST LINE YOU WANT PRINTED TO...";
 
 constexpr int kLaserLinesPerPage = 57;
@@ -122,6 +124,22 @@ struct PrinterPatience {
 // through or the user gives up. A printer command started anew on a retry
 // of a record gets the title block first.
 PrintOutcome Send(PrintRun& run, const std::string& bytes, int location, bool record) {
+  if (run.drawn) {
+    // A drawing cannot take a step again: a failure of its file ends it.
+    currentLocation = location;
+    try {
+      if (!run.pdf) run.pdf = std::make_unique<PdfPrintout>(PrinterSetting(), run.sheet, run.startLabel);
+      run.pdf->Take(bytes);
+      return {};
+    } catch (const Failure& failure) {
+      run.pdf.reset();
+      run.drawn = false;
+      bool retry = false;
+      PrintOutcome outcome = HandlePrintFailure(failure, retry);
+      outcome.aborted = true;
+      return outcome;
+    }
+  }
   if (!run.file && !run.printer) return {true, 0};
   bool retry = false;
   PrinterPatience patience;
@@ -224,7 +242,28 @@ DialogAnswer AskStartRecord(int setSize) {
 void SetPrinterLineWidth(int width) { printerLineWidth = width; }
 int PrinterLineWidth() { return printerLineWidth; }
 
-PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file) {
+const LabelSheet* PrintoutSheet() {
+  const int sheet = settings.labelSheet();
+  if (!PrinterIsPdf() || sheet < 0 || sheet >= static_cast<int>(LabelSheets().size())) return nullptr;
+  return &LabelSheets()[static_cast<size_t>(sheet)];
+}
+
+DialogAnswer AskStartLabel(int perSheet) {
+  for (;;) {
+    std::vector<std::string> lines = {kStartLabelQuestion};
+    int escaped = 0;
+    int leftFor = 0;
+    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartLabelEntry, 0, 0, &leftFor);
+    if (escaped == -1) return DialogAnswer::Escape();
+    if (leftFor != 0) return DialogAnswer::LeaveFor(leftFor);
+    const std::string answer = TrimmedRight(text);
+    if (answer.empty()) return DialogAnswer::Taken(1);
+    const long n = AnswerRecordNumber(answer);
+    if (n >= 1 && n <= perSheet) return DialogAnswer::Taken(static_cast<int>(n));
+  }
+}
+
+PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file, int startLabel) {
   PrintRun run;
   run.format = format;
   run.set = set;
@@ -243,7 +282,20 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file) {
     run.labelsPerColumn = run.linesPerPage / (run.extraLineFeeds + kLabelLines);
   }
   run.file = file;
-  if (!file) {
+  if (!file && PrinterIsPdf()) {
+    run.drawn = true;
+    if (format == kMailingLabel) run.sheet = PrintoutSheet();
+    if (run.sheet) {
+      run.across = 1;
+      run.extraLineFeeds = 0;
+      run.laser = false;
+      run.sheetFeed = false;
+      run.envelopeIndent = 0;
+      run.linesPerPage = kPrintLinesPerPage;
+      run.labelsPerColumn = kPrintLinesPerPage / kLabelLines;
+      run.startLabel = std::clamp(startLabel, 1, run.sheet->perSheet());
+    }
+  } else if (!file) {
     run.printer = PrinterDevice();
     const int column = LineWidthOf(kMailingLabel, settings.spacesBetweenLabels());
     SetPrinterLineWidth(format == kMailingLabel && run.across > 1 ? run.across * column + 5 : kPrinterLineWidth);
@@ -262,7 +314,7 @@ std::string TitleBlockLine(std::string_view text, int width) {
 }
 
 PrintOutcome PrintTitleBlock(PrintRun& run) {
-  if (!run.file) {
+  if (!run.file && !run.drawn) {
     const int answer = MessageBoxAnyKey({kAlignText});
     if (answer == kEscape) return {true, 0};
     if (answer > 0) return {true, answer};
@@ -340,7 +392,7 @@ PrintOutcome PrintRecord(PrintRun& run, LineBuffer& buffer, int& lastLine, const
 }
 
 bool SheetFull(const PrintRun& run, int n) {
-  if (run.format != kMailingLabel || !run.sheetFeed || run.file || n >= run.setSize) return false;
+  if (run.format != kMailingLabel || !run.sheetFeed || run.file || run.drawn || n >= run.setSize) return false;
   return (n + run.across) % (run.across * PerColumn(run)) == 0;
 }
 
@@ -353,6 +405,21 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n) {
 }
 
 PrintOutcome EndPrintRun(PrintRun& run) {
+  if (run.drawn) {
+    currentLocation = kLocPrintPage;
+    try {
+      // A run that printed nothing (given up at its first record) has no file.
+      if (run.pdf) run.pdf->Commit();
+      run.pdf.reset();
+      return {};
+    } catch (const Failure& failure) {
+      run.pdf.reset();
+      bool retry = false;
+      PrintOutcome outcome = HandlePrintFailure(failure, retry);
+      outcome.aborted = true;
+      return outcome;
+    }
+  }
   if (run.file || !run.printer) return {};
   currentLocation = kLocPrintPage;
   PrinterPatience patience;
@@ -374,6 +441,11 @@ PrintOutcome EndPrintRun(PrintRun& run) {
       return outcome;
     }
   }
+}
+
+void CancelPrintRun(PrintRun& run) {
+  run.pdf.reset();
+  if (run.printer) run.printer->CancelJob();
 }
 
 }  // namespace seeker

@@ -5,10 +5,12 @@
 // for byte as the printer would get them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "output/format.h"
+#include "output/pdfprintout.h"
+#include "output/recordformat.h"
 #include "platform/printer.h"
 #include "platform/textoutput.h"
 #include "ui/dialogs.h"
@@ -59,13 +61,32 @@ struct PrintRun {
   // The title block as it was sent: a printer command started anew after a
   // failure gets it again before the record being retried.
   std::string titleBlock;
+  // A printout drawn into the printer's PDF file (no alignment prompt, no
+  // sheet-feed pause); the file is made at the first line and put in place
+  // when the run ends. Labels on a sheet start at label `startLabel` of the
+  // first one, one label at a time.
+  bool drawn = false;
+  const LabelSheet* sheet = nullptr;
+  int startLabel = 1;
+  std::unique_ptr<PdfPrintout> pdf;
 };
+
+// The label sheet a printout of labels on the printer is drawn on: the
+// "Label Sheet:" choice when the printer is a PDF file; null otherwise
+// (continuous labels).
+const LabelSheet* PrintoutSheet();
+
+// "Start at which label of the first sheet?": the value taken is the label,
+// 1 to the labels a sheet holds (an empty answer is 1); others are asked again.
+DialogAnswer AskStartLabel(int perSheet);
 
 // A run's print state from the settings and the set (Mailing Label values
 // with the laser page arithmetic, labels across limited to 4). Without a
 // file the lines go to the printer port (PrinterDevice) and the port's line
 // width is set for the run; the run sets it back to 80 when it ends.
-PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file);
+// Labels drawn on a sheet are laid out one across, start at `startLabel`,
+// and take no extra line feeds, laser pages, sheet feed or indent.
+PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file, int startLabel = 1);
 
 // What a print call ended with: printed, or the user gave up (at the
 // alignment prompt or after a printer problem); `menu` is then where output
@@ -112,6 +133,9 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n);
 // the key (its menu for a function key). Print-to-disk files are closed by
 // the export.
 PrintOutcome EndPrintRun(PrintRun& run);
+// Ends a printout the user gave up on: a drawn one leaves no file (an
+// earlier file of its name stays as it was); a printer command is ended.
+void CancelPrintRun(PrintRun& run);
 
 // A line of a printout's title block: the text between two asterisks,
 // centred in width w.

@@ -322,7 +322,7 @@ class Run {
     } catch (const Failure&) {
       // A record that cannot be read leaves the run for the error handler:
       // the printout begun ends here, so its command gets the end of its input.
-      if (printStarted_ && print_.printer) print_.printer->CancelJob();
+      if (printStarted_) CancelPrintRun(print_);
       if (printerAvailable) SetPrinterLineWidth(kPrinterLineWidth);
       printAborted = false;
       helpTopic = keptTopic;
@@ -348,7 +348,7 @@ class Run {
   // The printer's line width and the print state of the run (or of the
   // display's Alt-P).
   void StartPrinting(PrintRun& print, int profileMode, TextOutput* file) {
-    print = StartPrintRun(run_.format, run_.set, profileMode, file);
+    print = StartPrintRun(run_.format, run_.set, profileMode, file, run_.startLabel);
     printStarted_ = true;
   }
 
@@ -370,6 +370,8 @@ class Run {
   // The end of the run: the printout's end, the export file closed (kept
   // when complete), the printer's line width back to 80.
   void Finish(RunOutcome& outcome) {
+    // A drawn printout given up leaves no file.
+    if (!printStarted_ || cancelled_) print_.pdf.reset();
     if (printStarted_) {
       const PrintOutcome end = EndPrintRun(print_);
       if (end.aborted && outcome.menu == 0) outcome.menu = end.menu;
@@ -392,12 +394,9 @@ class Run {
       state_.position = state_.rowFirst = j;
       request.record = RecordAt(j);
       const FormattedRecord record = FormatRecord(request, run_.formatting, buffer_);
-      const std::string line = ExportLine(run_.exportForm, record, run_.selection, run_.formatting);
+      const std::string line = ExportLine(run_.exportForm, record, run_.selection);
       // The company being written, under the record header.
-      std::string name(FieldText(formatSources.recordText(request.record), 1));
-      const size_t cut = name.find(" - ");
-      if (cut != std::string::npos) name.resize(cut);
-      buffer_.Put(0, 0, name);
+      buffer_.Put(0, 0, record.name);
       DrawRecord(state_, buffer_);
       if (!WriteExportLine(*run_.exportFile, line)) {
         cancelled_ = true;

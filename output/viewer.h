@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "platform/keys.h"
 
 namespace seeker {
@@ -26,6 +26,7 @@ struct OutputRun {
   bool sorted = false;         // the order list of the work area gives the order
   int startOffset = 0;         // the first record put out, from 0
   int labelsAcross = 1;
+  int startLabel = 1;          // labels drawn on a sheet: the first sheet's first label used
   int returnMenu = 1;          // where Escape and the end of the set lead
   FormatSettings formatting;
   int profileMode = 1;         // printouts: 1 consecutive, 2 one record per page

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -132,6 +133,22 @@ fs::path ResolveDosName(std::string_view name) {
 
 std::string ShownHostName(const fs::path& p) {
   return Cp437ToUtf8(*DosSpelling(p.native(), '?'));
+}
+
+std::string HostNameInCodePage(const fs::path& p) { return *DosSpelling(p.native(), '?'); }
+
+std::optional<fs::path> TypedHostPath(std::string_view typed) {
+  if (typed.starts_with("/")) return fs::path(Cp437ToUtf8(typed));
+  if (!typed.starts_with("~/")) return std::nullopt;
+  const char* home = std::getenv("HOME");
+  const fs::path base = home != nullptr && *home != '\0' ? fs::path(home) : fs::path("/");
+  return base / Cp437ToUtf8(typed.substr(2));
+}
+
+fs::file_type HostFileType(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  return ec ? fs::file_type::not_found : st.type();
 }
 
 fs::path ResolveDosName(std::string_view name, fs::file_type& type) {

@@ -33,6 +33,20 @@ std::filesystem::path ResolveDosName(std::string_view name, std::filesystem::fil
 // A host path as it is shown: UTF-8 in which a byte that is not valid UTF-8,
 // or a character that code page 437 lacks, is a "?".
 std::string ShownHostName(const std::filesystem::path& p);
+// The same in code page 437, as a box shows it.
+std::string HostNameInCodePage(const std::filesystem::path& p);
+
+// A name typed as a host path rather than a DOS name: one that begins with
+// "/" (taken as typed) or "~/" (under the home directory). Its characters
+// past ASCII, typed in code page 437, stand on the host in UTF-8. Nothing
+// for any other name.
+std::optional<std::filesystem::path> TypedHostPath(std::string_view typed);
+// A file named by its host path, not by a DOS name (see TextInput, TextOutput).
+struct HostFile {
+  std::filesystem::path path;
+};
+// What a host path names (not_found when nothing), following links.
+std::filesystem::file_type HostFileType(const std::filesystem::path& p);
 
 bool FileExists(std::string_view name);
 // Deletes a file; raises 53 when it does not exist.

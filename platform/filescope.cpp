@@ -89,6 +89,14 @@ Opened Acquire(std::string_view name, bool write, bool create) {
   return o;
 }
 
+Opened AcquireHostPath(const fs::path& p) {
+  Opened o;
+  o.path = p;
+  o.handle = OpenHandle(p, false, false);
+  if (!o.handle) o.error = errno;
+  return o;
+}
+
 bool ReadAt(const FileHandle& h, uint64_t offset, void* dst, size_t count, size_t& got) {
   got = 0;
   auto* out = static_cast<char*>(dst);

@@ -58,6 +58,9 @@ struct Opened {
 // (kept by the scope when there is one). Raises what ResolveDosName raises.
 Opened Acquire(std::string_view name, bool write, bool create);
 
+// A new handle for reading a host path outside the drives (never kept by a scope).
+Opened AcquireHostPath(const std::filesystem::path& p);
+
 // Reads up to `count` bytes at `offset`; false on a read error.
 bool ReadAt(const FileHandle& h, uint64_t offset, void* dst, size_t count, size_t& got);
 

@@ -40,6 +40,7 @@ const std::map<std::string, Key, std::less<>>& KeyNames() {
     m["Alt-P"] = Key::Extended(kScanAltP);
     m["Alt-R"] = Key::Extended(kScanAltR);
     m["Alt-J"] = Key::Extended(kScanAltJ);
+    m["Alt-M"] = Key::Extended(kScanAltM);
     // Alt with a digit, and Ctrl-C as a terminal gives it: the stand-ins for
     // function keys that a terminal keeps for itself.
     for (int d = 1; d <= 9; ++d)

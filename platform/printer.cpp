@@ -45,6 +45,10 @@ std::string& Printer() {
 
 void SetPrinter(std::string_view setting) { Printer() = std::string(setting); }
 std::string PrinterSetting() { return Printer(); }
+bool PrinterIsPdf() {
+  const std::string& p = Printer();
+  return p.size() > 4 && p[0] != '|' && UpperCased(p.substr(p.size() - 4)) == ".PDF";
+}
 
 Device::Device(std::string_view name) {
   const std::string upper = UpperCased(std::string(name));

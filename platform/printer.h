@@ -16,6 +16,9 @@ namespace seeker {
 void SetPrinter(std::string_view setting);
 // The printer setting in force, empty when the printer is unavailable.
 std::string PrinterSetting();
+// Whether printouts are drawn into a PDF file: the printer is a file whose
+// name ends in ".pdf" (in any case).
+bool PrinterIsPdf();
 
 // An output device opened like a file ("SCRN:" or "LPT1:"). The printer
 // streams: the first write of a printout opens its file (to append) or

@@ -159,7 +159,8 @@ void RemoveLiveTemporaries() noexcept {
 
 void RemoveDeadTemporaries() {
   std::vector<fs::path> done;
-  for (const auto& [letter, dir] : DriveMap()) {
+  for (const auto& entry : DriveMap()) {
+    const fs::path& dir = entry.second;
     std::error_code ec;
     if (std::any_of(done.begin(), done.end(), [&](const fs::path& d) { return fs::equivalent(d, dir, ec); }))
       continue;

@@ -14,6 +14,12 @@ TextInput::TextInput(std::string_view name, size_t bufferSize) : buffer_(bufferS
   handle_ = std::move(o.handle);
 }
 
+TextInput::TextInput(const HostFile& file, size_t bufferSize) : buffer_(bufferSize) {
+  Opened o = AcquireHostPath(file.path);
+  if (!o.handle) RaiseNotOpened(o);
+  handle_ = std::move(o.handle);
+}
+
 TextInput::~TextInput() = default;
 
 bool TextInput::Fill() {

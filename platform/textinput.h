@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/drives.h"
 
 namespace seeker {
 
@@ -20,6 +23,8 @@ class TextInput {
   // directory, pipe or device raises 53 while the database loads (location
   // below 200), 75 afterwards.
   explicit TextInput(std::string_view name, size_t bufferSize = 4096);
+  // A host path outside the drives, with the same refusals.
+  TextInput(const HostFile& file, size_t bufferSize);
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;

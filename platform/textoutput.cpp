@@ -17,15 +17,18 @@ namespace seeker {
 
 constexpr size_t kOutputBuffer = 64 * 1024;
 
-TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
-  target_ = ResolveDosName(name);
+TextOutput::TextOutput(std::string_view name, Mode mode) : target_(ResolveDosName(name)), mode_(mode) { Open(); }
+
+TextOutput::TextOutput(const HostFile& file, Mode mode) : target_(file.path), mode_(mode) { Open(); }
+
+void TextOutput::Open() {
   base_ = BaseName(target_);
   // Only a regular file (or a link to one) is written; a directory, pipe or
   // device is refused before anything could wait on it.
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) RaiseNotRegular();
-  if (mode == Mode::Replace) {
+  if (mode_ == Mode::Replace) {
     // A link keeps pointing at the file: the file it names is replaced.
     std::error_code ec;
     if (exists) {
@@ -42,7 +45,7 @@ TextOutput::TextOutput(std::string_view name, Mode mode) : mode_(mode) {
       temp_.clear();
     }
   } else {
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (mode_ == Mode::Append ? O_APPEND : O_TRUNC);
     fd_ = KeepRegular(HostOpen(target_, flags, base_), base_);
   }
   if (fd_ < 0) RaiseOpenErrno(target_);

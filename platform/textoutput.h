@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/drives.h"
+
 namespace seeker {
 
 // Sequential output, to regular files only (a directory, pipe or device is
@@ -19,6 +21,9 @@ class TextOutput {
  public:
   enum class Mode { Create, Append, Replace };
   TextOutput(std::string_view name, Mode mode);
+  // A host path outside the drives (a typed host path, the printer's
+  // file), written the same way.
+  TextOutput(const HostFile& file, Mode mode);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -34,6 +39,7 @@ class TextOutput {
   void Discard();
 
  private:
+  void Open();
   int fd_ = -1;
   std::string buffer_;  // written out in large writes
   std::filesystem::path target_;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/failure.h"
 #include "platform/filescope.h"
 #include "search/searchhooks.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "platform/failure.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/text.h"
 
 namespace seeker {

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "frame/globals.h"
 #include "platform/failure.h"
 #include "platform/filescope.h"

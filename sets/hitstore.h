@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "sets/workmem.h"
 
 namespace seeker {
@@ -187,7 +187,7 @@ void ReadBlock(FarPointer destination, uint16_t& byteCount, uint16_t offsetLow, 
 
 // ---- The layout area ----
 
-// The areas' sizes and places (database/format.h, shared with the builder).
+// The areas' sizes and places (database/filelayouts.h, shared with the builder).
 using format::LayoutAreas;
 using format::LayoutSizes;
 using format::TermIndexAreas;

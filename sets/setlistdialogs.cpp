@@ -195,9 +195,11 @@ std::string DriveQualified(std::string_view name) {
   return databaseLocation + std::string(name);
 }
 
-ReplaceOutcome ConfirmReplace(std::string_view name) {
+ReplaceOutcome ConfirmReplace(std::string_view name) { return ConfirmReplace(name, FileExists(name)); }
+
+ReplaceOutcome ConfirmReplace(std::string_view name, bool exists) {
   ReplaceOutcome outcome;
-  if (!FileExists(name)) return outcome;
+  if (!exists) return outcome;
   int leftFor = 0;
   Reply reply = AskYesNo({std::string(name) + std::string(kAlreadyExists), std::string(kReplaceQuestion)}, leftFor);
   switch (reply) {

@@ -54,6 +54,8 @@ struct ReplaceOutcome {
 };
 // When the named file exists: NAME already exists. / Replace current file? (Y/N)
 ReplaceOutcome ConfirmReplace(std::string_view name);
+// The same question for a file shown as `name` whose existence is known.
+ReplaceOutcome ConfirmReplace(std::string_view name, bool exists);
 
 // The Sets menu commands.
 void SaveSetList();

@@ -14,6 +14,7 @@
 #include "sets/countscreen.h"
 #include "sets/history.h"
 #include "sets/hitstore.h"
+#include "sets/matchlist.h"
 #include "sets/setcommands.h"
 #include "sets/setlistdialogs.h"
 #include "sets/setnames.h"
@@ -27,7 +28,8 @@ namespace seeker {
 const std::vector<std::string> kSetsMenuItems = {
     "Change Output Set", "Change Search Set", "Combine Sets",  "Display a Set",
     "Print a Set",       "Export Data",       "Remove Empty Sets", "Delete a Set",
-    "Delete All Sets",   "Load Set List",     "Save Set List", "Count a Set by Field",
+    "Delete All Sets",   "Load Set List",     "Save Set List",     "Match a List of Companies",
+    "Count a Set by Field",
 };
 
 namespace {
@@ -61,16 +63,21 @@ int SetsMenuEscapeTarget(int screenBefore) {
 void SetsMenu() {
   screenBeforeSets = menuRun.prevMenu;
   currentMenu = MENU_SETS;
-  // Alt-B on a main screen starts the count at once; Escape from it comes
-  // back to the menu.
+  helpTopic = kSetsHelpTopic;
+  // Alt-B from another screen: the count runs at once, the Sets menu after it.
   if (countAsked) {
     countAsked = false;
-    helpTopic = kSetsHelpTopic;
     selection[MENU_SETS] = kItemCountSet;
     CountSetCommand();
     return;
   }
-  helpTopic = kSetsHelpTopic;
+  // Alt-M from another screen: the match runs at once, the Sets menu after it.
+  if (matchListRequested) {
+    matchListRequested = false;
+    selection[MENU_SETS] = kItemMatchList;
+    MatchListCommand();
+    return;
+  }
   SetMenuItems(kSetsMenuItems);
   MenuState& s = menuStates[MENU_SETS];
   s.itemCount = s.visibleRows = static_cast<int>(kSetsMenuItems.size());
@@ -84,7 +91,15 @@ void SetsMenu() {
     currentMenu = SetsMenuEscapeTarget(screenBeforeSets);
     return;
   }
-  if (currentMenu != MENU_SETS || countAsked) return;
+  if (currentMenu != MENU_SETS) return;
+  if (matchListRequested) {  // Alt-M in the Sets menu itself
+    matchListRequested = false;
+    selection[MENU_SETS] = kItemMatchList;
+  }
+  if (countAsked) {  // Alt-B in the Sets menu itself
+    countAsked = false;
+    selection[MENU_SETS] = kItemCountSet;
+  }
   switch (selection[MENU_SETS]) {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
@@ -97,6 +112,7 @@ void SetsMenu() {
     case kItemDeleteAllSets: DeleteAllSetsCommand(); break;
     case kItemLoadSetList: LoadSetList(); break;
     case kItemSaveSetList: SaveSetList(); break;
+    case kItemMatchList: MatchListCommand(); break;
     case kItemCountSet: CountSetCommand(); break;
     default: break;
   }

@@ -10,8 +10,8 @@
 namespace seeker {
 
 // The items of the Sets menu, in their order: the eleven of the set list
-// commands and output, then the count (after them, so that no item's
-// position changes).
+// commands and output, then the later commands, each after the ones before
+// it so that no item's position changes.
 enum SetsMenuItem : int {
   kItemChangeOutputSet = 1,
   kItemChangeSearchSet,
@@ -24,6 +24,7 @@ enum SetsMenuItem : int {
   kItemDeleteAllSets,
   kItemLoadSetList,
   kItemSaveSetList,
+  kItemMatchList,
   kItemCountSet,
 };
 extern const std::vector<std::string> kSetsMenuItems;

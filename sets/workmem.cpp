@@ -1,7 +1,7 @@
 // The work buffers.
 #include "sets/workmem.h"
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 
 namespace seeker {
 

@@ -25,6 +25,6 @@ WorkMemory& Work();
 uint8_t* BufferSegment(BufferId id);
 
 // The layout area's division (the screen save area first) is
-// format::PlaceLayoutAreas in database/format.h.
+// format::PlaceLayoutAreas in database/filelayouts.h.
 
 }  // namespace seeker

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "tools/database_writer.h"
 
 namespace seeker::tools {

@@ -16,7 +16,7 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "errors_backend.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "run_seeker.h"
 #include "tools/builder.h"
 #include "tools/csv.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "database/termindex.h"
 #include "errors_backend.h"

@@ -170,7 +170,7 @@ TEST_F(CountScreen, DecadesOnTwoPagesWithTheNoValueRowLast) {
 // Rows made sets and the searches they stand for, each run saving its set
 // list: the lists and their histories are the same files.
 TEST_F(CountScreen, RowsMadeSetsAreTheSearchesInTheCountedSet) {
-  const std::string save = "<End><Up><Enter>C:LIST<Enter>";
+  const std::string save = "<End><Up><Up><Enter>C:LIST<Enter>";
   const std::string drilled = kCountSet1 + kEmployeesField + "<Enter><Esc>" + "<Alt-B>1<Enter>" +
                               kMajorGroupField + "<Enter><Dump made><Esc>" + save;
   KeyRun a = Program("drilled", drilled);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 
 namespace seeker::testing {
 

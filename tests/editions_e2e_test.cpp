@@ -79,10 +79,16 @@ std::string CsvField(const std::string& f) {
 
 std::string CsvText(const tools::CsvTable& t) {
   std::string out;
-  for (size_t i = 0; i < t.columns.size(); ++i) out += (i ? "," : "") + t.columns[i];
+  for (size_t i = 0; i < t.columns.size(); ++i) {
+    if (i) out += ',';
+    out += t.columns[i];
+  }
   out += "\r\n";
   for (const auto& r : t.rows) {
-    for (size_t i = 0; i < r.fields.size(); ++i) out += (i ? "," : "") + CsvField(r.fields[i]);
+    for (size_t i = 0; i < r.fields.size(); ++i) {
+      if (i) out += ',';
+      out += CsvField(r.fields[i]);
+    }
     out += "\r\n";
   }
   return out;

@@ -177,8 +177,7 @@ class ExportTest : public SetsMenuTest {
     const std::vector<int> codes = ExportCodes(selection);
     const FormatMode mode = form == kExportCommaDelimited ? FormatMode::CommaDelimited : FormatMode::FixedField;
     LineBuffer none;
-    return ExportLine(form, FormatRecord({record, kCompanyProfile, mode, 0, &codes}, options, none), selection,
-                      options);
+    return ExportLine(form, FormatRecord({record, kCompanyProfile, mode, 0, &codes}, options, none), selection);
   }
 
   CountingBackend& UseCounting(const std::string& script) {

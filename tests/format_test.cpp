@@ -15,7 +15,7 @@
 #include "database/records.h"
 #include "dictionary_fixture.h"
 #include "errors_backend.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 
 namespace seeker {
 namespace {
@@ -38,6 +38,11 @@ RecordNotes TestRecordNotes(uint32_t) {
   ++notesReads;
   return currentNotesOfTest;
 }
+// The dictionary the layouts are made of. The loaded dictionary stays empty
+// in these tests, so that a layout made of anything but these facts shows.
+Dictionary layoutFacts;
+FormatDictionary TestDictionaryFacts() { return FormatDictionaryOf(layoutFacts); }
+
 std::string TestValueText(int field, int value) {
   static const std::map<std::pair<int, int>, std::string> texts = {
       {{7, 1}, "EXPORT"},
@@ -87,7 +92,7 @@ Fields With(Fields changes) {
 }
 
 void SetTemplate(int format, std::vector<std::pair<int, int>> items) {
-  OutputTemplate& t = dictionary.outputTemplates[static_cast<size_t>(format)];
+  OutputTemplate& t = layoutFacts.outputTemplates[static_cast<size_t>(format)];
   t.first = {0};
   t.second = {0};
   for (auto [code, label] : items) {
@@ -100,9 +105,10 @@ class FormatTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dictionary = Dictionary{};
+    layoutFacts = Dictionary{};
     // Record fields 1..22 and the search fields they belong to.
-    dictionary.recordFieldSearchField = {0, 2, 0, 0, 4, 12, 6, 1, 13, 0, 3, 9, 16, 7, 15, 8, 8, 8, 8, 8, 8, 10, 14};
-    dictionary.entryType = {0, 2, 1, 6, 2, 2, 4, 3, 2, 4, 3, 2, 3, 2, 2, 4, 4, 5, 5};
+    layoutFacts.recordFieldSearchField = {0, 2, 0, 0, 4, 12, 6, 1, 13, 0, 3, 9, 16, 7, 15, 8, 8, 8, 8, 8, 8, 10, 14};
+    layoutFacts.entryType = {0, 2, 1, 6, 2, 2, 4, 3, 2, 4, 3, 2, 3, 2, 2, 4, 4, 5, 5};
     SetTemplate(kMailingLabel, {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {0, 0}, {6, 0}});
     SetTemplate(kTargetMarketCard, {{120, 0}, {121, 0}, {3, 16}, {2, 17}, {4, 17}, {6, 0}, {8, 18}, {9, 19},
                                     {12, 22}, {11, 23}, {15, 24}, {16, 17}, {17, 17}, {18, 17}, {19, 17},
@@ -110,21 +116,22 @@ class FormatTest : public ::testing::Test {
     SetTemplate(kCompanyProfile, {{1, 0}, {121, 3}, {3, 2}, {2, 4}, {4, 4}, {6, 0}, {11, 5}, {13, 6},
                                   {15, 7}, {16, 8}, {17, 8}, {18, 8}, {19, 8}, {20, 8}, {21, 9}, {10, 10},
                                   {7, 11}, {8, 12}, {9, 13}, {14, 14}, {12, 15}, {124, 0}, {101, 20}, {102, 21}});
-    dictionary.labelTexts = {"",        "           ", "ADDRESS:  ", "DIVISION: ", "          ",
-                             "ANNUAL SALES ($000): ", "IMPORT/EXPORT: ", "PERSONNEL: ", "           ",
-                             "SIC CODES: ", "PRODUCTS: ", "COUNTY: ", "PHONE: ", "FAX: ", "ESTABLISHED: ",
-                             "EMPLOYEES: ", "ADDR:   ", "        ", "PHONE:  ", "FAX: ", "NAME: ", "DATA: ",
-                             "EMPL: ", "SALES $000: ", "EXECS:  ", "SIC:    ", "SIZE CLASS: ", "NAME:   ",
-                             "DATA:   "};
-    dictionary.fixedItemText = "OH";
-    dictionary.lookupWidth = 3;
-    formatSources = FormatSources{TestRecordText, TestRecordNotes, TestValueText};
+    layoutFacts.labelTexts = {"",        "           ", "ADDRESS:  ", "DIVISION: ", "          ",
+                              "ANNUAL SALES ($000): ", "IMPORT/EXPORT: ", "PERSONNEL: ", "           ",
+                              "SIC CODES: ", "PRODUCTS: ", "COUNTY: ", "PHONE: ", "FAX: ", "ESTABLISHED: ",
+                              "EMPLOYEES: ", "ADDR:   ", "        ", "PHONE:  ", "FAX: ", "NAME: ", "DATA: ",
+                              "EMPL: ", "SALES $000: ", "EXECS:  ", "SIC:    ", "SIZE CLASS: ", "NAME:   ",
+                              "DATA:   "};
+    layoutFacts.fixedItemText = "OH";
+    layoutFacts.lookupWidth = 3;
+    formatSources = FormatSources{TestRecordText, TestRecordNotes, TestValueText, TestDictionaryFacts};
     currentNotesOfTest = RecordNotes{};
     notesReads = 0;
   }
   void TearDown() override {
     ResetFormatSources();
     dictionary = Dictionary{};
+    layoutFacts = Dictionary{};
   }
 
   std::array<uint8_t, kLineBufferBytes> bytes{};
@@ -213,6 +220,29 @@ const ExportCase kExportCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Format, FormatExportTest, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The name an export run shows for the record being written, in every mode:
+// the company name up to its first " - ".
+TEST_F(FormatTest, FormatNamesTheCompanyWithoutItsSecondPart) {
+  const struct {
+    std::string stored, name;
+  } cases[] = {
+      {"ACME BOLT COMPANY", "ACME BOLT COMPANY"},
+      {"ACME - BOLT DIV", "ACME"},
+      {"ACME - BOLT - WEST", "ACME"},
+      {"ACME-BOLT - WEST", "ACME-BOLT"},
+      {" - BOLT DIV", ""},
+      {"", ""},
+  };
+  const std::vector<int> codes = {8};
+  for (const auto& c : cases) {
+    currentRecord = RecordOf(With({{1, c.stored}}));
+    LineBuffer none, b = Buffer(kProfileLineWidth);
+    EXPECT_EQ(FormatRecord({1, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, {}, none).name, c.name);
+    EXPECT_EQ(FormatRecord({1, kCompanyProfile, FormatMode::FixedField, 0, &codes}, {}, none).name, c.name);
+    EXPECT_EQ(FormatRecord({1, kMailingLabel, FormatMode::Layout}, {}, b).name, c.name) << c.stored;
+  }
+}
 
 TEST_F(FormatTest, FormatNotesAreReadOnceAndOnlyWhenNeeded) {
   currentRecord = RecordOf(BaseCompany());
@@ -539,10 +569,10 @@ class FormatJoinedNotesTest : public FormatTest {
  protected:
   void SetUp() override {
     FormatTest::SetUp();
-    dictionary.labelTexts.push_back("USER NAME: ");  // 29
-    dictionary.labelTexts.push_back("USER DATA: ");  // 30
-    dictionary.firstNoteFile = 5;
-    dictionary.recordLength = {0, 1, 1, 1, 1, 36, 40, 1, 4};
+    layoutFacts.labelTexts.push_back("USER NAME: ");  // 29
+    layoutFacts.labelTexts.push_back("USER DATA: ");  // 30
+    layoutFacts.firstNoteFile = 5;
+    layoutFacts.recordLength = {0, 1, 1, 1, 1, 36, 40, 1, 4};
     SetTemplate(kCompanyProfile, {{1, 0}, {121, 3}, {3, 2}, {2, 4}, {4, 4}, {6, 0}, {11, 5}, {13, 6},
                                   {15, 7}, {16, 8}, {17, 8}, {18, 8}, {19, 8}, {20, 8}, {21, 9}, {10, 10},
                                   {7, 11}, {8, 12}, {9, 13}, {14, 14}, {101, 29}, {102, 30}, {12, 15}, {124, 0}});

@@ -123,8 +123,15 @@ std::vector<Region> LabelOptionsWindow(int top, int rows) {
 }
 
 TEST(GoldenAttributes, LabelOptions) {
-  ExpectRegions("label_options", kMainScreen);
-  ExpectRegions("label_options", LabelOptionsWindow(5, 13));
+  // The window's 14 rows reach down over the panel's tee line.
+  std::vector<Region> behind;
+  for (const Region& r : kMainScreen) {
+    if (r.row != 22) behind.push_back(r);
+  }
+  behind.push_back({22, 1, 19, kPanel, "panel tee line left of the window"});
+  behind.push_back({22, 63, 80, kPanel, "panel tee line right of the window"});
+  ExpectRegions("label_options", behind);
+  ExpectRegions("label_options", LabelOptionsWindow(5, 14));
   // Behind it, the options window with its bar moved by End to "Label Options".
   ExpectRegions("label_options", {
                                      {16, 19, 19, kHighlight, "the options bar left of the window"},

@@ -77,11 +77,11 @@ TEST_P(LabelVariantTest, ShowsItsRows) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, LabelVariantTest,
     ::testing::Values(
-        VariantCase{LabelVariant::Printout, "Begin Printout         ", "LABEL OPTIONS", "1111111111111", 4},
-        VariantCase{LabelVariant::Display, "Begin Display          ", "LABEL OPTIONS", "1111111000100", 2},
-        VariantCase{LabelVariant::Export, "Proceed To Export      ", "EXPORT OPTIONS", "1010110000000", 1},
-        VariantCase{LabelVariant::PrintToDisk, "Proceed To Export      ", "EXPORT OPTIONS", "1111111111111", 4},
-        VariantCase{LabelVariant::Options, "Return to Options Menu ", "LABEL OPTIONS", "1111111111111", 4}));
+        VariantCase{LabelVariant::Printout, "Begin Printout         ", "LABEL OPTIONS", "11111111111111", 4},
+        VariantCase{LabelVariant::Display, "Begin Display          ", "LABEL OPTIONS", "11111110001000", 2},
+        VariantCase{LabelVariant::Export, "Proceed To Export      ", "EXPORT OPTIONS", "10101100000000", 1},
+        VariantCase{LabelVariant::PrintToDisk, "Proceed To Export      ", "EXPORT OPTIONS", "11111111111110", 4},
+        VariantCase{LabelVariant::Options, "Return to Options Menu ", "LABEL OPTIONS", "11111111111111", 4}));
 
 }  // namespace
 }  // namespace seeker

@@ -76,7 +76,7 @@ TEST_F(SettingsTest, AFourteenthOptionRowIsError170) {
   }
 }
 
-TEST_F(SettingsTest, AFourteenthLabelRowIsError171) {
+TEST_F(SettingsTest, AFifteenthLabelRowIsError171) {
   try {
     AddLabelRow(settings, "Too Many:", {"A", "B"}, 1);
     FAIL() << "no failure";
@@ -100,6 +100,7 @@ TEST_F(SettingsTest, LabelOptionsDefaults) {
       "Form Feed:             CONTINUOUS FEED",
       "Laser Printer Option:  OFF",
       "Indent For Envelopes:  0",
+      "Label Sheet:           CONTINUOUS",
   };
   ASSERT_EQ(settings.labelRowCount, kLabelRowCount);
   for (int r = 1; r <= kLabelRowCount; ++r) {

@@ -24,6 +24,7 @@ const std::map<std::string, DialogStep> kSteps = {
     {"PrintMode", DialogStep::PrintMode},
     {"Options", DialogStep::Options},
     {"StartRecord", DialogStep::StartRecord},
+    {"StartLabel", DialogStep::StartLabel},
     {"FileName", DialogStep::FileName},
     {"Run", DialogStep::Run},
     {"Menu", DialogStep::StartedMenu},
@@ -138,7 +139,7 @@ TEST(DialogTableRows, OneRowAQuestionInOrderEachLeavingForAFunctionKeysMenu) {
   const DialogStep order[] = {DialogStep::Set,    DialogStep::Form,      DialogStep::Fields,
                               DialogStep::Size,   DialogStep::Order,     DialogStep::Format,
                               DialogStep::PrintMode, DialogStep::Options, DialogStep::StartRecord,
-                              DialogStep::FileName};
+                              DialogStep::StartLabel, DialogStep::FileName};
   ASSERT_EQ(kDialogQuestions.size(), std::size(order));
   for (size_t i = 0; i < std::size(order); ++i) {
     const DialogQuestion& row = kDialogQuestions[i];

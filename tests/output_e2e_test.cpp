@@ -721,8 +721,9 @@ TEST_F(OutputScreens, AProfilePrintoutOfTheSetOnThePrinterPort) {
 // TELEPHONE (item 9) and NUMBER OF EMPLOYEES (item 12) marked with F9, the
 // size estimate answered Y, the stored order, the export options' "Proceed
 // To Export", and the name OUT.
-std::string ExportKeys(const std::string& name, const std::string& replaceAnswer = "") {
-  return kStart + Company("ACME OR BOLT") + Item(6) + "1<Enter>" + Item(1) + "<Home><F9>" + Repeat("<Down>", 8) +
+std::string ExportKeys(const std::string& name, const std::string& replaceAnswer = "",
+                       const std::string& companies = "ACME OR BOLT") {
+  return kStart + Company(companies) + Item(6) + "1<Enter>" + Item(1) + "<Home><F9>" + Repeat("<Down>", 8) +
          "<F9>" + Repeat("<Down>", 3) + "<F9><Enter>Y<Enter><Enter>" + Item(1) + "<Dump name>" + name + "<Enter>" +
          replaceAnswer;
 }
@@ -742,6 +743,22 @@ TEST_F(OutputScreens, ACommaDelimitedExportOfTheChosenFields) {
   EXPECT_EQ(ReadBytes(drive / "OUT.CSV"),
             "\"ACME FORGE CO - PRESS DIV\",\"614-555-0100\",45\r\n"
             "\"BOLT WORKS INC\",\"614-555-0200\",8\r\n");
+}
+
+// The screen of an export names the company being written under the record
+// header, without the second part of its name; the file keeps the whole name.
+TEST_F(OutputScreens, AnExportShowsTheCompanyWithoutItsSecondPart) {
+  const fs::path drive = fs::temp_directory_path() / ("seeker-output-n-" + std::to_string(::getpid()));
+  fs::remove_all(drive);
+  fs::copy(database_, drive);
+  RemoveAtExit(drive);
+  const testing::Run run = RunSeeker("screens-export-name", ExportKeys("OUT", "", "ACME") + "<Dump done><Enter>",
+                                     {"--drive", "C=" + drive.string(), "--dump-dir", "."});
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const Screen& done = run.screen("done");
+  EXPECT_EQ(done.At(5, 2, 78), Pad(" RECORD #1 OF 1", 78)) << done.Dump();
+  EXPECT_EQ(done.At(6, 2, 78), Pad(" ACME FORGE CO", 78)) << done.Dump();
+  EXPECT_EQ(ReadBytes(drive / "OUT.CSV"), "\"ACME FORGE CO - PRESS DIV\",\"614-555-0100\",45\r\n");
 }
 
 TEST_F(OutputScreens, EscapeDuringAnExportKeepsTheEarlierFile) {

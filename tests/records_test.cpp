@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/buffers.h"
 #include "database/records.h"
 #include "database/termindex.h"

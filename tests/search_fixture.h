@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/termindex.h"
 #include "frame/globals.h"
 #include "options/settings.h"

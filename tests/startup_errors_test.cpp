@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "database/termindex.h"
 #include "dictionary_fixture.h"

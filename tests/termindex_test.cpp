@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/termindex.h"
 #include "dictionary_fixture.h"
 #include "errors_backend.h"

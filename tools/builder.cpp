@@ -15,7 +15,7 @@
 
 #include "database/dictionary_reader.h"
 #include "database/edition.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
 #include "platform/text.h"

@@ -1,12 +1,12 @@
 // Writers of the database files. The layouts they write are described
-// beside the readers' constants in database/format.h.
+// beside the readers' constants in database/filelayouts.h.
 #include "tools/database_writer.h"
 
 #include <algorithm>
 #include <map>
 #include <numeric>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "tools/build_error.h"
 
 namespace seeker::tools {

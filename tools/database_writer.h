@@ -2,7 +2,7 @@
 // the term index (block file, entry file, directory lines), postings sections,
 // range files, order keys, note files, help file and title screens. Each
 // returns the file's bytes; the builder decides where they go. The layouts of
-// the record, term index and postings files are in database/format.h.
+// the record, term index and postings files are in database/filelayouts.h.
 #pragma once
 
 #include <cstdint>

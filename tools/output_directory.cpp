@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/tempfiles.h"
 #include "tools/build_error.h"
 

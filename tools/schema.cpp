@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "tools/build_error.h"

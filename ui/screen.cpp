@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "sets/workmem.h"

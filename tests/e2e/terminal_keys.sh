@@ -66,7 +66,7 @@ line11=$(row 11)
 [ "${line11:1:4}" = "   1" ] && [[ "${line11:1:40}" == *" PRODUCTS: STEEL "* ]] ||
   fail "set 1 is not the search in sight: '$line11'"
 line12=$(row 12)
-[ -z "$(echo "${line12:1:50}" | tr -d ' ')" ] || fail "a second set was made: '$line12'"
+[ -z "$(echo "${line12:1:48}" | tr -d ' ')" ] || fail "a second set was made: '$line12'"
 keys Escape
 wait_gone "Change Output Set" || fail "Escape did not leave the Sets menu"
 

@@ -15,7 +15,7 @@
 
 #include "database/dictionary.h"
 #include "output/export.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "tests/fuzz/output_input.h"
 
 namespace {
@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FormattedRecord fixed = FormatRecord(request, options, buffer);
   long length = 0;
   for (int width : ExportWidths(selection)) length += width;
-  if (static_cast<long>(ExportLine(kExportFixedField, fixed, selection, options).size()) != length) __builtin_trap();
+  if (static_cast<long>(ExportLine(kExportFixedField, fixed, selection).size()) != length) __builtin_trap();
 
   request.mode = FormatMode::CommaDelimited;
   const FormattedRecord comma = FormatRecord(request, options, buffer);
-  const auto columns = SplitCsvRecord(ExportLine(kExportCommaDelimited, comma, selection, options));
+  const auto columns = SplitCsvRecord(ExportLine(kExportCommaDelimited, comma, selection));
   if (!columns) __builtin_trap();
   size_t least = 0;
   bool open = false;  // the further SIC codes may take more columns

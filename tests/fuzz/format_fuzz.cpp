@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "database/dictionary.h"
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "tests/fuzz/output_input.h"
 
 namespace {

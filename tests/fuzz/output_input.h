@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/format.h"
+#include "output/recordformat.h"
 #include "search/notes.h"
 #include "tests/fuzz/fuzz_support.h"
 

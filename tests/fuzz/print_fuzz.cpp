@@ -23,8 +23,8 @@
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "output/format.h"
 #include "output/print.h"
+#include "output/recordformat.h"
 #include "platform/drives.h"
 #include "platform/textoutput.h"
 #include "tests/fuzz/output_input.h"

@@ -2,14 +2,14 @@
 // and the two export modes, the format rules of the Mailing Label, the Target
 // Market Card and the Complete Company Profile, the line layout into the line
 // buffer, labels side by side and the captioned note lines.
-#include "output/format.h"
+#include "output/recordformat.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "database/dictionary.h"
-#include "database/format.h"
+#include "database/filelayouts.h"
 #include "database/records.h"
 #include "sets/hitstore.h"
 #include "sets/workmem.h"
@@ -22,6 +22,12 @@ namespace {
 std::string DefaultRecordText(uint32_t record) { return ReadRecord(record); }
 RecordNotes DefaultRecordNotes(uint32_t record) { return ReadNotes(DatabaseNoteFiles(), record); }
 std::string DefaultValueText(int field, int value) { return ValueText(field, value); }
+
+// A note file's record length; a file without one has records of one byte.
+int NoteLength(const Dictionary& d, int file) {
+  const bool known = file >= 1 && static_cast<size_t>(file) < d.recordLength.size();
+  return known && d.recordLength[static_cast<size_t>(file)] > 0 ? d.recordLength[static_cast<size_t>(file)] : 1;
+}
 
 // Search fields and record fields with a fixed role.
 constexpr int kSicListField = 10;       // search field of the SIC code list
@@ -39,11 +45,7 @@ constexpr size_t kRightColumn = 53;  // profile: the right-hand column starts af
 
 bool IsOff(std::string_view setting) { return setting.empty() || setting == "OFF" || setting == "off"; }
 
-std::string Cut(std::string text, size_t width) {
-  if (text.size() > width) text.resize(width);
-  return text;
-}
-
+// Cuts the text in place to at most `width` characters.
 void CutTo(std::string& text, size_t width) {
   if (text.size() > width) text.resize(width);
 }
@@ -55,8 +57,7 @@ void PadAndAppend(std::string& left, size_t width, std::string_view right) {
 }
 
 // text + ", " + state + two blanks + zip: city, state and ZIP code on one line.
-void AppendStateAndZip(std::string& city, const std::string& zip) {
-  const std::string& state = dictionary.fixedItemText;
+void AppendStateAndZip(std::string& city, std::string_view state, const std::string& zip) {
   city.reserve(city.size() + 4 + state.size() + zip.size());
   city.append(", ").append(state).append("  ").append(zip);
 }
@@ -78,15 +79,21 @@ int TextNumber(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-int SearchFieldOf(int recordField) {
-  const auto& table = dictionary.recordFieldSearchField;
-  return recordField >= 1 && recordField < static_cast<int>(table.size()) ? table[static_cast<size_t>(recordField)] : 0;
+// Entry n of a table indexed from 1, 0 outside it.
+int EntryAt(std::span<const int> table, int n) {
+  return n >= 1 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)] : 0;
 }
 
-const std::string& LabelText(int label) {
+int SearchFieldOf(const FormatDictionary& facts, int recordField) { return EntryAt(facts.searchFieldOf, recordField); }
+
+bool IsCodedList(const FormatDictionary& facts, int recordField) {
+  return EntryAt(facts.entryTypes, SearchFieldOf(facts, recordField)) == kEntryCodedList;
+}
+
+const std::string& LabelText(const FormatDictionary& facts, int label) {
   static const std::string none;
-  const auto& texts = dictionary.labelTexts;
-  return label >= 0 && label < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(label)] : none;
+  const auto& texts = facts.labelTexts;
+  return label >= 0 && static_cast<size_t>(label) < texts.size() ? texts[static_cast<size_t>(label)] : none;
 }
 
 // The text before the first " - " of a name, and the text after it.
@@ -101,10 +108,14 @@ std::string_view NameAfter(std::string_view name) {
 
 constexpr int kFirstMarker = format::kRecordFieldMarkerBase + 1;
 
+std::string ExpandWith(const FormatDictionary& facts, std::string_view text, int recordField, FormatMode mode,
+                       int codeWidth);
+
 // What one record's formatting works on.
 struct Formatting {
   const FormatRequest& request;
   const FormatSettings& options;
+  const FormatDictionary& facts;
   FormattedRecord& out;
   std::string record;
   bool notesRead = false;
@@ -144,28 +155,35 @@ struct Formatting {
   }
 };
 
-// Step 1 to 3 of an item: the text of field code c, with coded values
-// expanded and the employee count without leading zeros.
-std::string CodeText(int code, Formatting& work) {
-  FormatMode mode = work.request.mode;
-  if (code >= 1 && code <= 100) {
-    std::string text(work.Field(code));
-    if (EntryTypeOf(SearchFieldOf(code)) == kEntryCodedList) {
-      if (code == 5) {
-        if (text.size() == 1) {
-          text.clear();
-        } else if (!text.empty()) {
-          char flag = text.front();
-          text = ExpandCodes(text.substr(text.size() - 1), code, mode, dictionary.lookupWidth);
-          if (flag == 'E') text += "  E";
-        }
-      } else {
-        text = ExpandCodes(text, code, mode, dictionary.lookupWidth);
+// The text of record field c: coded values expanded (the size class keeps
+// its estimate flag "E" behind), the employee count without leading zeros.
+std::string RecordFieldText(int code, Formatting& work) {
+  const FormatDictionary& facts = work.facts;
+  std::string text(work.Field(code));
+  if (IsCodedList(facts, code)) {
+    if (code == 5) {
+      if (text.size() == 1) {
+        text.clear();
+      } else if (!text.empty()) {
+        char flag = text.front();
+        text = ExpandWith(facts, text.substr(text.size() - 1), code, work.request.mode, facts.codeWidth);
+        if (flag == 'E') text += "  E";
       }
+    } else {
+      text = ExpandWith(facts, text, code, work.request.mode, facts.codeWidth);
     }
-    if (code == 12) text = StripZeros(text);
-    return text;
   }
+  if (code == 12) text = StripZeros(text);
+  return text;
+}
+
+// The text of field code c before any label text: a record field's text, or
+// one of the composed items (notes, label code, contact, name parts, state,
+// size class parts, SIC code parts).
+std::string CodeText(int code, Formatting& work) {
+  const FormatMode mode = work.request.mode;
+  const FormatDictionary& facts = work.facts;
+  if (code >= 1 && code <= 100) return RecordFieldText(code, work);
   switch (code) {
     case 101:
     case 102: {
@@ -177,7 +195,7 @@ std::string CodeText(int code, Formatting& work) {
         // length included, so that a text joined after it keeps its column;
         // the exports take the text alone.
         if (mode == FormatMode::Layout) {
-          const size_t length = static_cast<size_t>(RecordLengthOf(dictionary.firstNoteFile + k - 1));
+          const size_t length = static_cast<size_t>(facts.noteLength[static_cast<size_t>(k)]);
           if (note.size() < length) note.resize(length, ' ');
         }
       }
@@ -195,31 +213,31 @@ std::string CodeText(int code, Formatting& work) {
     case 121:
       return std::string(NameAfter(work.Field(1)));
     case 122:
-      return dictionary.fixedItemText;
+      return std::string(facts.stateText);
     case 123: {
       std::string_view size = work.Field(5);
-      return ExpandCodes(size.substr(std::min<size_t>(1, size.size())), 5, mode, 3);
+      return ExpandWith(facts, size.substr(std::min<size_t>(1, size.size())), 5, mode, 3);
     }
     case 124:
       return !work.Field(5).empty() && work.Field(5).front() == 'E' ? "E" : "";
     case 125:
-      return ExpandCodes(work.Field(kSicCodesField).substr(0, 3), kSicCodesField, mode, 3);
+      return ExpandWith(facts, work.Field(kSicCodesField).substr(0, 3), kSicCodesField, mode, 3);
     case 126: {
       std::string_view codes = work.Field(kSicCodesField);
-      return codes.size() > 3 ? ExpandCodes(codes.substr(3), kSicCodesField, mode, 3) : std::string();
+      return codes.size() > 3 ? ExpandWith(facts, codes.substr(3), kSicCodesField, mode, 3) : std::string();
     }
     default:
       return std::string();
   }
 }
 
-// Steps 4 to 6 of a laid-out item: "N/A" for a missing value that the
-// reader expects, and the label text in front.
-std::string LayoutItem(int code, int label, std::string text) {
+// A laid-out item: "N/A" for a missing value that the reader expects, and
+// the label text in front of a text that is there.
+std::string LayoutItem(const FormatDictionary& facts, int code, int label, std::string text) {
   bool missing = code == 5 ? text.empty() || text == " "
                            : text.empty() && (code == 7 || code == 8 || code == 9 || code == 11 || code == 12 || code == 13);
   if (missing) text = "N/A";
-  const std::string& prefix = LabelText(label);
+  const std::string& prefix = LabelText(facts, label);
   if (text.empty() || prefix.empty()) return text;
   std::string out;
   out.reserve(prefix.size() + text.size());
@@ -232,8 +250,12 @@ std::string VariableLabelCode(Formatting& work) {
   switch (work.options.variableLabelCode) {
     case 1:
       return std::string(work.Field(8).substr(0, 3));
-    case 2:
-      return Cut(ExpandCodes(work.Field(kSicCodesField), kSicCodesField, FormatMode::FixedField, dictionary.lookupWidth), 4);
+    case 2: {
+      std::string sic = ExpandWith(work.facts, work.Field(kSicCodesField), kSicCodesField, FormatMode::FixedField,
+                                   work.facts.codeWidth);
+      CutTo(sic, 4);
+      return sic;
+    }
     case 3:
       return StripZeros(work.Field(12));
     default:
@@ -243,7 +265,7 @@ std::string VariableLabelCode(Formatting& work) {
 
 int MailingLabelRules(std::vector<std::string>& it, Formatting& work) {
   const FormatSettings& o = work.options;
-  AppendStateAndZip(it[4], it[6]);
+  AppendStateAndZip(it[4], work.facts.stateText, it[6]);
   it[1] = o.labelFormat == 3 ? std::string() : ChooseContact(work.record, work.Notes().text[1], o).text;
   std::string company = it[2];
   if (it[2].size() > kTextWidth) it[2].resize(NameBefore(it[2]).size());
@@ -271,15 +293,15 @@ int MailingLabelRules(std::vector<std::string>& it, Formatting& work) {
   if (!IsOff(o.fixedLabelCode)) code += o.fixedLabelCode + " ";
   std::string variable = VariableLabelCode(work);
   if (!variable.empty()) code += variable + " ";
-  code = Cut(code, kTextWidth);
+  CutTo(code, kTextWidth);
   it[2] = std::string(kTextWidth - code.size(), ' ') + code;
   for (int i = 1; i <= kLabelLines; ++i) CutTo(it[static_cast<size_t>(i)], kTextWidth);
   return kLabelLines;
 }
 
-int TargetMarketCardRules(std::vector<std::string>& it, int count) {
+int TargetMarketCardRules(std::vector<std::string>& it, int count, std::string_view state) {
   if (!it[4].empty() && it[3].empty()) it[4] = WithHead(it[4], "ADDR:   ");
-  AppendStateAndZip(it[5], it[6]);
+  AppendStateAndZip(it[5], state, it[6]);
   it[6].clear();
   CutTo(it[7], 37);
   PadAndAppend(it[7], 38, it[8]);
@@ -296,11 +318,11 @@ int TargetMarketCardRules(std::vector<std::string>& it, int count) {
   return count;
 }
 
-int CompanyProfileRules(std::vector<std::string>& it, int count) {
+int CompanyProfileRules(std::vector<std::string>& it, int count, const FormatDictionary& facts) {
   if (it[1].size() > 1) {
     size_t at = it[1].find(" - ", 1);
     if (at != std::string::npos) {
-      it[2] = LabelText(kDivisionLabel) + it[1].substr(at + 3);
+      it[2] = LabelText(facts, kDivisionLabel) + it[1].substr(at + 3);
       it[1].resize(at);
     }
   }
@@ -315,7 +337,7 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
     it[21].append("  ").append(it[22]);
     it[22].clear();
   }
-  AppendStateAndZip(it[5], it[6]);
+  AppendStateAndZip(it[5], facts.stateText, it[6]);
   it[6].clear();
   for (size_t k = 24; k >= 16; --k) {
     it[k + 5] = std::move(it[k]);
@@ -356,11 +378,11 @@ int CompanyProfileRules(std::vector<std::string>& it, int count) {
   return count + 5 + static_cast<int>(extra);
 }
 
-// Lays items 1 to count out into the column's lines; returns the last line.
-int LayOut(const std::vector<std::string>& items, int count, int format, int width, int cardNotes, LineBuffer& buffer,
-           int column) {
+// Lays items 1 to count out into the column's lines; a profile line's rest
+// goes on under `indent`. Returns the last line.
+int LayOut(const std::vector<std::string>& items, int count, int format, int width, int cardNotes,
+           std::string_view indent, LineBuffer& buffer, int column) {
   const size_t w = static_cast<size_t>(width);
-  const std::string& indent = LabelText(kContinuationLabel);
   std::string continued;  // a profile line's rest behind the indent
   int last = -1;
   for (int i = 1; i <= count; ++i) {
@@ -413,6 +435,20 @@ int LayOut(const std::vector<std::string>& items, int count, int format, int wid
 }
 
 }  // namespace
+
+FormatDictionary FormatDictionaryOf(const Dictionary& d) {
+  FormatDictionary facts;
+  facts.templates = d.outputTemplates;
+  facts.labelTexts = d.labelTexts;
+  facts.searchFieldOf = d.recordFieldSearchField;
+  facts.entryTypes = d.entryType;
+  facts.stateText = d.fixedItemText;
+  facts.codeWidth = d.lookupWidth;
+  facts.noteLength = {0, NoteLength(d, d.firstNoteFile), NoteLength(d, d.firstNoteFile + 1)};
+  return facts;
+}
+
+FormatDictionary LoadedFormatDictionary() { return FormatDictionaryOf(dictionary); }
 
 FormatSources formatSources{DefaultRecordText, DefaultRecordNotes, DefaultValueText};
 
@@ -482,42 +518,57 @@ LineBuffer RunLineBuffer(int width, int across) {
   return b;
 }
 
-FormattedRecord FormatRecord(const FormatRequest& request, const FormatSettings& options, LineBuffer& buffer) {
-  FormattedRecord out;
-  Formatting work{request, options, out, formatSources.recordText(request.record)};
+namespace {
+
+// The items of a record: the template's items laid out with their label
+// texts, or the chosen export fields' texts. Returns the item count.
+int ComputeItems(Formatting& work, const OutputTemplate& tpl) {
+  const FormatRequest& request = work.request;
+  const FormatDictionary& facts = work.facts;
+  std::vector<std::string>& items = work.out.items;
   const bool layout = request.mode == FormatMode::Layout;
-  static const OutputTemplate kNoTemplate;
-  const OutputTemplate& tpl = request.format >= 1 && request.format <= kOutputFormats
-                                  ? dictionary.outputTemplates[static_cast<size_t>(request.format)]
-                                  : kNoTemplate;
   int count = 0;
   if (layout) count = std::max(0, tpl.count());
   else if (request.exportCodes != nullptr) count = static_cast<int>(request.exportCodes->size());
   // Room for the positions the format rules use beyond the item count (the
   // profile's up to 29 and five more); SIC code lines may add more.
-  out.items.reserve(static_cast<size_t>(std::max(count, 29)) + 16);
-  out.items.resize(static_cast<size_t>(std::max(count, 29)) + 6);
+  items.reserve(static_cast<size_t>(std::max(count, 29)) + 16);
+  items.resize(static_cast<size_t>(std::max(count, 29)) + 6);
   for (int i = 1; i <= count; ++i) {
     size_t at = static_cast<size_t>(i);
     int code = layout ? tpl.first[at] : (*request.exportCodes)[at - 1];
-    if (layout && code >= 1 && code <= 100 && code != 5 && code != 12 &&
-        EntryTypeOf(SearchFieldOf(code)) != kEntryCodedList) {
+    const int label = layout && at < tpl.second.size() ? tpl.second[at] : 0;
+    if (layout && code >= 1 && code <= 100 && code != 5 && code != 12 && !IsCodedList(facts, code)) {
       // A field shown as it is stored: its label text and the text in one go.
       std::string_view value = work.Field(code);
       if (value.empty() && (code == 7 || code == 8 || code == 9 || code == 11 || code == 13)) value = "N/A";
       if (!value.empty()) {
-        const std::string& prefix = LabelText(at < tpl.second.size() ? tpl.second[at] : 0);
-        std::string& item = out.items[at];
+        const std::string& prefix = LabelText(facts, label);
+        std::string& item = items[at];
         item.reserve(prefix.size() + value.size());
         item.append(prefix).append(value);
       }
       continue;
     }
     std::string text = CodeText(code, work);
-    if (layout) text = LayoutItem(code, at < tpl.second.size() ? tpl.second[at] : 0, std::move(text));
-    out.items[at] = std::move(text);
+    if (layout) text = LayoutItem(facts, code, label, std::move(text));
+    items[at] = std::move(text);
   }
-  if (!layout) {
+  return count;
+}
+
+}  // namespace
+
+FormattedRecord FormatRecord(const FormatRequest& request, const FormatSettings& options, LineBuffer& buffer) {
+  FormattedRecord out;
+  const FormatDictionary facts = formatSources.dictionaryFacts();
+  Formatting work{request, options, facts, out, formatSources.recordText(request.record)};
+  out.name = std::string(NameBefore(work.Field(1)));
+  static const OutputTemplate kNoTemplate;
+  const bool known = request.format >= 1 && static_cast<size_t>(request.format) < facts.templates.size();
+  const OutputTemplate& tpl = known ? facts.templates[static_cast<size_t>(request.format)] : kNoTemplate;
+  int count = ComputeItems(work, tpl);
+  if (request.mode != FormatMode::Layout) {
     out.itemCount = count;
     return out;
   }
@@ -528,23 +579,26 @@ FormattedRecord FormatRecord(const FormatRequest& request, const FormatSettings&
       break;
     case kTargetMarketCard:
       cardNotes = !out.items[18].empty() + !out.items[19].empty();
-      count = TargetMarketCardRules(out.items, count);
+      count = TargetMarketCardRules(out.items, count, facts.stateText);
       break;
     case kCompanyProfile:
-      count = CompanyProfileRules(out.items, count);
+      count = CompanyProfileRules(out.items, count, facts);
       break;
     default:
       break;
   }
   out.itemCount = count;
   out.lastLine = LayOut(out.items, count, request.format, LineWidthOf(request.format, options.spacesBetweenLabels),
-                        cardNotes, buffer, request.labelColumn);
+                        cardNotes, LabelText(facts, kContinuationLabel), buffer, request.labelColumn);
   return out;
 }
 
-std::string ExpandCodes(std::string_view text, int recordField, FormatMode mode, int codeWidth) {
+namespace {
+
+std::string ExpandWith(const FormatDictionary& facts, std::string_view text, int recordField, FormatMode mode,
+                       int codeWidth) {
   if (text.empty()) return std::string();
-  int searchField = SearchFieldOf(recordField);
+  int searchField = SearchFieldOf(facts, recordField);
   if (searchField == kSicListField) {
     size_t n = static_cast<size_t>(std::max(1, codeWidth));
     std::string out;
@@ -553,16 +607,16 @@ std::string ExpandCodes(std::string_view text, int recordField, FormatMode mode,
       switch (mode) {
         case FormatMode::CommaDelimited:
           if (p > 0) out += "\",\"";
-          out += Cut(std::move(value), 4);
+          CutTo(value, 4);
           break;
         case FormatMode::FixedField:
-          out += Cut(std::move(value), 4);
+          CutTo(value, 4);
           break;
         case FormatMode::Layout:
           if (p > 0) out += '|';
-          out += value;
           break;
       }
+      out += value;
     }
     return out;
   }
@@ -576,6 +630,12 @@ std::string ExpandCodes(std::string_view text, int recordField, FormatMode mode,
     }
   }
   return formatSources.valueText(searchField, value);
+}
+
+}  // namespace
+
+std::string ExpandCodes(std::string_view text, int recordField, FormatMode mode, int codeWidth) {
+  return ExpandWith(formatSources.dictionaryFacts(), text, recordField, mode, codeWidth);
 }
 
 ContactLine ChooseContact(std::string_view record, std::string_view note1, const FormatSettings& options) {
@@ -594,8 +654,9 @@ ContactLine ChooseContact(std::string_view record, std::string_view note1, const
 int AppendNoteLines(LineBuffer& buffer, int format, const RecordNotes& notes, bool& note1, bool& note2, int lastLine,
                     int column) {
   const bool card = format == kTargetMarketCard;
-  const std::string& caption1 = LabelText(card ? 27 : 20);
-  const std::string& caption2 = LabelText(card ? 28 : 21);
+  const FormatDictionary facts = formatSources.dictionaryFacts();
+  const std::string& caption1 = LabelText(facts, card ? 27 : 20);
+  const std::string& caption2 = LabelText(facts, card ? 28 : 21);
   int n = lastLine;
   const int a1 = note1 ? 1 : 0;
   const int a2 = note2 ? 1 : 0;

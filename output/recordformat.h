@@ -2,16 +2,19 @@
 // In the layout mode it fills the line buffer with the lines of a Mailing
 // Label, a Target Market Card or a Complete Company Profile; in the two
 // export modes it only computes the text of each chosen export field. It
-// reads records, notes and value texts through FormatSources and never
-// touches the screen or the keyboard, so the viewer, the printer and every
-// export form share it.
+// reads records, notes, value texts and the dictionary's facts of output
+// through FormatSources and never touches the screen or the keyboard, so the
+// viewer, the printer and every export form share it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/dictionary.h"
 #include "options/settings.h"
 #include "search/notes.h"
 
@@ -36,13 +39,30 @@ constexpr int kLabelLines = 6;  // lines 0 to 5 of a label
 // The line width w of a format.
 int LineWidthOf(int format, int spacesBetweenLabels);
 
+// The dictionary's facts a layout is made of. The views stay valid as long
+// as the dictionary they were taken from is unchanged.
+struct FormatDictionary {
+  std::span<const OutputTemplate> templates;  // format n at n: codes and label numbers
+  std::span<const std::string> labelTexts;    // label n at n
+  std::span<const int> searchFieldOf;         // record field n at n: its search field
+  std::span<const int> entryTypes;            // search field n at n: its entry type
+  std::string_view stateText;                 // the state after every city
+  int codeWidth = 0;                          // digits of one coded value in a record
+  std::array<int, 3> noteLength{0, 1, 1};     // note 1 and 2: their record length
+};
+FormatDictionary FormatDictionaryOf(const Dictionary& d);
+// The facts of the loaded dictionary.
+FormatDictionary LoadedFormatDictionary();
+
 // What the formatter reads. The defaults read the database: the record
 // through the record store, the notes through the note files, value texts
-// through the dictionary. Tests put in tables of their own.
+// and the layout facts through the dictionary. Tests put in tables of their
+// own.
 struct FormatSources {
   std::string (*recordText)(uint32_t record);
   RecordNotes (*recordNotes)(uint32_t record);
   std::string (*valueText)(int field, int value);  // trailing blanks removed
+  FormatDictionary (*dictionaryFacts)() = LoadedFormatDictionary;
 };
 extern FormatSources formatSources;
 void ResetFormatSources();
@@ -91,6 +111,7 @@ struct FormattedRecord {
   RecordNotes notes;            // the notes as read (empty when not needed)
   int itemCount = 0;            // the items laid out after the format's rules, or the export fields
   std::vector<std::string> items;  // position i at items[i]; export modes: field i of the choice
+  std::string name;             // the company name up to its first " - ", in every mode
 };
 
 // Formats one record. In the layout mode the lines go to the buffer's
