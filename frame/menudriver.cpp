@@ -17,9 +17,13 @@
 namespace seeker {
 
 MenuRun menuRun;
+bool countAsked = false;
 bool matchListRequested = false;
 
-void ResetMenuDriver() { menuRun = MenuRun{}; }
+void ResetMenuDriver() {
+  menuRun = MenuRun{};
+  countAsked = false;
+}
 
 namespace {
 
@@ -159,6 +163,11 @@ struct Driver {
         return true;
       }
       case kScanF10: ConfirmExit(); return false;
+      case kScanAltB:
+        if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
+        countAsked = true;
+        run.menu = MENU_SETS;
+        return true;
       case kScanAltM:
         // Matching a list is a Sets menu command, asked for from any main
         // screen; in a dialog or over the display it does nothing.

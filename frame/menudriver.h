@@ -37,6 +37,9 @@ extern bool matchListRequested;
 
 // The request record of the main screens.
 extern MenuRun menuRun;
+// Set by Alt-B on a main screen, which leaves for the Sets menu: the menu
+// starts "Count a Set by Field" at once and clears it.
+extern bool countAsked;
 // menuRun back to its start values.
 void ResetMenuDriver();
 

@@ -9,6 +9,7 @@ namespace seeker {
 // Scan codes of the extended keys the program uses.
 enum Scan : uint8_t {
   kScanAltR = 19, kScanAltP = 25, kScanAltJ = 36, kScanAltC = 46, kScanAltU = 22, kScanAltM = 50,
+  kScanAltB = 48,
   kScanF1 = 59, kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF5 = 63,
   kScanF6 = 64, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68,
   kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77,

@@ -34,6 +34,7 @@ const std::map<std::string, Key, std::less<>>& KeyNames() {
     m["Ctrl-End"] = Key::Extended(kScanCtrlEnd);
     m["Ctrl-Left"] = Key::Extended(kScanCtrlLeft);
     m["Ctrl-Right"] = Key::Extended(kScanCtrlRight);
+    m["Alt-B"] = Key::Extended(kScanAltB);
     m["Alt-C"] = Key::Extended(kScanAltC);
     m["Alt-U"] = Key::Extended(kScanAltU);
     m["Alt-P"] = Key::Extended(kScanAltP);

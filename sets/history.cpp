@@ -33,6 +33,7 @@ constexpr KindWord kKindWords[] = {
     {StepKind::Values, "VALUES"}, {StepKind::Words, "WORDS"},   {StepKind::Term, "TERM"},
     {StepKind::Note, "NOTE"},     {StepKind::Range, "RANGE"},   {StepKind::Combine, "COMBINE"},
     {StepKind::Delete, "DELETE"}, {StepKind::Remove, "REMOVE"}, {StepKind::Loaded, "LOADED"},
+    {StepKind::NoValue, "NOVALUE"},
 };
 
 std::string_view WordOf(StepKind kind) {
@@ -92,6 +93,7 @@ bool TextsFit(StepKind kind, size_t count) {
     case StepKind::Note:
     case StepKind::Combine: return count == 2;
     case StepKind::Range: return count == 3;
+    case StepKind::NoValue: return count == 1;
     case StepKind::Delete:
     case StepKind::Remove:
     case StepKind::Loaded: return count == 0;

@@ -27,6 +27,8 @@
 //   TERM    a typed free-term line: the field name and the line
 //   NOTE    a note search: the field name and the typed line
 //   RANGE   a range search: the field name, the lower and the upper bound
+//   NOVALUE the companies of the search set with no value of a value-list
+//           field (a row of a count): the field name
 //   COMBINE the name typed (empty for the automatic one) and the set
 //           numbers in the order typed, separated by blanks; the mode is
 //           the operator (1 And, 2 Or, 3 Not)
@@ -47,7 +49,7 @@ namespace seeker {
 
 struct SetList;
 
-enum class StepKind { Values, Words, Term, Note, Range, Combine, Delete, Remove, Loaded };
+enum class StepKind { Values, Words, Term, Note, Range, Combine, Delete, Remove, Loaded, NoValue };
 
 struct HistoryStep {
   StepKind kind = StepKind::Loaded;

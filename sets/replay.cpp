@@ -16,6 +16,7 @@
 #include "search/termsearch.h"
 #include "sets/hitstore.h"
 #include "sets/setcommands.h"
+#include "sets/setcount.h"
 #include "sets/setfile.h"
 #include "sets/setnames.h"
 
@@ -87,7 +88,8 @@ class Replayer {
       case StepKind::Words:
       case StepKind::Term:
       case StepKind::Note:
-      case StepKind::Range: ran = Search(step); break;
+      case StepKind::Range:
+      case StepKind::NoValue: ran = Search(step); break;
       case StepKind::Combine: ran = Combine(step); break;
       case StepKind::Delete:
         if (IsLiveSet(step.setNumber)) DeleteSet(step.setNumber);
@@ -142,6 +144,11 @@ class Replayer {
       case StepKind::Range: {
         if (EntryTypeOf(field) != kEntryRange) return false;
         RunRangeSearch(RangeFilesOf(field), RecordCount(), FieldName(field), step.texts[1], step.texts[2]);
+        return true;
+      }
+      case StepKind::NoValue: {
+        if (!IsValueField(field)) return false;
+        MakeNoValueSet(field);
         return true;
       }
       default: return false;

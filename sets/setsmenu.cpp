@@ -11,6 +11,7 @@
 #include "frame/menudriver.h"
 #include "options/settings.h"
 #include "platform/keyboard.h"
+#include "sets/countscreen.h"
 #include "sets/history.h"
 #include "sets/hitstore.h"
 #include "sets/matchlist.h"
@@ -28,6 +29,7 @@ const std::vector<std::string> kSetsMenuItems = {
     "Change Output Set", "Change Search Set", "Combine Sets",  "Display a Set",
     "Print a Set",       "Export Data",       "Remove Empty Sets", "Delete a Set",
     "Delete All Sets",   "Load Set List",     "Save Set List",     "Match a List of Companies",
+    "Count a Set by Field",
 };
 
 namespace {
@@ -62,6 +64,13 @@ void SetsMenu() {
   screenBeforeSets = menuRun.prevMenu;
   currentMenu = MENU_SETS;
   helpTopic = kSetsHelpTopic;
+  // Alt-B from another screen: the count runs at once, the Sets menu after it.
+  if (countAsked) {
+    countAsked = false;
+    selection[MENU_SETS] = kItemCountSet;
+    CountSetCommand();
+    return;
+  }
   // Alt-M from another screen: the match runs at once, the Sets menu after it.
   if (matchListRequested) {
     matchListRequested = false;
@@ -87,6 +96,10 @@ void SetsMenu() {
     matchListRequested = false;
     selection[MENU_SETS] = kItemMatchList;
   }
+  if (countAsked) {  // Alt-B in the Sets menu itself
+    countAsked = false;
+    selection[MENU_SETS] = kItemCountSet;
+  }
   switch (selection[MENU_SETS]) {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
@@ -100,6 +113,7 @@ void SetsMenu() {
     case kItemLoadSetList: LoadSetList(); break;
     case kItemSaveSetList: SaveSetList(); break;
     case kItemMatchList: MatchListCommand(); break;
+    case kItemCountSet: CountSetCommand(); break;
     default: break;
   }
 }

@@ -9,7 +9,9 @@
 
 namespace seeker {
 
-// The items of the Sets menu, in their order.
+// The items of the Sets menu, in their order: the eleven of the set list
+// commands and output, then the later commands, each after the ones before
+// it so that no item's position changes.
 enum SetsMenuItem : int {
   kItemChangeOutputSet = 1,
   kItemChangeSearchSet,
@@ -23,6 +25,7 @@ enum SetsMenuItem : int {
   kItemLoadSetList,
   kItemSaveSetList,
   kItemMatchList,
+  kItemCountSet,
 };
 extern const std::vector<std::string> kSetsMenuItems;
 constexpr int kSetsHelpTopic = 5;

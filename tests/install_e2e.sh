@@ -46,7 +46,7 @@ run() {
 }
 
 start='<Enter><Idle 2><Enter><Enter>'
-save="$start<Enter>FRA<Enter><End><Up><Enter>MYSETS<Enter><Enter>"
+save="$start<Enter>FRA<Enter><End><Up><Up><Enter>MYSETS<Enter><Enter>"
 home="$work/home"
 mkdir -p "$home"
 copy="$home/.local/share/seeker/sample"

@@ -94,7 +94,7 @@ const std::string kMatchCustomers = "<Alt-M>CUSTOMERS.CSV<Enter><Down><Down><Ent
 
 TEST_F(ListMatch, TheMadeListGivesTheSetAndTheRowsNotFoundTheRulesGive) {
   fs::copy_file(dir_ / "made" / "CUSTOMERS.CSV", drive_ / "CUSTOMERS.CSV");
-  const auto run = Seeker("made", kMatchCustomers + "<Dump box><Enter><End><Up><Enter>OUT<Enter><Enter>");
+  const auto run = Seeker("made", kMatchCustomers + "<Dump box><Enter><End><Up><Up><Enter>OUT<Enter><Enter>");
   ASSERT_EQ(run.status, 0) << run.stderrText;
   long rows = 0, matched = 0, companies = 0, notFound = 0, unreadable = 0;
   std::istringstream(ReadAll(dir_ / "made" / "EXPECTED-COUNTS.TXT")) >> rows >> matched >> companies >> notFound >>
