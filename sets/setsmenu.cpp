@@ -28,8 +28,8 @@ namespace seeker {
 const std::vector<std::string> kSetsMenuItems = {
     "Change Output Set", "Change Search Set", "Combine Sets",  "Display a Set",
     "Print a Set",       "Export Data",       "Remove Empty Sets", "Delete a Set",
-    "Delete All Sets",   "Load Set List",     "Save Set List",     "Match a List of Companies",
-    "Count a Set by Field",
+    "Delete All Sets",   "Load Set List",     "Save Set List",     "Count a Set by Field",
+    "Match a List of Companies",
 };
 
 namespace {

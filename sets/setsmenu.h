@@ -24,8 +24,8 @@ enum SetsMenuItem : int {
   kItemDeleteAllSets,
   kItemLoadSetList,
   kItemSaveSetList,
-  kItemMatchList,
   kItemCountSet,
+  kItemMatchList,
 };
 extern const std::vector<std::string> kSetsMenuItems;
 constexpr int kSetsHelpTopic = 5;
