@@ -3,16 +3,14 @@
 
 #include "options/settings.h"
 #include "output/export.h"
+#include "output/sheetexport.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/textoutput.h"
 #include "sets/countscreen.h"
 #include "ui/dialogs.h"
 
 namespace seeker {
-
-namespace {
-constexpr size_t kShownPath = 70;
-}  // namespace
 
 std::string WriteCountFile(const std::vector<CountRow>& rows, int set, long setSize, int& leftFor) {
   leftFor = 0;
@@ -30,15 +28,16 @@ std::string WriteCountFile(const std::vector<CountRow>& rows, int set, long setS
       return {};
     }
     if (opened.backToName || opened.file == nullptr) continue;
-    const std::string name = opened.file->name();
-    // The texts are code page 437 on screen and UTF-8 in the file.
-    for (const std::string& line : CountCsvLines(rows, setSize)) opened.file->WriteLine(Cp437ToUtf8(line));
+    // The texts are code page 437 on screen and UTF-8 in the file, written
+    // as the CSV with headings of an export is.
+    for (std::vector<std::string> row : CountCsvCells(rows, setSize)) {
+      for (std::string& cell : row) cell = Cp437ToUtf8(cell);
+      opened.file->WriteLine(CsvRow(row));
+    }
     opened.file->Commit();
     opened.file.reset();
-    // The host path as the screen can show it, its end kept when it is long.
-    std::string host = Utf8ToCp437(ShownHostName(ResolveDosName(name))).value_or(name);
-    if (host.size() > kShownPath) host = "..." + host.substr(host.size() - (kShownPath - 3));
-    MessageBoxAnyKey({"Your counts are written to " + name, host});
+    const std::string host = ScreenHostName(LastFileWritten());
+    ShowOutcome("count", "written", host);
     return "Written to " + host;
   }
 }

@@ -287,19 +287,10 @@ std::string CountRowLine(const CountRow& row, long setSize, long largest) {
   return Padded(line, kInterior);
 }
 
-std::vector<std::string> CountCsvLines(const std::vector<CountRow>& rows, long setSize) {
-  auto quoted = [](const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string q = "\"";
-    for (char c : text) {
-      if (c == '"') q += '"';
-      q += c;
-    }
-    return q + "\"";
-  };
-  std::vector<std::string> lines = {"VALUE,COMPANIES,SHARE"};
-  for (const CountRow& r : rows) lines.push_back(quoted(r.text) + "," + std::to_string(r.count) + "," + ShareText(r.count, setSize));
-  return lines;
+std::vector<std::vector<std::string>> CountCsvCells(const std::vector<CountRow>& rows, long setSize) {
+  std::vector<std::vector<std::string>> cells = {{"VALUE", "COMPANIES", "SHARE"}};
+  for (const CountRow& r : rows) cells.push_back({r.text, std::to_string(r.count), ShareText(r.count, setSize)});
+  return cells;
 }
 
 void CountSetCommand() {

@@ -26,10 +26,9 @@ inline constexpr int kCountBarWidth = 29;
 // share in 6, the bar; 76 characters (code page 437).
 std::string CountRowLine(const CountRow& row, long setSize, long largest);
 
-// The rows as the lines of a CSV file with headings (value, companies,
-// share), without their line ends; a value with a comma or a quote is
-// quoted, its quotes doubled.
-std::vector<std::string> CountCsvLines(const std::vector<CountRow>& rows, long setSize);
+// The rows as the cells of a CSV file with headings (value, companies,
+// share), in code page 437, the heading row first.
+std::vector<std::vector<std::string>> CountCsvCells(const std::vector<CountRow>& rows, long setSize);
 
 inline constexpr std::string_view kSeveralNote = "A company with several values is counted under each of them.";
 
