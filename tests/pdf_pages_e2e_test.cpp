@@ -35,7 +35,10 @@ const std::string kPrintAll =
     "<Enter><Idle 2><Enter><Enter>" + Item(2) + "WORKS OR DIE OR INC OR CO<Enter>" + Item(5) + "1<Enter><Enter>";
 const std::string kProfilePerPage = Item(3) + Item(2) + "<Enter>";
 const std::string kCards = Item(2) + "<Enter>";
-const std::string kLabels = Item(1) + Item(1) + "<Enter><Enter>";
+// Mailing labels, the label options as they are; then the start record and
+// the start label.
+const std::string kLabelFormat = Item(1) + Item(1);
+const std::string kLabels = kLabelFormat + "<Enter><Enter>";
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -212,6 +215,48 @@ TEST_F(PdfPages, AccentedNamesAreReadBackAsTheyAre) {
     for (const char* company : {"MÜLLER GEAR WORKS", "KÖNIG TOOL & DIE", "PEÑA CASTINGS INC"})
       EXPECT_NE(text.find(company), std::string::npos) << company << "\n" << text;
     EXPECT_EQ(text.find("NESTLÉ"), std::string::npos);
+  }
+}
+
+// Words that name 9403 companies of the bundled sample; labels of records
+// 7404 to 9403 of them in zip code order on the 30-up sheet: the title
+// label and 2,000 companies.
+const std::string kTwoThousandLabels = "<Enter><Idle 2><Enter><Enter>" + Item(2) + "INC OR CO OR CORP<Enter>" +
+                                       Item(5) + "1<Enter><Enter>" + kLabelFormat +
+                                       "7404<Enter><Enter>";
+
+TEST(PdfLabels, EscapeDuringTwoThousandLabelsLeavesNoFileAndAnEarlierOneIntact) {
+  if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!fs::exists(fs::path(SEEKER_SAMPLE_DIR) / "DIRDAT.WJP")) GTEST_SKIP() << "no bundled sample";
+  const fs::path dir = fs::temp_directory_path() / ("seeker-pdf-2000-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  RemoveAtExit(dir);
+  const fs::path pdf = dir / "labels.pdf";
+  struct Case {
+    const char* what;
+    bool earlier;  // a file of that name before the printout
+    bool escape;
+  };
+  const std::vector<Case> cases = {
+      {"printed whole", false, false}, {"escaped", false, true}, {"escaped over an earlier file", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pdf);
+    if (c.earlier) std::ofstream(pdf) << "earlier";
+    const fs::path drive = CopyOfSample("pdf-2000");
+    const testing::Run run = RunSeeker("pdf-2000", kTwoThousandLabels + (c.escape ? "<Busy><Esc>" : "") + "<Idle 3>",
+                                       {"--drive", "D=" + drive.string(), "--printer", pdf.string(),
+                                        "--label-sheet", "LETTER-30"});
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    if (!c.escape) {
+      // 2,001 labels, 30 a sheet: 67 pages.
+      EXPECT_NE(Output("pdfinfo " + Quote(pdf.string())).find("Pages:           67\n"), std::string::npos);
+    } else if (c.earlier) {
+      EXPECT_EQ(ReadBytes(pdf), "earlier");
+    } else {
+      EXPECT_FALSE(fs::exists(pdf));
+    }
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), pdf) << "left behind";
   }
 }
 
