@@ -142,7 +142,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 // Numbered lines "L1", "L2", ... from `from`.
 std::vector<std::string> Numbered(int from, int count) {
   std::vector<std::string> lines;
-  for (int i = 0; i < count; ++i) lines.push_back("L" + std::to_string(from + i));
+  for (int i = 0; i < count; ++i) {
+    std::string line = "L";
+    line += std::to_string(from + i);
+    lines.push_back(line);
+  }
   return lines;
 }
 
