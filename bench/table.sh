@@ -2,7 +2,7 @@
 # Runs every bench_* program of a build directory and prints one table of the
 # rows they report: operation, data size, Seeker's time, the peer's time and
 # Seeker's time over the peer's. Each program's full output goes to
-# DIR/bench-logs/NAME.txt.
+# DIR/bench-logs/NAME.txt. Lines a program marks "@note" follow the table.
 # Usage: bench/table.sh BUILD_DIR [MIN_TIME_SECONDS]
 set -u
 dir=${1:?build directory}
@@ -11,6 +11,8 @@ logs="$dir/bench-logs"
 mkdir -p "$logs"
 rows="$logs/rows.tsv"
 : > "$rows"
+notes="$logs/notes.txt"
+: > "$notes"
 status=0
 for program in "$dir"/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
@@ -21,6 +23,7 @@ for program in "$dir"/bench_*; do
     status=1
   fi
   grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
+  grep -a '@note' "$logs/$name.txt" | sed "s/^.*@note\t/${name#bench_}: /" >> "$notes"
 done
 awk -F'\t' '
   # A row whose data size is "MiB" gives memory, not time.
@@ -39,4 +42,6 @@ awk -F'\t' '
   { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4, $3), shown($5, $3), $6 }
   END { print line; print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster)" }
 ' "$rows"
+# What a program reports beside its times (a peak memory, say), one line each.
+cat "$notes"
 exit $status

@@ -141,6 +141,18 @@ TEST(GoldenAttributes, LabelOptions) {
                                  });
   ExpectRegions("label_options_display", LabelOptionsWindow(9, 8));
   ExpectRegions("label_options_display", {{8, 1, 80, kNormal, "the screen cleared in the normal colours"}});
+  // The variants of 14 and 13 rows; with a sheet chosen, the rows it sets
+  // show "(SHEET)" in the normal colours and the rest of the row cleared.
+  ExpectRegions("label_variant_printout", LabelOptionsWindow(5, 14));
+  ExpectRegions("label_variant_print_to_disk", LabelOptionsWindow(5, 13));
+  for (const char* sheet : {"label_variant_printout_sheet", "label_variant_options_sheet"}) {
+    ExpectRegions(sheet, {{5, 20, 62, kBright, "top edge"},
+                          {8, 21, 51, kNormal, "\" Labels Across:         (SHEET)\""},
+                          {8, 52, 61, kCleared, "after the row"},
+                          {20, 21, 53, kNormal, "\" Label Sheet:           LETTER-30\""},
+                          {20, 54, 61, kCleared, "after the sheet's name"},
+                          {22, 20, 62, kBright, "bottom edge"}});
+  }
 }
 
 TEST(GoldenAttributes, PriorityDialog) {

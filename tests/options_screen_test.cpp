@@ -405,5 +405,32 @@ TEST_F(OptionsScreenTest, FunctionKeyInPriorityRestoresTheOrderAndLeaves) {
   EXPECT_EQ(ScreenStackDepth(), 0);
 }
 
+// Every variant with its rows, on continuous labels and with a sheet chosen:
+// the rows a sheet sets show "(SHEET)" where the sheet row is offered.
+TEST_F(LabelVariantScreen, EveryVariantWithTheLabelSheetRow) {
+  struct Case {
+    const char* name;
+    LabelVariant variant;
+  };
+  const std::vector<Case> cases = {{"printout", LabelVariant::Printout}, {"options", LabelVariant::Options},
+                                   {"display", LabelVariant::Display},   {"export", LabelVariant::Export},
+                                   {"print_to_disk", LabelVariant::PrintToDisk}};
+  for (const Case& c : cases) {
+    for (const bool sheet : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (sheet ? " with a sheet" : ""));
+      SetUp();
+      if (sheet) {
+        LabelRow& row = settings.labelRow(kLabelSheetRow);
+        row.choice = 2;  // the first sheet of the table
+        row.text = row.choices.at(1);
+      }
+      bool ranOut = false;
+      Run(c.variant, "", &ranOut);
+      ASSERT_TRUE(ranOut);
+      ExpectScreen(std::string("label_variant_") + c.name + (sheet ? "_sheet" : ""));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace seeker
