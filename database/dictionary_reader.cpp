@@ -22,6 +22,13 @@ std::string TrimBlanks(std::string s) {
 
 double ParseDecimal(const std::string& text) {
   if (text.empty()) return 0.0;  // an empty value reads as 0
+  // Most values are a few plain digits, read as strtod would read them.
+  if (text.size() <= 9) {
+    size_t i = text[0] == '-' ? 1 : 0;
+    long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    if (i == text.size() && i > (text[0] == '-' ? 1u : 0u)) return text[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
+  }
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
@@ -68,32 +75,53 @@ void DictionaryReader::RefuseLongLine() {
   RaiseAt(kErrOverflow, rest ? currentLocation : kLocFileItems);
 }
 
+bool DictionaryReader::Refill() {
+  if (!file_) return false;
+  const std::string_view chunk = file_->TakeBuffered();
+  p_ = chunk.data();
+  end_ = chunk.data() + chunk.size();
+  return !chunk.empty();
+}
+
+void DictionaryReader::TakeUntil(std::string& text, bool atComma) {
+  for (;;) {
+    if (p_ == end_ && !Refill()) return;
+    const char* q = p_;
+    while (q < end_ && *q != '\r' && *q != '\n' && !(atComma && *q == ',')) ++q;
+    const auto n = static_cast<size_t>(q - p_);
+    if (column_ + n > kDictionaryLineLimit) RefuseLongLine();
+    column_ += n;
+    text.append(p_, n);
+    p_ = q;
+    if (q < end_) return;
+  }
+}
+
 // Consumes a line end (CR, CR LF or LF) when one is next.
 void DictionaryReader::SkipLineEnd() {
-  int c = in_.Peek();
+  int c = Peek();
   if (c == '\r') {
     Get();
-    if (in_.Peek() == '\n') Get();
+    if (Peek() == '\n') Get();
   } else if (c == '\n') {
     Get();
   }
 }
 
 std::string DictionaryReader::Field() {
-  while (IsBlank(in_.Peek())) Get();
-  if (in_.Peek() < 0) Raise(kErrInputPastEnd);
+  while (IsBlank(Peek())) Get();
+  if (Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  if (in_.Peek() == '"') {
+  if (Peek() == '"') {
     Get();
     for (int c = Get(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Get()) text += static_cast<char>(c);
     // Anything between the closing quote and the delimiter is dropped.
-    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n') Get();
+    while (Peek() >= 0 && Peek() != ',' && Peek() != '\r' && Peek() != '\n') Get();
   } else {
-    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n')
-      text += static_cast<char>(Get());
-    text = TrimBlanks(text);
+    TakeUntil(text, true);
+    text = TrimBlanks(std::move(text));
   }
-  if (in_.Peek() == ',') Get(); else SkipLineEnd();
+  if (Peek() == ',') Get(); else SkipLineEnd();
   return text;
 }
 
@@ -112,9 +140,9 @@ double DictionaryReader::Number() {
 std::string DictionaryReader::Word() { return Field(); }
 
 std::string DictionaryReader::Line() {
-  if (in_.Peek() < 0) Raise(kErrInputPastEnd);
+  if (Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  while (in_.Peek() >= 0 && in_.Peek() != '\r' && in_.Peek() != '\n') text += static_cast<char>(Get());
+  TakeUntil(text, false);
   SkipLineEnd();
   return text;
 }
@@ -333,8 +361,7 @@ void CheckSizes(const Dictionary& d) {
 }
 
 Dictionary ParseDictionary(std::string_view text) {
-  MemorySource source(text);
-  DictionaryReader in(source);
+  DictionaryReader in(text);
   Dictionary d;
   d.locationDigits = ReadMark(in);
   ReadDictionaryTables(in, d);

@@ -74,10 +74,11 @@ void ReadDictionary() {
   // opens), so that what is read is the file the lock is on even when a
   // build put a new database in place meanwhile.
   HoldDatabase(dictionaryName);
-  TextInput file(dictionaryName, 4096);
+  // A buffer that holds a whole dictionary of the usual size: it is read
+  // in one go and parsed from memory.
+  TextInput file(dictionaryName, 64 * 1024);
   databaseLocation = prefix;
-  FileSource source(file);
-  DictionaryReader in(source);
+  DictionaryReader in(file);
   Dictionary d;
   // The mark and the location digits.
   d.locationDigits = ReadMark(in);
