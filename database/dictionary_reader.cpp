@@ -2,9 +2,13 @@
 // consistency checks of the loading sequence.
 #include "database/dictionary_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "database/format.h"
@@ -52,6 +56,25 @@ long DirectoryNumber(const std::string& line) {
   return v;
 }
 
+// The first CR or LF in [p, end), or `end`: eight bytes at a time while
+// they last (on a little-endian host, where the first byte is the lowest).
+const char* LineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  for (; std::endian::native == std::endian::little && end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t cr = word ^ (kOnes * '\r');
+    const uint64_t lf = word ^ (kOnes * '\n');
+    // The lowest marked byte is the first CR or LF (the marks above it may
+    // be false ones).
+    const uint64_t marks = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+    if (marks) return p + std::countr_zero(marks) / 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
 std::vector<int> IntegerList(DictionaryReader& in, int count) {
   std::vector<int> list(static_cast<size_t>(count) + 1, 0);
   for (int i = 1; i <= count; ++i) list[static_cast<size_t>(i)] = in.Integer();
@@ -87,7 +110,13 @@ void DictionaryReader::TakeUntil(std::string& text, bool atComma) {
   for (;;) {
     if (p_ == end_ && !Refill()) return;
     const char* q = p_;
-    while (q < end_ && *q != '\r' && *q != '\n' && !(atComma && *q == ',')) ++q;
+    if (atComma) {
+      while (q < end_ && *q != '\r' && *q != '\n' && *q != ',') ++q;
+    } else {
+      // A line ends at its CR as a rule: that is looked for first, then an
+      // LF before it; no further than one byte past the line limit.
+      q = LineEnd(p_, p_ + std::min(static_cast<size_t>(end_ - p_), kDictionaryLineLimit - column_ + 1));
+    }
     const auto n = static_cast<size_t>(q - p_);
     if (column_ + n > kDictionaryLineLimit) RefuseLongLine();
     column_ += n;
@@ -99,6 +128,11 @@ void DictionaryReader::TakeUntil(std::string& text, bool atComma) {
 
 // Consumes a line end (CR, CR LF or LF) when one is next.
 void DictionaryReader::SkipLineEnd() {
+  if (end_ - p_ >= 2 && p_[0] == '\r' && p_[1] == '\n') {
+    p_ += 2;
+    column_ = 0;
+    return;
+  }
   int c = Peek();
   if (c == '\r') {
     Get();
