@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs every bench_* program of a build directory and prints one table of the
-# rows they report: operation, data size, Seeker's time, the peer's time and
-# Seeker's time over the peer's. Each program's full output goes to
+# Runs every bench_* program of a build directory and bench/whole_process.py
+# and prints one table of the rows they report: operation, data size,
+# Seeker's time, the peer's time and Seeker's time over the peer's. Each program's full output goes to
 # DIR/bench-logs/NAME.txt.
 # Usage: bench/table.sh BUILD_DIR [MIN_TIME_SECONDS]
 set -u
@@ -22,6 +22,14 @@ for program in "$dir"/bench_*; do
   fi
   grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
 done
+# The whole-process timings (start-up and searches as processes, headless and
+# in tmux) from their own script.
+echo "running whole_process" >&2
+if ! python3 "$(dirname "$0")/whole_process.py" "$dir" > "$logs/whole_process.txt" 2>&1; then
+  echo "whole_process failed; see $logs/whole_process.txt" >&2
+  status=1
+fi
+grep -a '@row' "$logs/whole_process.txt" | sed "s/^.*@row\t/whole_process\t/" >> "$rows"
 awk -F'\t' '
   function shown(s) {
     if (s >= 1) return sprintf("%.3f s", s)
