@@ -1257,7 +1257,11 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
   return WriteDatabase(s, b, source, outDir);
 }
 
-BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+namespace {
+
+// The build from a CSV read twice from its start by the readers `open` makes.
+template <typename OpenReader>
+BuildSummary BuildFromRows(const Schema& s, OpenReader open, const std::string& source, const fs::path& outDir) {
   CheckReplaceable(fs::absolute(outDir), outDir.string());
   // A first reading checks the table and counts its rows, so that its faults
   // are found before those of the rows' values.
@@ -1265,17 +1269,34 @@ BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const s
   int lineOfFirstTooMany = 0;
   CsvRow row;
   {
-    CsvReader reader(csv, source);
+    CsvReader reader = open();
     while (reader.Next(row))
       if (++rows == 65536) lineOfFirstTooMany = row.line;
   }
   CheckRowCount(source, rows, lineOfFirstTooMany);
-  CsvReader reader(csv, source);
+  CsvReader reader = open();
   Builder builder(s, reader.Columns(), source);
   builder.Begin();
   while (reader.Next(row)) builder.AddRow(row);
   const Built b = builder.Finish();
   return WriteDatabase(s, b, source, outDir);
+}
+
+}  // namespace
+
+BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+  return BuildFromRows(s, [&] { return CsvReader(csv, source); }, source, outDir);
+}
+
+BuildSummary BuildDatabaseFromFile(const Schema& s, InputStream& csv, const std::string& source,
+                                   const fs::path& outDir) {
+  return BuildFromRows(
+      s,
+      [&] {
+        csv.Rewind();
+        return CsvReader([&csv](char* dst, size_t n) { return csv.Read(dst, n); }, source);
+      },
+      source, outDir);
 }
 
 }  // namespace seeker::tools
