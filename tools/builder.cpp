@@ -159,8 +159,9 @@ class Builder {
   Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source)
       : s_(s), columns_(columns), source_(source) {}
 
-  // Before the rows: the columns used and the fixed value lists.
-  void Begin();
+  // Before the rows: the columns used and the fixed value lists; `rows`,
+  // when known, is the number of rows that follow.
+  void Begin(size_t rows = 0);
   // One CSV row, converted, checked and turned into its record text.
   void AddRow(const CsvRow& row);
   // After the last row: the stored order, value lists, postings and indexes.
@@ -224,7 +225,11 @@ class Builder {
   std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
 };
 
-void Builder::Begin() {
+void Builder::Begin(size_t rows) {
+  // The tables of every row at their final size from the start.
+  b_.lines.reserve(rows);
+  b_.starts.reserve(rows + 1);
+  b_.fieldEnds.reserve(rows * s_.recordFields.size());
   used_.assign(columns_.size(), false);
   for (const auto& f : s_.recordFields) {
     for (const auto& c : f.columns) used_[static_cast<size_t>(ColumnIndex(c, "record field " + std::to_string(f.number)))] = true;
@@ -1276,7 +1281,7 @@ BuildSummary BuildFromRows(const Schema& s, OpenReader open, const std::string& 
   CheckRowCount(source, rows, lineOfFirstTooMany);
   CsvReader reader = open();
   Builder builder(s, reader.Columns(), source);
-  builder.Begin();
+  builder.Begin(rows);
   while (reader.Next(row)) builder.AddRow(row);
   const Built b = builder.Finish();
   return WriteDatabase(s, b, source, outDir);
