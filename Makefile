@@ -53,7 +53,7 @@ $(BENCH_BUILD)/build.ninja: | setup
 	  -DCMAKE_CXX_STANDARD_LIBRARIES=-lmenuw $(CMAKE_FLAGS)
 
 bench: setup $(BENCH_BUILD)/build.ninja
-	cmake --build $(BENCH_BUILD) --target $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_0-9]*\):.*/\1/p')
+	cmake --build $(BENCH_BUILD) --target seeker seeker-build $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_0-9]*\):.*/\1/p')
 	sh bench/table.sh $(BENCH_BUILD) $(BENCH_MIN_TIME)
 
 clean:

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs every bench_* program of a build directory and prints one table of the
-# rows they report: operation, data size, Seeker's time, the peer's time and
-# Seeker's time over the peer's. Each program's full output goes to
-# DIR/bench-logs/NAME.txt. Lines a program marks "@note" follow the table.
+# Runs every bench_* program of a build directory and bench/whole_process.py
+# and prints one table of the rows they report: operation, data size,
+# Seeker's time, the peer's time and Seeker's time over the peer's. Each
+# program's full output goes to DIR/bench-logs/NAME.txt. Lines a program
+# marks "@note" follow the table.
 # Usage: bench/table.sh BUILD_DIR [MIN_TIME_SECONDS]
 set -u
 dir=${1:?build directory}
@@ -25,6 +26,14 @@ for program in "$dir"/bench_*; do
   grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
   grep -a '@note' "$logs/$name.txt" | sed "s/^.*@note\t/${name#bench_}: /" >> "$notes"
 done
+# The whole-process timings (start-up and searches as processes, headless and
+# in tmux) from their own script.
+echo "running whole_process" >&2
+if ! python3 "$(dirname "$0")/whole_process.py" "$dir" > "$logs/whole_process.txt" 2>&1; then
+  echo "whole_process failed; see $logs/whole_process.txt" >&2
+  status=1
+fi
+grep -a '@row' "$logs/whole_process.txt" | sed "s/^.*@row\t/whole_process\t/" >> "$rows"
 awk -F'\t' '
   # A row whose data size is "MiB" gives memory, not time.
   function shown(s, unit) {

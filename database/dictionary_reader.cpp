@@ -2,9 +2,13 @@
 // consistency checks of the loading sequence.
 #include "database/dictionary_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "database/filelayouts.h"
@@ -22,6 +26,13 @@ std::string TrimBlanks(std::string s) {
 
 double ParseDecimal(const std::string& text) {
   if (text.empty()) return 0.0;  // an empty value reads as 0
+  // Most values are a few plain digits, read as strtod would read them.
+  if (text.size() <= 9) {
+    size_t i = text[0] == '-' ? 1 : 0;
+    long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    if (i == text.size() && i > (text[0] == '-' ? 1u : 0u)) return text[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
+  }
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
@@ -43,6 +54,25 @@ long DirectoryNumber(const std::string& line) {
   long v = 0;
   for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i) v = v * 10 + (head[i] - '0');
   return v;
+}
+
+// The first CR or LF in [p, end), or `end`: eight bytes at a time while
+// they last (on a little-endian host, where the first byte is the lowest).
+const char* LineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  for (; std::endian::native == std::endian::little && end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t cr = word ^ (kOnes * '\r');
+    const uint64_t lf = word ^ (kOnes * '\n');
+    // The lowest marked byte is the first CR or LF (the marks above it may
+    // be false ones).
+    const uint64_t marks = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+    if (marks) return p + std::countr_zero(marks) / 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
 }
 
 std::vector<int> IntegerList(DictionaryReader& in, int count) {
@@ -68,32 +98,64 @@ void DictionaryReader::RefuseLongLine() {
   RaiseAt(kErrOverflow, rest ? currentLocation : kLocFileItems);
 }
 
+bool DictionaryReader::Refill() {
+  if (!file_) return false;
+  const std::string_view chunk = file_->TakeBuffered();
+  p_ = chunk.data();
+  end_ = chunk.data() + chunk.size();
+  return !chunk.empty();
+}
+
+void DictionaryReader::TakeUntil(std::string& text, bool atComma) {
+  for (;;) {
+    if (p_ == end_ && !Refill()) return;
+    const char* q = p_;
+    if (atComma) {
+      while (q < end_ && *q != '\r' && *q != '\n' && *q != ',') ++q;
+    } else {
+      // A line ends at its CR as a rule: that is looked for first, then an
+      // LF before it; no further than one byte past the line limit.
+      q = LineEnd(p_, p_ + std::min(static_cast<size_t>(end_ - p_), kDictionaryLineLimit - column_ + 1));
+    }
+    const auto n = static_cast<size_t>(q - p_);
+    if (column_ + n > kDictionaryLineLimit) RefuseLongLine();
+    column_ += n;
+    text.append(p_, n);
+    p_ = q;
+    if (q < end_) return;
+  }
+}
+
 // Consumes a line end (CR, CR LF or LF) when one is next.
 void DictionaryReader::SkipLineEnd() {
-  int c = in_.Peek();
+  if (end_ - p_ >= 2 && p_[0] == '\r' && p_[1] == '\n') {
+    p_ += 2;
+    column_ = 0;
+    return;
+  }
+  int c = Peek();
   if (c == '\r') {
     Get();
-    if (in_.Peek() == '\n') Get();
+    if (Peek() == '\n') Get();
   } else if (c == '\n') {
     Get();
   }
 }
 
 std::string DictionaryReader::Field() {
-  while (IsBlank(in_.Peek())) Get();
-  if (in_.Peek() < 0) Raise(kErrInputPastEnd);
+  while (IsBlank(Peek())) Get();
+  if (Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  if (in_.Peek() == '"') {
+  if (Peek() == '"') {
     Get();
     for (int c = Get(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Get()) text += static_cast<char>(c);
     // Anything between the closing quote and the delimiter is dropped.
-    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n') Get();
+    while (Peek() >= 0 && Peek() != ',' && Peek() != '\r' && Peek() != '\n') Get();
   } else {
-    while (in_.Peek() >= 0 && in_.Peek() != ',' && in_.Peek() != '\r' && in_.Peek() != '\n')
-      text += static_cast<char>(Get());
-    text = TrimBlanks(text);
+    TakeUntil(text, true);
+    text = TrimBlanks(std::move(text));
   }
-  if (in_.Peek() == ',') Get(); else SkipLineEnd();
+  if (Peek() == ',') Get(); else SkipLineEnd();
   return text;
 }
 
@@ -112,9 +174,9 @@ double DictionaryReader::Number() {
 std::string DictionaryReader::Word() { return Field(); }
 
 std::string DictionaryReader::Line() {
-  if (in_.Peek() < 0) Raise(kErrInputPastEnd);
+  if (Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  while (in_.Peek() >= 0 && in_.Peek() != '\r' && in_.Peek() != '\n') text += static_cast<char>(Get());
+  TakeUntil(text, false);
   SkipLineEnd();
   return text;
 }
@@ -333,8 +395,7 @@ void CheckSizes(const Dictionary& d) {
 }
 
 Dictionary ParseDictionary(std::string_view text) {
-  MemorySource source(text);
-  DictionaryReader in(source);
+  DictionaryReader in(text);
   Dictionary d;
   d.locationDigits = ReadMark(in);
   ReadDictionaryTables(in, d);

@@ -20,35 +20,6 @@
 
 namespace seeker {
 
-// Where the dictionary's bytes come from: the file or, for tests, memory.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual int Get() = 0;   // the next byte, -1 at the end
-  virtual int Peek() = 0;
-};
-
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(TextInput& in) : in_(in) {}
-  int Get() override { return in_.Get(); }
-  int Peek() override { return in_.Peek(); }
-
- private:
-  TextInput& in_;
-};
-
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view text) : text_(text) {}
-  int Get() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : -1; }
-  int Peek() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
 // The longest line of a dictionary: its longest item, a value text or a line
 // of at most 255 characters.
 inline constexpr size_t kDictionaryLineLimit = 255;
@@ -60,7 +31,12 @@ inline constexpr size_t kDictionaryLineLimit = 255;
 // endless line is refused at once.
 class DictionaryReader {
  public:
-  explicit DictionaryReader(ByteSource& source) : in_(source) {}
+  // Reads the text in memory.
+  explicit DictionaryReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  // Reads the file through its read buffer, a buffer's worth at a time
+  // (a whole dictionary in one read when it fits); a read error raises where
+  // the reading stands.
+  explicit DictionaryReader(TextInput& file) : file_(&file) {}
   int Integer();
   double Number();
   std::string Word();
@@ -70,16 +46,26 @@ class DictionaryReader {
 
  private:
   std::string Field();  // raw text of an integer, number or word
+  // The next byte without taking it; -1 at the end.
+  int Peek() { return p_ < end_ || Refill() ? static_cast<unsigned char>(*p_) : -1; }
   // The next byte, counted against the line limit; -1 at the end.
   int Get() {
-    const int c = in_.Get();
+    const int c = Peek();
+    if (c < 0) return c;
+    ++p_;
     if (c == '\r' || c == '\n') column_ = 0;
-    else if (c >= 0 && ++column_ > kDictionaryLineLimit) RefuseLongLine();
+    else if (++column_ > kDictionaryLineLimit) RefuseLongLine();
     return c;
   }
+  // Appends to `text` the bytes up to the next line end, or also up to the
+  // next comma when `atComma`, counted against the line limit.
+  void TakeUntil(std::string& text, bool atComma);
+  bool Refill();  // the next bufferful of the file; false at its end
   [[noreturn]] static void RefuseLongLine();
   void SkipLineEnd();
-  ByteSource& in_;
+  TextInput* file_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
   size_t column_ = 0;
 };
 

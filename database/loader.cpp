@@ -75,10 +75,11 @@ void ReadDictionary() {
   // opens), so that what is read is the file the lock is on even when a
   // build put a new database in place meanwhile.
   HoldDatabase(dictionaryName);
-  TextInput file(dictionaryName, 4096);
+  // A buffer that holds a whole dictionary of the usual size: it is read
+  // in one go and parsed from memory.
+  TextInput file(dictionaryName, 64 * 1024);
   databaseLocation = prefix;
-  FileSource source(file);
-  DictionaryReader in(source);
+  DictionaryReader in(file);
   Dictionary d;
   // The mark and the location digits.
   d.locationDigits = ReadMark(in);
@@ -138,12 +139,16 @@ void CheckAndOpenFiles() {
   currentLocation = kLocDevices;
   files.help = std::make_unique<RandomFile>(AuxiliaryFileName(format::kHelpSuffix), format::kHelpRecordBytes);
   files.screen = std::make_unique<Device>("SCRN:");
-  try {
-    files.printer = std::make_unique<Device>("LPT1:");
-  } catch (const Failure& f) {
-    // Without a printer port the program starts and refuses to print later.
-    if (f.error != kErrDeviceUnavailable) throw;
-    HandleMainError(f);
+  // Without a printer port the program starts and refuses to print later.
+  if (PrinterSetting().empty()) {
+    HandleMainError(Failure(kErrDeviceUnavailable, currentLocation));
+  } else {
+    try {
+      files.printer = std::make_unique<Device>("LPT1:");
+    } catch (const Failure& f) {
+      if (f.error != kErrDeviceUnavailable) throw;
+      HandleMainError(f);
+    }
   }
   // The three work buffers need no allocation: they are part of the program.
   // The set name file, created when missing. A database directory that

@@ -25,6 +25,9 @@ inline int InjectedFault(FaultKind kind, std::string_view baseName) {
   return faults_detail::Check(kind, baseName);
 }
 
+// Whether any failures are set.
+inline bool FaultsSet() { return faults_detail::active; }
+
 // Sets the failures from a SEEKER_FAULTS value, counts restarted from zero;
 // an empty value injects nothing. Returns an explanation of the first bad
 // entry (nothing is set then), or an empty string.

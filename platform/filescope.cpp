@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <map>
 
 #include "platform/drives.h"
 #include "platform/failure.h"
+#include "platform/faults.h"
 #include "platform/hostcalls.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +69,21 @@ std::shared_ptr<FileHandle> OpenHandle(const fs::path& p, bool write, bool creat
   return h;
 }
 
+// The host path of a name of one plain ASCII part on a drive that has a
+// directory: the directory and the name as typed. When a file of exactly
+// that spelling exists it is the one the name resolves to, so it may be
+// opened without looking it up first.
+std::optional<fs::path> PlainPath(std::string_view name) {
+  if (name.size() < 3 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  const std::string_view part = name.substr(2);
+  if (part == "." || part == "..") return std::nullopt;
+  for (char c : part)
+    if (c <= ' ' || c > '~' || c == '\\' || c == '/') return std::nullopt;
+  auto dir = DriveDirectory(name[0]);
+  if (!dir) return std::nullopt;
+  return *dir / part;
+}
+
 }  // namespace
 
 Opened Acquire(std::string_view name, bool write, bool create) {
@@ -76,6 +93,22 @@ Opened Acquire(std::string_view name, bool write, bool create) {
     if (it != s.files.end() && (!write || it->second->triedWriting)) return {it->second, 0, {}};
   }
   Opened o;
+  // The usual name, a file of the drive's directory spelt as it stands
+  // there, is opened at once: the open tells whether it exists and what it
+  // is. Only a name the directory holds in another spelling, or not at all,
+  // is looked up. Injected failures take the one way they count on.
+  if (auto plain = PlainPath(name); plain && !FaultsSet()) {
+    o.path = std::move(*plain);
+    o.handle = OpenHandle(o.path, write || (s.depth > 0 && s.forWriting), false);
+    if (o.handle) {
+      if (s.depth > 0) s.files.insert_or_assign(std::string(name), o.handle);
+      return o;
+    }
+    if (errno != ENOENT) {
+      o.error = errno;
+      return o;
+    }
+  }
   fs::file_type type;
   o.path = ResolveDosName(name, type);
   // In a writing scope a regular file is opened as a RandomFile would open it.

@@ -44,6 +44,13 @@ int TextInput::Peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
+std::string_view TextInput::TakeBuffered() {
+  if (!Fill()) return {};
+  const std::string_view taken(buffer_.data() + pos_, len_ - pos_);
+  pos_ = len_;
+  return taken;
+}
+
 TextInput::Line TextInput::ReadLine(std::string& line, size_t maxLength) {
   line.clear();
   if (AtEnd()) return Line::End;

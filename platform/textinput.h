@@ -36,6 +36,10 @@ class TextInput {
   // read no further: its file is not what the caller expects.
   enum class Line { Read, End, TooLong };
   Line ReadLine(std::string& line, size_t maxLength);
+  // The bytes read ahead and not yet taken, reading the next bufferful when
+  // none are left; empty at the end of the file. The bytes stay valid until
+  // the next read from this input.
+  std::string_view TakeBuffered();
 
  private:
   bool Fill();

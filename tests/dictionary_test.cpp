@@ -26,8 +26,7 @@ Failure ParseFailure(const FixtureDatabase& db) {
 }
 
 TEST(DictionaryValues, KindsEndAtCommasAndLineEnds) {
-  MemorySource src("  12 , \"A, B\" x,-7\r\nrest of, line\r\n3.5\r\n40000\r\nABC\r\n");
-  DictionaryReader in(src);
+  DictionaryReader in("  12 , \"A, B\" x,-7\r\nrest of, line\r\n3.5\r\n40000\r\nABC\r\n");
   EXPECT_EQ(in.Integer(), 12);
   EXPECT_EQ(in.Word(), "A, B");
   EXPECT_EQ(in.Integer(), -7);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "tools/build_error.h"
 #include "tools/builder.h"
@@ -51,11 +52,14 @@ int main(int argc, char** argv) {
         if (!f) throw BuildError("cannot write " + sampleCsv);
       }
       if (out.empty()) return 0;
-    } else {
-      csv = ReadInputFile(data, "--data", {kCsvSizeLimit, kCsvRowLimit});
+    }
+    std::optional<InputStream> table;
+    if (sample == 0) {
+      table.emplace(data, "--data", InputLimits{kCsvSizeLimit, kCsvRowLimit});
       source = data;
     }
-    BuildSummary summary = BuildDatabaseFromCsv(schema, csv, source, out);
+    BuildSummary summary =
+        table ? BuildDatabaseFromFile(schema, *table, source, out) : BuildDatabaseFromCsv(schema, csv, source, out);
     std::cout << "seeker-build: " << summary.records << " records, " << summary.terms << " index terms written to " << out << "\n";
     if (summary.transliterated > 0)
       std::cout << "seeker-build: " << summary.transliterated

@@ -160,8 +160,9 @@ class Builder {
   Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source)
       : s_(s), columns_(columns), source_(source) {}
 
-  // Before the rows: the columns used and the fixed value lists.
-  void Begin();
+  // Before the rows: the columns used and the fixed value lists; `rows`,
+  // when known, is the number of rows that follow.
+  void Begin(size_t rows = 0);
   // One CSV row, converted, checked and turned into its record text.
   void AddRow(const CsvRow& row);
   // After the last row: the stored order, value lists, postings and indexes.
@@ -225,7 +226,11 @@ class Builder {
   std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
 };
 
-void Builder::Begin() {
+void Builder::Begin(size_t rows) {
+  // The tables of every row at their final size from the start.
+  b_.lines.reserve(rows);
+  b_.starts.reserve(rows + 1);
+  b_.fieldEnds.reserve(rows * s_.recordFields.size());
   used_.assign(columns_.size(), false);
   for (const auto& f : s_.recordFields) {
     for (const auto& c : f.columns) used_[static_cast<size_t>(ColumnIndex(c, "record field " + std::to_string(f.number)))] = true;
@@ -1264,7 +1269,11 @@ BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::st
   return WriteDatabase(s, b, source, outDir);
 }
 
-BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+namespace {
+
+// The build from a CSV read twice from its start by the readers `open` makes.
+template <typename OpenReader>
+BuildSummary BuildFromRows(const Schema& s, OpenReader open, const std::string& source, const fs::path& outDir) {
   CheckReplaceable(fs::absolute(outDir), outDir.string());
   // A first reading checks the table and counts its rows, so that its faults
   // are found before those of the rows' values.
@@ -1272,17 +1281,34 @@ BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const s
   int lineOfFirstTooMany = 0;
   CsvRow row;
   {
-    CsvReader reader(csv, source);
+    CsvReader reader = open();
     while (reader.Next(row))
       if (++rows == 65536) lineOfFirstTooMany = row.line;
   }
   CheckRowCount(source, rows, lineOfFirstTooMany);
-  CsvReader reader(csv, source);
+  CsvReader reader = open();
   Builder builder(s, reader.Columns(), source);
-  builder.Begin();
+  builder.Begin(rows);
   while (reader.Next(row)) builder.AddRow(row);
   const Built b = builder.Finish();
   return WriteDatabase(s, b, source, outDir);
+}
+
+}  // namespace
+
+BuildSummary BuildDatabaseFromCsv(const Schema& s, std::string_view csv, const std::string& source, const fs::path& outDir) {
+  return BuildFromRows(s, [&] { return CsvReader(csv, source); }, source, outDir);
+}
+
+BuildSummary BuildDatabaseFromFile(const Schema& s, InputStream& csv, const std::string& source,
+                                   const fs::path& outDir) {
+  return BuildFromRows(
+      s,
+      [&] {
+        csv.Rewind();
+        return CsvReader([&csv](char* dst, size_t n) { return csv.Read(dst, n); }, source);
+      },
+      source, outDir);
 }
 
 }  // namespace seeker::tools

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/csv.h"
+#include "tools/input_file.h"
 #include "tools/schema.h"
 
 namespace seeker::tools {
@@ -37,5 +38,9 @@ BuildSummary BuildDatabase(const Schema& schema, const CsvTable& table, const st
 // table's cells.
 BuildSummary BuildDatabaseFromCsv(const Schema& schema, std::string_view csv, const std::string& source,
                                   const std::filesystem::path& outDir);
+
+// The same from a company table file, read in pieces and never held whole.
+BuildSummary BuildDatabaseFromFile(const Schema& schema, InputStream& csv, const std::string& source,
+                                   const std::filesystem::path& outDir);
 
 }  // namespace seeker::tools

@@ -2,6 +2,7 @@
 #include "tools/csv.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "tools/build_error.h"
 
@@ -13,7 +14,35 @@ int CsvTable::Column(std::string_view name) const {
   return -1;
 }
 
-CsvReader::CsvReader(std::string_view text, const std::string& source) : text_(text), source_(source) {
+CsvReader::CsvReader(std::string_view text, const std::string& source) : text_(text), source_(source) { ReadHeader(); }
+
+CsvReader::CsvReader(ReadFunction read, const std::string& source)
+    : read_(std::move(read)), atEnd_(false), source_(source) {
+  ReadHeader();
+}
+
+void CsvReader::Fill() {
+  // A row's checks look at most this far past its start.
+  constexpr size_t kAhead = kCsvRowLimit + 2;
+  if (atEnd_ || text_.size() - pos_ >= kAhead) return;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  size_t have = buffer_.size();
+  buffer_.resize(2 * kAhead);
+  while (have < buffer_.size()) {
+    const size_t n = read_(buffer_.data() + have, buffer_.size() - have);
+    if (n == 0) {
+      atEnd_ = true;
+      break;
+    }
+    have += n;
+  }
+  buffer_.resize(have);
+  text_ = buffer_;
+}
+
+void CsvReader::ReadHeader() {
+  Fill();
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // byte order mark
   CsvRow header;
   while (NextRecord(header)) {
@@ -34,6 +63,7 @@ CsvReader::CsvReader(std::string_view text, const std::string& source) : text_(t
 }
 
 bool CsvReader::NextRecord(CsvRow& row) {
+  Fill();
   if (pos_ >= text_.size()) return false;
   const std::string_view text = text_;
   size_t pos = pos_;

@@ -3,6 +3,7 @@
 // doubled quotes. The first record names the columns.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,25 @@ struct CsvTable {
 class CsvReader {
  public:
   CsvReader(std::string_view text, const std::string& source);
+  // Reads the text in pieces from `read` (which fills up to n bytes at dst
+  // and returns how many, 0 at the end), holding no more than two rows of
+  // the longest kind at a time.
+  using ReadFunction = std::function<size_t(char* dst, size_t n)>;
+  CsvReader(ReadFunction read, const std::string& source);
   const std::vector<std::string>& Columns() const { return columns_; }
   // The next data row into `row`; false after the last.
   bool Next(CsvRow& row);
 
  private:
+  void ReadHeader();
   // The next record of any kind into `row`; false at the end of the text.
   bool NextRecord(CsvRow& row);
+  // Makes sure that the text holds the longest row from the reading
+  // position on, or all that is left.
+  void Fill();
+  ReadFunction read_;
+  std::string buffer_;  // the pieces read and not yet passed, when reading in pieces
+  bool atEnd_ = true;
   std::string_view text_;
   const std::string& source_;
   size_t pos_ = 0;

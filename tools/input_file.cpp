@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,8 +28,15 @@ const char* KindOf(mode_t mode) {
 // Closes the file when reading ends, however it ends.
 struct FileCloser {
   int fd;
-  ~FileCloser() { ::close(fd); }
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
+  }
 };
+
+BuildError TooLarge(const std::string& shown, const std::string& option, InputLimits limits) {
+  return BuildError(shown + " is larger than " + std::to_string(limits.size) + " bytes, the most " +
+                    (option == "--schema" ? "a schema" : "a company table") + " may have");
+}
 
 // Checks the line lengths of a text handed over in pieces.
 class LineCheck {
@@ -72,9 +80,9 @@ class LineCheck {
   bool lastCr_ = false;
 };
 
-}  // namespace
-
-std::string ReadInputFile(const std::string& path, const std::string& option, InputLimits limits) {
+// Opens the file at `path` for reading after the checks of its kind and size;
+// `size` receives its size.
+int OpenChecked(const std::string& path, const std::string& option, InputLimits limits, size_t& size) {
   const std::string shown = option + " " + path;
   struct stat st {};
   // stat, not open: opening a named pipe would wait for a writer.
@@ -88,17 +96,22 @@ std::string ReadInputFile(const std::string& path, const std::string& option, In
   FileCloser closer{fd};
   if (::fstat(fd, &st) != 0) throw BuildError(shown + ": cannot be read: " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) throw BuildError(shown + " is " + KindOf(st.st_mode) + advice);
-  auto tooLarge = [&] {
-    return BuildError(shown + " is larger than " + std::to_string(limits.size) + " bytes, the most " +
-                      (option == "--schema" ? "a schema" : "a company table") + " may have");
-  };
-  if (static_cast<unsigned long long>(st.st_size) > limits.size) throw tooLarge();
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
+  if (static_cast<unsigned long long>(st.st_size) > limits.size) throw TooLarge(shown, option, limits);
+  size = static_cast<size_t>(st.st_size);
+  closer.fd = -1;
+  return fd;
+}
+
+// Reads the whole file from its start, handing each piece to `take` after
+// the checks of the line and size limits; returns the bytes read.
+template <typename Take>
+size_t ReadChecked(int fd, const std::string& path, const std::string& option, InputLimits limits, Take take) {
+  const std::string shown = option + " " + path;
   LineCheck lines(limits.line, path);
   char buffer[1 << 16];
+  size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(total));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw BuildError(shown + ": cannot be read: " + std::strerror(errno));
@@ -106,11 +119,48 @@ std::string ReadInputFile(const std::string& path, const std::string& option, In
     if (n == 0) break;
     lines.Take(buffer, static_cast<size_t>(n));
     // The file may have grown since it was measured.
-    if (bytes.size() + static_cast<size_t>(n) > limits.size) throw tooLarge();
-    bytes.append(buffer, static_cast<size_t>(n));
+    if (total + static_cast<size_t>(n) > limits.size) throw TooLarge(shown, option, limits);
+    take(buffer, static_cast<size_t>(n));
+    total += static_cast<size_t>(n);
   }
   lines.Finish();
+  return total;
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path, const std::string& option, InputLimits limits) {
+  size_t size = 0;
+  FileCloser closer{OpenChecked(path, option, limits, size)};
+  std::string bytes;
+  bytes.reserve(size);
+  ReadChecked(closer.fd, path, option, limits, [&](const char* p, size_t n) { bytes.append(p, n); });
   return bytes;
+}
+
+InputStream::InputStream(const std::string& path, const std::string& option, InputLimits limits)
+    : shown_(option + " " + path) {
+  size_t size = 0;
+  fd_ = OpenChecked(path, option, limits, size);
+  try {
+    size_ = ReadChecked(fd_, path, option, limits, [](const char*, size_t) {});
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+InputStream::~InputStream() { ::close(fd_); }
+
+size_t InputStream::Read(char* dst, size_t n) {
+  n = std::min(n, size_ - at_);
+  for (;;) {
+    const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(at_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw BuildError(shown_ + ": cannot be read: " + std::strerror(errno));
+    at_ += static_cast<size_t>(got);
+    return static_cast<size_t>(got);
+  }
 }
 
 }  // namespace seeker::tools

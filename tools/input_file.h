@@ -26,4 +26,25 @@ struct InputLimits {
 // first limit passed.
 std::string ReadInputFile(const std::string& path, const std::string& option, InputLimits limits);
 
+// A company table read in pieces, so that it is never held whole: opened
+// and checked as ReadInputFile checks it (reading it once through for the
+// line and size limits), then read from its start as often as wanted, never
+// past the bytes that were checked.
+class InputStream {
+ public:
+  InputStream(const std::string& path, const std::string& option, InputLimits limits);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+  // Up to `n` bytes from the reading position into `dst`; 0 at the end.
+  size_t Read(char* dst, size_t n);
+  void Rewind() { at_ = 0; }
+
+ private:
+  int fd_ = -1;
+  std::string shown_;
+  size_t size_ = 0;
+  size_t at_ = 0;
+};
+
 }  // namespace seeker::tools
