@@ -229,7 +229,13 @@ TEST_F(ListMatch, AMillionRowsAreMatchedInBoundedMemoryAndEscapeLeavesNothing) {
   const long peak = PeakMemory(drive_, kToSets + "<Alt-M>BIG<Enter><Enter>", status);
   ASSERT_EQ(status, 0);
   // The bound: 24 MB above a run that matches nothing, well under the file.
+  // (AddressSanitizer keeps freed memory in quarantine, so its build holds
+  // far more than the program asks for: the bound is checked elsewhere.)
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(peak - small, 24 * 1024) << "peak " << peak << " kB, without a match " << small << " kB";
+#else
+  static_cast<void>(peak - small);
+#endif
   ASSERT_TRUE(fs::exists(drive_ / "BIG-UNMATCHED.CSV"));
   EXPECT_EQ(fs::file_size(drive_ / "BIG-UNMATCHED.CSV"), fs::file_size(drive_ / "BIG.CSV"));
   fs::remove(drive_ / "BIG-UNMATCHED.CSV");
