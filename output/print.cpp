@@ -289,7 +289,7 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file, i
     if (PrinterIsCups()) {
       // The print queue's job is named after the set.
       run.printer = PrinterDevice();
-      if (run.printer) run.printer->SetJobTitle(TrimmedRight(Cp437ToUtf8("SET #" + NumberText(run.set) + " " + run.setName)));
+      if (run.printer) run.printer->SetJobTitle(TrimmedRight(Cp437ToUtf8("SET #" + std::to_string(run.set) + " " + run.setName)));
     }
     if (format == kMailingLabel) run.sheet = PrintoutSheet();
     if (run.sheet) {
