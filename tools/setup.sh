@@ -8,7 +8,7 @@ set -uo pipefail
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev
           nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 tmux python3 clang libclang-rt-14-dev
           libfreetype-dev libpng-dev fonts-dejavu-core groff-base man-db
-          libcairo2-dev libpaper-dev poppler-utils)
+          libcairo2-dev libpaper-dev poppler-utils libpugixml-dev glabels-data cups cups-client)
 
 if [ "${SEEKER_SKIP_SETUP:-0}" = 1 ]; then
   exit 0
