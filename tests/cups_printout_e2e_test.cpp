@@ -122,6 +122,8 @@ class CupsPrintout : public ::testing::Test {
       int status = 0;
       ::waitpid(daemon_, &status, 0);
     }
+    std::error_code ec;
+    if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ec);
   }
   std::string Env() const { return "CUPS_SERVER=" + Quote(socket_); }
   // A run on its own copy of the bundled sample as drive D:.
