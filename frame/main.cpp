@@ -14,6 +14,7 @@
 
 #include "frame/startup.h"
 #include "options/settings.h"
+#include "output/labeltemplates.h"
 #include "output/pagelayout.h"
 #include "platform/dblock.h"
 #include "platform/drives.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   app.get_formatter()->column_width(22);
   app.add_option("--drive", drives, "Map drive letter X to directory DIR (repeatable)")->option_text("X=DIR");
   auto* printerOption =
-      app.add_option("--printer", printer, "Printer LPT1: append to FILE, or pipe to '|COMMAND'")->option_text("FILE");
+      app.add_option("--printer", printer, "LPT1: append to FILE, pipe to '|COMMAND', or cups:QUEUE")->option_text("FILE");
   app.add_option("--label-sheet", labelSheet, "Labels printed to a PDF file go on this sheet")->option_text("NAME");
   app.add_flag("--label-sheets", listSheets, "List the label sheets known, one a line, and end");
   app.add_flag("--mono", mono, "Start in the monochrome scheme");
@@ -70,8 +71,13 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   printerGiven = printerOption->count() > 0;
+  // The sheets of the host's label template files join the built-in ones; a
+  // file that cannot be read is said in one line and left out.
+  const TemplateSheets templates = LoadTemplateSheets();
+  for (const std::string& line : templates.skipped) std::cerr << line << "\n";
   if (listSheets) {
     for (const LabelSheet& sheet : LabelSheets()) std::cout << LabelSheetLine(sheet) << "\n";
+    if (templates.leftOut > 0) std::cout << LeftOutLine(templates.leftOut) << "\n";
     return 0;
   }
   if (!labelSheet.empty()) {

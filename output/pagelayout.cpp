@@ -22,7 +22,7 @@ const PaperSize kA4{"A4", D::Mm(210), D::Mm(297)};
 
 // The built-in sheets: their page, one label's size, and the grid (across,
 // down, the first label's corner, the pitch).
-const std::vector<LabelSheet> kSheets = {
+const std::vector<LabelSheet> kBuiltInSheets = {
     {"LETTER-30", "30 labels of 1\" x 2 5/8\"", kLetter, {D::In(2.625), D::In(1)},
      {3, 10, D::In(0.1875), D::In(0.5), D::In(2.75), D::In(1)}},
     {"LETTER-20", "20 labels of 1\" x 4\"", kLetter, {D::In(4), D::In(1)},
@@ -68,14 +68,31 @@ double Distance::points() const {
   return value;
 }
 
-const std::vector<LabelSheet>& LabelSheets() { return kSheets; }
+std::vector<LabelSheet>& Sheets() {
+  static std::vector<LabelSheet> sheets = kBuiltInSheets;
+  return sheets;
+}
+
+const std::vector<LabelSheet>& LabelSheets() { return Sheets(); }
+
+void AddLabelSheets(const std::vector<LabelSheet>& sheets) {
+  Sheets().insert(Sheets().end(), sheets.begin(), sheets.end());
+}
 
 const LabelSheet* FindLabelSheet(std::string_view name) {
   const std::string wanted = UpperCased(std::string(name));
-  for (const LabelSheet& sheet : kSheets) {
-    if (sheet.name == wanted) return &sheet;
+  const std::string code = " " + wanted;
+  const LabelSheet* byCode = nullptr;
+  int codes = 0;
+  for (const LabelSheet& sheet : Sheets()) {
+    const std::string known = UpperCased(sheet.name);
+    if (known == wanted) return &sheet;
+    if (known.size() > code.size() && known.compare(known.size() - code.size(), code.size(), code) == 0) {
+      byCode = &sheet;
+      ++codes;
+    }
   }
-  return nullptr;
+  return codes == 1 ? byCode : nullptr;
 }
 
 std::string LabelSheetLine(const LabelSheet& sheet) {

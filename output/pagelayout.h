@@ -53,9 +53,12 @@ struct LabelSheet {
   int perSheet() const { return grid.nx * grid.ny; }
 };
 
-// The sheets Seeker knows.
+// The sheets Seeker knows: the built-in ones, then those added.
 const std::vector<LabelSheet>& LabelSheets();
-// The sheet of that name (letters in any case), or null.
+// Adds sheets after those known (at start-up, before any sheet is used).
+void AddLabelSheets(const std::vector<LabelSheet>& sheets);
+// The sheet of that name (letters in any case), or of that product code
+// when a single sheet's name is a maker and that code; null otherwise.
 const LabelSheet* FindLabelSheet(std::string_view name);
 // One line of the sheet list: name, paper, across x down, label size.
 std::string LabelSheetLine(const LabelSheet& sheet);

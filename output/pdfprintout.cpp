@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -17,7 +18,8 @@
 namespace seeker {
 
 struct PdfPrintout::Drawing : PageSink {
-  TextOutput out;
+  std::optional<TextOutput> out;  // the file, or else
+  std::string* memory = nullptr;  // the document's bytes kept in memory
   std::exception_ptr failure;  // what the file raised inside cairo's write
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -27,9 +29,10 @@ struct PdfPrintout::Drawing : PageSink {
   std::unique_ptr<PrintoutPlacer> placer;
   std::string utf8;
 
-  Drawing(const std::filesystem::path& file, const LabelSheet* sheet, int startLabel)
-      : out(HostFile{file}, TextOutput::Mode::Replace),
-        paper(sheet ? sheet->paper : PaperNamed(SystemPaperName())) {
+  Drawing(const std::filesystem::path* file, std::string* bytes, const LabelSheet* sheet, int startLabel)
+      : memory(bytes), paper(sheet ? sheet->paper : PaperNamed(SystemPaperName())) {
+    if (file) out.emplace(HostFile{*file}, TextOutput::Mode::Replace);
+    else memory->clear();
     surface = cairo_pdf_surface_create_for_stream(Write, this, paper.width.points(), paper.height.points());
     cr = cairo_create(surface);
     const std::string font = MonospaceFontFile();
@@ -70,7 +73,9 @@ struct PdfPrintout::Drawing : PageSink {
     auto* self = static_cast<Drawing*>(closure);
     if (self->dropping || self->failure) return self->dropping ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     try {
-      self->out.Write(std::string_view(reinterpret_cast<const char*>(data), length));
+      const std::string_view piece(reinterpret_cast<const char*>(data), length);
+      if (self->out) self->out->Write(piece);
+      else self->memory->append(piece);
     } catch (...) {
       self->failure = std::current_exception();
       return CAIRO_STATUS_WRITE_ERROR;
@@ -92,7 +97,10 @@ struct PdfPrintout::Drawing : PageSink {
 };
 
 PdfPrintout::PdfPrintout(const std::filesystem::path& file, const LabelSheet* sheet, int startLabel)
-    : drawing_(std::make_unique<Drawing>(file, sheet, startLabel)) {}
+    : drawing_(std::make_unique<Drawing>(&file, nullptr, sheet, startLabel)) {}
+
+PdfPrintout::PdfPrintout(std::string& memory, const LabelSheet* sheet, int startLabel)
+    : drawing_(std::make_unique<Drawing>(nullptr, &memory, sheet, startLabel)) {}
 
 PdfPrintout::~PdfPrintout() = default;
 
@@ -110,7 +118,7 @@ void PdfPrintout::Commit() {
   d.Check();
   cairo_surface_destroy(d.surface);
   d.surface = nullptr;
-  d.out.Commit();
+  if (d.out) d.out->Commit();
 }
 
 int PdfPrintout::pages() const { return drawing_->placer->pages(); }

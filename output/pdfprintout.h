@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "output/pagelayout.h"
@@ -19,6 +20,8 @@ class PdfPrintout {
   // `sheet` from label `startLabel` of the first one. Raises the file's
   // error when the temporary file cannot be made.
   PdfPrintout(const std::filesystem::path& file, const LabelSheet* sheet, int startLabel);
+  // The same drawn into `memory` (for a print queue, which takes it whole).
+  PdfPrintout(std::string& memory, const LabelSheet* sheet, int startLabel);
   ~PdfPrintout();
   PdfPrintout(const PdfPrintout&) = delete;
   PdfPrintout& operator=(const PdfPrintout&) = delete;

@@ -12,6 +12,7 @@
 #include "frame/globals.h"
 #include "options/settings.h"
 #include "output/viewer.h"
+#include "platform/cp437.h"
 #include "platform/failure.h"
 #include "sets/hitstore.h"
 #include "sets/setnames.h"
@@ -129,6 +130,7 @@ PrintOutcome Send(PrintRun& run, const std::string& bytes, int location, bool re
     // A drawing cannot take a step again: a failure of its file ends it.
     currentLocation = location;
     try {
+      if (!run.pdf && run.printer) run.pdf = std::make_unique<PdfPrintout>(run.document, run.sheet, run.startLabel);
       if (!run.pdf) run.pdf = std::make_unique<PdfPrintout>(PrinterSetting(), run.sheet, run.startLabel);
       run.pdf->Take(bytes);
       return {};
@@ -249,7 +251,7 @@ int PrinterLineWidth() { return printerLineWidth; }
 
 const LabelSheet* PrintoutSheet() {
   const int sheet = settings.labelSheet();
-  if (!PrinterIsPdf() || sheet < 0 || sheet >= static_cast<int>(LabelSheets().size())) return nullptr;
+  if (!PrinterDraws() || sheet < 0 || sheet >= static_cast<int>(LabelSheets().size())) return nullptr;
   return &LabelSheets()[static_cast<size_t>(sheet)];
 }
 
@@ -287,8 +289,13 @@ PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file, i
     run.labelsPerColumn = run.linesPerPage / (run.extraLineFeeds + kLabelLines);
   }
   run.file = file;
-  if (!file && PrinterIsPdf()) {
+  if (!file && PrinterDraws()) {
     run.drawn = true;
+    if (PrinterIsCups()) {
+      // The print queue's job is named after the set.
+      run.printer = PrinterDevice();
+      if (run.printer) run.printer->SetJobTitle(TrimmedRight(Cp437ToUtf8("SET #" + std::to_string(run.set) + " " + run.setName)));
+    }
     if (format == kMailingLabel) run.sheet = PrintoutSheet();
     if (run.sheet) {
       run.across = 1;
@@ -409,13 +416,46 @@ PrintOutcome SheetFeedPause(PrintRun& run, int n) {
   return {};
 }
 
+namespace {
+// Sends a drawn printout, whole, to the print queue and waits for the queue
+// to take it. A failure shows the printer problem box: a retry sends the
+// whole document again, or waits again for a command still running.
+PrintOutcome SendDocument(PrintRun& run) {
+  PrinterPatience patience;
+  bool sent = false;
+  for (;;) {
+    try {
+      if (!sent && !run.printer->Write(run.document, patience.Poll())) break;
+      sent = true;
+      if (run.printer->EndJob(patience.Poll())) return {};
+      break;
+    } catch (const Failure& failure) {
+      const bool running = run.printer->jobOpen();
+      bool retry = false;
+      PrintOutcome outcome = HandlePrintFailure(failure, retry);
+      if (retry) {
+        sent = sent && running;
+        continue;
+      }
+      run.printer->CancelJob();
+      outcome.aborted = true;
+      return outcome;
+    }
+  }
+  run.printer->CancelJob();
+  return patience.given;
+}
+}  // namespace
+
 PrintOutcome EndPrintRun(PrintRun& run) {
   if (run.drawn) {
     currentLocation = kLocPrintPage;
     try {
       // A run that printed nothing (given up at its first record) has no file.
+      const bool drew = run.pdf != nullptr;
       if (run.pdf) run.pdf->Commit();
       run.pdf.reset();
+      if (drew && run.printer) return SendDocument(run);
       return {};
     } catch (const Failure& failure) {
       run.pdf.reset();

@@ -69,10 +69,13 @@ struct PrintRun {
   const LabelSheet* sheet = nullptr;
   int startLabel = 1;
   std::unique_ptr<PdfPrintout> pdf;
+  // For a print queue the PDF is drawn into memory and sent whole through
+  // the printer port when the run ends (`printer` is set too).
+  std::string document;
 };
 
 // The label sheet a printout of labels on the printer is drawn on: the
-// "Label Sheet:" choice when the printer is a PDF file; null otherwise
+// "Label Sheet:" choice when the printer draws a PDF; null otherwise
 // (continuous labels).
 const LabelSheet* PrintoutSheet();
 

@@ -47,8 +47,11 @@ void SetPrinter(std::string_view setting) { Printer() = std::string(setting); }
 std::string PrinterSetting() { return Printer(); }
 bool PrinterIsPdf() {
   const std::string& p = Printer();
-  return p.size() > 4 && p[0] != '|' && UpperCased(p.substr(p.size() - 4)) == ".PDF";
+  return p.size() > 4 && p[0] != '|' && p.rfind("cups:", 0) != 0 && UpperCased(p.substr(p.size() - 4)) == ".PDF";
 }
+
+bool PrinterIsCups() { return Printer().rfind("cups:", 0) == 0; }
+bool PrinterDraws() { return PrinterIsPdf() || PrinterIsCups(); }
 
 Device::Device(std::string_view name) {
   const std::string upper = UpperCased(std::string(name));
@@ -60,7 +63,7 @@ Device::Device(std::string_view name) {
 
 Device::~Device() { CancelJob(); }
 
-bool Device::piped() const { return printer_ && !Printer().empty() && Printer()[0] == '|'; }
+bool Device::piped() const { return printer_ && !Printer().empty() && (Printer()[0] == '|' || PrinterIsCups()); }
 
 namespace {
 // While a command prints, a command that stops reading must not end the
@@ -105,13 +108,35 @@ void Signal(int pid, int sig) {
   if (::kill(-pid, sig) != 0) ::kill(pid, sig);
 }
 
-std::string ShellCommand(const std::string& setting) {
+// A word the shell takes as it is.
+std::string ShellQuoted(std::string_view word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// The command of a printer setting: "|COMMAND" itself, or for "cups:QUEUE"
+// lp sending its input to the queue (the default destination when none is
+// named) as a job of that title.
+std::string PrinterCommand(const std::string& setting, const std::string& title) {
+  if (setting[0] == '|') return setting.substr(1);
+  const std::string queue = setting.substr(5);
+  std::string command = "exec lp";
+  if (!queue.empty()) command += " -d " + ShellQuoted(queue);
+  if (!title.empty()) command += " -t " + ShellQuoted(title);
+  return command;
+}
+
+std::string ShellCommand(const std::string& setting, const std::string& title) {
   // What the command says (an lp command names its request) must not land
   // on the program's screen: it goes nowhere when it would reach a terminal.
   std::string command;
   if (::isatty(STDOUT_FILENO)) command += "exec 1>/dev/null\n";
   if (::isatty(STDERR_FILENO)) command += "exec 2>/dev/null\n";
-  return command + setting.substr(1);
+  return command + PrinterCommand(setting, title);
 }
 
 // Starts `command` with the read end of a new pipe as its input; the
@@ -153,12 +178,12 @@ bool PrinterKind(mode_t mode) { return S_ISREG(mode) || S_ISCHR(mode); }
 void Device::Open() {
   const std::string& setting = Printer();
   if (setting.empty()) Raise(kErrDeviceUnavailable);
-  if (setting[0] != '|') return OpenFile(setting);
+  if (setting[0] != '|' && !PrinterIsCups()) return OpenFile(setting);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &previousPipeAction);
-  fd_ = StartCommand(ShellCommand(setting), pid_);
+  fd_ = StartCommand(ShellCommand(setting, jobTitle_), pid_);
   if (fd_ < 0) {
     sigaction(SIGPIPE, &previousPipeAction, nullptr);
     Raise(kErrDeviceFault);

@@ -12,13 +12,19 @@ namespace seeker {
 
 // The printer port "LPT1:". Configured by --printer: a file that printouts
 // are appended to, "|COMMAND" to pipe each printout to a command, or by
-// default "|lp" when an lp command exists. Otherwise it is unavailable.
+// default "|lp" when an lp command exists; "cups:QUEUE" (or "cups:" for the
+// default destination) sends each printout, drawn as a PDF, to that print
+// queue through `lp`. Otherwise it is unavailable.
 void SetPrinter(std::string_view setting);
 // The printer setting in force, empty when the printer is unavailable.
 std::string PrinterSetting();
 // Whether printouts are drawn into a PDF file: the printer is a file whose
 // name ends in ".pdf" (in any case).
 bool PrinterIsPdf();
+// Whether printouts are drawn as a PDF and sent to a print queue ("cups:").
+bool PrinterIsCups();
+// Whether printouts are drawn as a PDF, into a file or for a print queue.
+bool PrinterDraws();
 
 // An output device opened like a file ("SCRN:" or "LPT1:"). The printer
 // streams: the first write of a printout opens its file (to append) or
@@ -64,6 +70,8 @@ class Device {
   bool jobOpen() const { return fd_ >= 0 || pid_ > 0; }
   // The printer is a command (a new start gets the printout from its beginning).
   bool piped() const;
+  // The title of the jobs sent to a print queue from now on.
+  void SetJobTitle(std::string_view title) { jobTitle_ = std::string(title); }
 
  private:
   void Open();
@@ -77,6 +85,7 @@ class Device {
   int fd_ = -1;             // the printer file, or the command's input
   int pid_ = 0;             // the command, until it is collected
   std::string base_;        // the printer file's base name, for injected failures
+  std::string jobTitle_;    // a print queue's job title
 };
 
 }  // namespace seeker

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libb
           nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 tmux python3 clang libclang-rt-14-dev
           libfreetype-dev libpng-dev fonts-dejavu-core groff-base man-db
           libcairo2-dev libpaper-dev poppler-utils libxlsxwriter-dev
-          python3-openpyxl python3-xlsxwriter)
+          python3-openpyxl python3-xlsxwriter libpugixml-dev glabels-data cups cups-client)
 
 if [ "${SEEKER_SKIP_SETUP:-0}" = 1 ]; then
   exit 0
