@@ -157,7 +157,13 @@ bool HasLetter(const std::vector<std::string>& fields) {
   return false;
 }
 
-// The directory's records by telephone and by name and ZIP code.
+void ShowProgress(const ListFile& file, long rows) {
+  MessageBox({"Matching " + Shown(file.shown) + "...", Digits(static_cast<int>(rows % 1000000000)) + " rows read",
+              " ESCAPE cancels "});
+}
+
+}  // namespace
+
 void IndexDirectory(CompanyIndex& index) {
   constexpr int kNameField = 1, kZipField = 6, kPhoneField = 8;
   FileScope scope;
@@ -168,13 +174,6 @@ void IndexDirectory(CompanyIndex& index) {
               FieldText(record, kPhoneField));
   }
 }
-
-void ShowProgress(const ListFile& file, long rows) {
-  MessageBox({"Matching " + Shown(file.shown) + "...", Digits(static_cast<int>(rows % 1000000000)) + " rows read",
-              " ESCAPE cancels "});
-}
-
-}  // namespace
 
 static std::string Counted(long n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
