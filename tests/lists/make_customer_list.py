@@ -8,8 +8,9 @@ From a directory CSV (seeker-build --sample-csv) it writes, into OUT:
   CUSTOMERS.CSV        1,000 rows (UTF-8 with a byte-order mark): companies of
                        the directory written the way customers' own lists
                        write them (suffixes, punctuation, case, "&", "The",
-                       missing, wrong and 11-digit telephones), 10 of them
-                       twice, 100 rows that are in no record (10 of them a
+                       missing, wrong and 11-digit telephones, some of
+                       the wrong ones 11 digits beginning with 2), 10 of
+                       them twice, 100 rows that are in no record (10 of them a
                        company's name at a ZIP code one digit off), 20 that
                        are in two records and 2 rows that cannot be read
   EXPECTED-SET.TXT     the record numbers the match must find, one a line
@@ -156,8 +157,10 @@ def main(source, out):
             return ""                                           # missing
         if kind == 1:
             return "1-%s-%s-%s" % (digits[:3], digits[3:6], digits[6:])  # 11 digits
-        if kind == 2:
+        if kind == 2 and n % 2:
             return "999-555-%04d" % n                           # wrong: the name decides
+        if kind == 2:
+            return "2-%s-%s-%s" % (digits[:3], digits[3:6], digits[6:])  # 11 digits, not from 1: none
         if kind == 3:
             return "+1 (%s) %s.%s" % (digits[:3], digits[3:6], digits[6:])
         return digits
