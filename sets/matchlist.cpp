@@ -3,6 +3,7 @@
 // with its progress, the new set and the file of rows not found.
 #include "sets/matchlist.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -122,6 +123,33 @@ Asked AskListFile(ListFile& file) {
   return Asked::Taken;
 }
 
+// The question near the top of the screen and the menu of the headings
+// below it, clear of each other and of the status line; headings beyond
+// the rows between them come on further pages of the menu.
+constexpr int kQuestionTop = 3;  // the question's frame: rows 3 to 8
+constexpr int kHeadingsTop = 9;
+constexpr int kHeadingRows = 9;  // a frame of 9 rows ends on row 21
+
+DialogAnswer AskHeading(const std::string& question, const std::vector<std::string>& items) {
+  PushScreen();
+  const std::vector<std::string> lines = {question, "(ESCAPE: the list has none)"};
+  msgRowOffset = kQuestionTop - HalfUp(21 - static_cast<int>(lines.size()));
+  MessageBox(lines);
+  const std::string keptTitle = windowTitle;
+  windowTitle.clear();
+  SetMenuItems(items);
+  PlaceDialog(MENU_DIALOG, items, 0, 0);
+  MenuState& slot = menuStates[MENU_DIALOG];
+  slot.itemCount = static_cast<int>(items.size());
+  slot.visibleRows = std::min(slot.itemCount, kHeadingRows);
+  slot.topRow = kHeadingsTop + (kHeadingRows - slot.visibleRows) / 2;
+  slot.width = 0;
+  const DialogAnswer choice = RunDialogList();
+  windowTitle = keptTitle;
+  PopScreen();
+  return choice;
+}
+
 // Asks for the columns the headings did not tell; false when the user left
 // with a function key.
 bool AskColumns(const std::vector<std::string>& headings, FoundColumns& found) {
@@ -137,10 +165,7 @@ bool AskColumns(const std::vector<std::string>& headings, FoundColumns& found) {
                       {found.phoneTold, &found.columns.phone, 2}};
   for (const Ask& a : asks) {
     if (a.told) continue;
-    PushScreen();
-    MessageBox({kRoleQuestions[a.question], "(ESCAPE: the list has none)"});
-    const DialogAnswer choice = AskListChoice(items, 4);
-    PopScreen();
+    const DialogAnswer choice = AskHeading(kRoleQuestions[a.question], items);
     if (choice.key != 0) {
       currentMenu = choice.key;
       return false;
@@ -263,11 +288,15 @@ void MatchListCommand() {
     return;
   }
 
+  // The progress box goes with the run: the boxes after it stand on the
+  // screen as it was.
   CompanyIndex index;
+  PushScreen();
   MessageBox({"Matching " + Shown(file.shown) + "...", "", " ESCAPE cancels "});
   try {
     IndexDirectory(index);
   } catch (const Failure& failure) {
+    PopScreen();
     HandleMainError(failure);
     return;
   }
@@ -280,6 +309,7 @@ void MatchListCommand() {
     if (reader.byteOrderMark()) out->Write("\xEF\xBB\xBF");
     out->WriteLine(headingRaw);
   } catch (const Failure&) {
+    PopScreen();
     Refuse(HostNameInCodePage(file.unmatchedHost), {"cannot be written: nothing was matched."});
     return;
   }
@@ -305,6 +335,7 @@ void MatchListCommand() {
         }
         return false;
       });
+  PopScreen();
   if (counts.cancelled) {
     out->Discard();
     ShowOutcome("match", "cancelled");
