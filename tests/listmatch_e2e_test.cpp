@@ -146,8 +146,9 @@ TEST_F(ListMatch, AHostPathIsTakenAsTypedAndItsRowsNotFoundGoBesideIt) {
 TEST_F(ListMatch, TheHeadingsMenuLeavesItsQuestionClearAndPagesManyHeadings) {
   std::string heading, row;
   for (int i = 1; i <= 20; ++i) {
-    heading += (i > 1 ? "," : "") + ("Column " + std::to_string(i));
-    row += (i > 1 ? "," : "") + std::to_string(i);
+    if (i > 1) heading += ',', row += ',';
+    heading.append("Column ").append(std::to_string(i));
+    row.append(std::to_string(i));
   }
   std::ofstream(drive_ / "WIDE.CSV", std::ios::binary) << heading << "\r\n" << row << "\r\n";
   // The name is asked first, then the ZIP code.
