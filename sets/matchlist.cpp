@@ -3,6 +3,7 @@
 // with its progress, the new set and the file of rows not found.
 #include "sets/matchlist.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -122,6 +123,33 @@ Asked AskListFile(ListFile& file) {
   return Asked::Taken;
 }
 
+// The question near the top of the screen and the menu of the headings
+// below it, clear of each other and of the status line; headings beyond
+// the rows between them come on further pages of the menu.
+constexpr int kQuestionTop = 3;  // the question's frame: rows 3 to 8
+constexpr int kHeadingsTop = 9;
+constexpr int kHeadingRows = 9;  // a frame of 9 rows ends on row 21
+
+DialogAnswer AskHeading(const std::string& question, const std::vector<std::string>& items) {
+  PushScreen();
+  const std::vector<std::string> lines = {question, "(ESCAPE: the list has none)"};
+  msgRowOffset = kQuestionTop - HalfUp(21 - static_cast<int>(lines.size()));
+  MessageBox(lines);
+  const std::string keptTitle = windowTitle;
+  windowTitle.clear();
+  SetMenuItems(items);
+  PlaceDialog(MENU_DIALOG, items, 0, 0);
+  MenuState& slot = menuStates[MENU_DIALOG];
+  slot.itemCount = static_cast<int>(items.size());
+  slot.visibleRows = std::min(slot.itemCount, kHeadingRows);
+  slot.topRow = kHeadingsTop + (kHeadingRows - slot.visibleRows) / 2;
+  slot.width = 0;
+  const DialogAnswer choice = RunDialogList();
+  windowTitle = keptTitle;
+  PopScreen();
+  return choice;
+}
+
 // Asks for the columns the headings did not tell; false when the user left
 // with a function key.
 bool AskColumns(const std::vector<std::string>& headings, FoundColumns& found) {
@@ -137,10 +165,7 @@ bool AskColumns(const std::vector<std::string>& headings, FoundColumns& found) {
                       {found.phoneTold, &found.columns.phone, 2}};
   for (const Ask& a : asks) {
     if (a.told) continue;
-    PushScreen();
-    MessageBox({kRoleQuestions[a.question], "(ESCAPE: the list has none)"});
-    const DialogAnswer choice = AskListChoice(items, 4);
-    PopScreen();
+    const DialogAnswer choice = AskHeading(kRoleQuestions[a.question], items);
     if (choice.key != 0) {
       currentMenu = choice.key;
       return false;
@@ -157,7 +182,13 @@ bool HasLetter(const std::vector<std::string>& fields) {
   return false;
 }
 
-// The directory's records by telephone and by name and ZIP code.
+void ShowProgress(const ListFile& file, long rows) {
+  MessageBox({"Matching " + Shown(file.shown) + "...", Digits(static_cast<int>(rows % 1000000000)) + " rows read",
+              " ESCAPE cancels "});
+}
+
+}  // namespace
+
 void IndexDirectory(CompanyIndex& index) {
   constexpr int kNameField = 1, kZipField = 6, kPhoneField = 8;
   FileScope scope;
@@ -168,13 +199,6 @@ void IndexDirectory(CompanyIndex& index) {
               FieldText(record, kPhoneField));
   }
 }
-
-void ShowProgress(const ListFile& file, long rows) {
-  MessageBox({"Matching " + Shown(file.shown) + "...", Digits(static_cast<int>(rows % 1000000000)) + " rows read",
-              " ESCAPE cancels "});
-}
-
-}  // namespace
 
 static std::string Counted(long n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -264,11 +288,15 @@ void MatchListCommand() {
     return;
   }
 
+  // The progress box goes with the run: the boxes after it stand on the
+  // screen as it was.
   CompanyIndex index;
+  PushScreen();
   MessageBox({"Matching " + Shown(file.shown) + "...", "", " ESCAPE cancels "});
   try {
     IndexDirectory(index);
   } catch (const Failure& failure) {
+    PopScreen();
     HandleMainError(failure);
     return;
   }
@@ -281,6 +309,7 @@ void MatchListCommand() {
     if (reader.byteOrderMark()) out->Write("\xEF\xBB\xBF");
     out->WriteLine(headingRaw);
   } catch (const Failure&) {
+    PopScreen();
     Refuse(ScreenHostName(file.unmatchedHost), {"cannot be written: nothing was matched."});
     return;
   }
@@ -306,6 +335,7 @@ void MatchListCommand() {
         }
         return false;
       });
+  PopScreen();
   if (counts.cancelled) {
     out->Discard();
     ShowOutcome("match", "cancelled");

@@ -11,6 +11,11 @@ namespace seeker {
 
 void MatchListCommand();
 
+class CompanyIndex;
+// The directory's records by telephone and by name and ZIP code, read from
+// the record file.
+void IndexDirectory(CompanyIndex& index);
+
 // The lines of the box that closes a match.
 struct MatchSummary {
   long rows = 0, matched = 0, notFound = 0, unreadable = 0;

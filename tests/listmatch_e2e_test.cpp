@@ -141,6 +141,31 @@ TEST_F(ListMatch, AHostPathIsTakenAsTypedAndItsRowsNotFoundGoBesideIt) {
   EXPECT_EQ(ReadAll(host / "Customers-UNMATCHED.csv"), ReadAll(dir_ / "made" / "EXPECTED-UNMATCHED.CSV"));
 }
 
+// The question of a column stands clear of the menu of headings, and a file
+// of more headings than the menu's rows has them on further pages.
+TEST_F(ListMatch, TheHeadingsMenuLeavesItsQuestionClearAndPagesManyHeadings) {
+  std::string heading, row;
+  for (int i = 1; i <= 20; ++i) {
+    if (i > 1) heading += ',', row += ',';
+    heading.append("Column ").append(std::to_string(i));
+    row.append(std::to_string(i));
+  }
+  std::ofstream(drive_ / "WIDE.CSV", std::ios::binary) << heading << "\r\n" << row << "\r\n";
+  // The name is asked first, then the ZIP code.
+  const auto run = Seeker("wide", "<Alt-M>WIDE<Enter><Dump asked><Esc><Dump zip>");
+  for (const char* name : {"asked", "zip"}) {
+    const auto screen = run.screen(name);
+    const std::string question = std::string(name) == "asked" ? "Which column holds the company name?"
+                                                              : "Which column holds the ZIP code?";
+    EXPECT_TRUE(Shows(screen, question)) << screen.Dump();
+    EXPECT_TRUE(Shows(screen, "(ESCAPE: the list has none)")) << screen.Dump();
+    EXPECT_TRUE(Shows(screen, "(Page 1 of 3)")) << screen.Dump();
+    EXPECT_TRUE(Shows(screen, "WORKSPACE REMAINING: 32000")) << screen.Dump();
+  }
+  EXPECT_TRUE(Shows(run.screen("asked"), "Column 9")) << run.screen("asked").Dump();
+  EXPECT_FALSE(Shows(run.screen("asked"), "Column 10")) << run.screen("asked").Dump();
+}
+
 // Each bad input: its box, then the Sets menu with no set made and no file
 // of rows not found.
 TEST_F(ListMatch, BadInputsGetTheirBoxAndTheSetsMenuWithNothingMade) {

@@ -8,9 +8,11 @@ From a directory CSV (seeker-build --sample-csv) it writes, into OUT:
   CUSTOMERS.CSV        1,000 rows (UTF-8 with a byte-order mark): companies of
                        the directory written the way customers' own lists
                        write them (suffixes, punctuation, case, "&", "The",
-                       missing, wrong and 11-digit telephones), 100 rows that
-                       are in no record, 20 that are in two records and 2
-                       rows that cannot be read
+                       missing, wrong and 11-digit telephones, some of
+                       the wrong ones 11 digits beginning with 2), 10 of
+                       them twice, 100 rows that are in no record (10 of them a
+                       company's name at a ZIP code one digit off), 20 that
+                       are in two records and 2 rows that cannot be read
   EXPECTED-SET.TXT     the record numbers the match must find, one a line
   EXPECTED-UNMATCHED.CSV  the rows not found, with the heading
   EXPECTED-COUNTS.TXT  rows, rows matched, companies, rows not found, unreadable
@@ -21,6 +23,7 @@ normalised name and the ZIP code's first five digits.
 """
 import csv
 import io
+import re
 import sys
 
 END_WORDS = {"INC", "INCORPORATED", "CO", "COMPANY", "CORP", "CORPORATION", "LLC", "LTD", "LIMITED"}
@@ -89,8 +92,21 @@ def main(source, out):
               if counts[dkey(r)] == 1 and phone_key(r[phone]) and phones[phone_key(r[phone])] == 1
               and norm(r[company], False)]
     doubled = usable[:20]
-    plain = usable[20:20 + 878]
-    assert len(plain) == 878, "the directory is too small"
+    plain = usable[20:20 + 868]
+    assert len(plain) == 868, "the directory is too small"
+    # Companies written at a ZIP code that differs from theirs in its fifth
+    # digit only, and at which no company of that name is.
+    near = []
+    for i in usable[20 + 868:]:
+        if len(near) == 10:
+            break
+        name, zip5 = dkey(directory[i])
+        for d in "0123456789":
+            other = zip5[:4] + d
+            if other != zip5 and (name, other) not in counts:
+                near.append((directory[i][company], other))
+                break
+    assert len(near) == 10, "the directory is too small"
     seconds = {}
     for n, i in enumerate(doubled):
         second = list(directory[i])
@@ -124,8 +140,8 @@ def main(source, out):
             return name.title().replace(" ", "  ") + ", LLC"
         if kind == 2:
             return "The " + name + " Corporation"
-        if kind == 3:
-            return name.replace(" AND ", " & ") + " Co. Ltd."
+        if kind == 3:  # "&" and AND written the other way
+            return re.sub(r" (AND|&) ", lambda m: " & " if m.group(1) == "AND" else " and ", name) + " Co. Ltd."
         if kind == 4:
             return name.replace(" ", ".") + "!"
         if kind == 5:
@@ -141,8 +157,10 @@ def main(source, out):
             return ""                                           # missing
         if kind == 1:
             return "1-%s-%s-%s" % (digits[:3], digits[3:6], digits[6:])  # 11 digits
-        if kind == 2:
+        if kind == 2 and n % 2:
             return "999-555-%04d" % n                           # wrong: the name decides
+        if kind == 2:
+            return "2-%s-%s-%s" % (digits[:3], digits[3:6], digits[6:])  # 11 digits, not from 1: none
         if kind == 3:
             return "+1 (%s) %s.%s" % (digits[:3], digits[3:6], digits[6:])
         return digits
@@ -154,11 +172,19 @@ def main(source, out):
         fields = [variant(r[company], n), r[col["STREET"]], r[zipc] + ("-1234" if n % 3 == 0 else ""),
                   telephone(r[phone], n), "%d.%02d" % (n * 7, n % 100)]
         rows.append((csv_line(fields), fields))
+    # Ten companies listed twice, the second time written another way and
+    # without a telephone: their records are taken once.
+    for n, i in enumerate(plain[:10]):
+        r = directory[i]
+        fields = [variant(r[company], n + 3), r[col["STREET"]], r[zipc], "", "2.00"]
+        rows.append((csv_line(fields), fields))
     for n, i in enumerate(doubled):
         r = directory[i]
         fields = [r[company].lower(), r[col["STREET"]], r[zipc], "", "0.00"]
         rows.append((csv_line(fields), fields))
-    for n in range(100):
+    for name, zip5 in near:
+        rows.append((csv_line([name, "1 Main St", zip5, "", "1.00"]), [name, "1 Main St", zip5, "", "1.00"]))
+    for n in range(90):
         fields = ["Nowhere Fabricators %d, Inc." % n, "1 Main St", "4%04d" % (9000 + n), "(999) 444-%04d" % n, "1.00"]
         rows.append((csv_line(fields), fields))
     rows.append(('"Open Quote" Tooling,1 Main St,43002,,1.00', None))  # text after a closing quote
