@@ -71,10 +71,17 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   printerGiven = printerOption->count() > 0;
+  if (printerGiven) SetPrinter(printer);
   // The sheets of the host's label template files join the built-in ones; a
-  // file that cannot be read is said in one line and left out.
-  const TemplateSheets templates = LoadTemplateSheets();
-  for (const std::string& line : templates.skipped) std::cerr << line << "\n";
+  // file that cannot be read is said in one line and left out. Sheets serve
+  // only printouts drawn as PDF, so the files (over a thousand templates)
+  // are read only for such a printer or when a sheet is asked for by name:
+  // every other start stays as quick as it was.
+  TemplateSheets templates;
+  if (listSheets || !labelSheet.empty() || PrinterDraws()) {
+    templates = LoadTemplateSheets();
+    for (const std::string& line : templates.skipped) std::cerr << line << "\n";
+  }
   if (listSheets) {
     for (const LabelSheet& sheet : LabelSheets()) std::cout << LabelSheetLine(sheet) << "\n";
     if (templates.leftOut > 0) std::cout << LeftOutLine(templates.leftOut) << "\n";
@@ -114,7 +121,6 @@ int main(int argc, char** argv) {
       for (const auto& line : choice.notices) std::cerr << line << "\n";
     }
   }
-  if (printerGiven) SetPrinter(printer);
 
   bool noColour = mono || std::getenv("NO_COLOR") != nullptr;
   if (!keysFile.empty()) {

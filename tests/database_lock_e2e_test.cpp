@@ -406,9 +406,7 @@ TEST_F(OneSeekerPerDatabase, ABuildRacingAStartingSeekerNeverLeavesItOnADeletedT
   const fs::path runDir = Fresh("race-run");
   const std::string keys = kStart + Company("TOOL") + SaveAs("MINE");
   std::ofstream(runDir / "script.keys", std::ios::binary) << keys;
-  // Without the host's label template files, whose reading would put every
-  // start's lock past the build's span.
-  const std::string seeker = "cd " + Quote(runDir.string()) + " && SEEKER_LABEL_TEMPLATES= " + Quote(SEEKER_BINARY) +
+  const std::string seeker = "cd " + Quote(runDir.string()) + " && " + Quote(SEEKER_BINARY) +
                              " --keys script.keys --drive " + Quote("C=" + target.string()) + " --drive " +
                              Quote("D=" + runDir.string()) + " --screen last > /dev/null 2> seeker.err";
   const std::string build = Quote(SEEKER_BUILDER) + " --sample 40 --seed 2 --out " + Quote(target.string()) +

@@ -166,10 +166,16 @@ TEST(LabelTemplateSheets, ADamagedCopyOfATemplateFileIsSkippedWithItsLine) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(out.find("\nAvery 5160 "), std::string::npos);
   EXPECT_EQ(out.find("\nAvery L7160 "), std::string::npos);
-  // A run of the program starts as well, the line on its console.
-  const testing::Run run = RunSeeker("tpl-damaged", "<Enter><Idle 2><Enter><Enter>", {}, "SEEKER_LABEL_TEMPLATES=" + Quote(dir.string()));
+  // A run of the program with a printer that draws starts as well, the line
+  // on its console; with a text printer the files are not read at all.
+  const testing::Run run = RunSeeker("tpl-damaged", "<Enter><Idle 2><Enter><Enter>", {"--printer", "labels.pdf"},
+                                     "SEEKER_LABEL_TEMPLATES=" + Quote(dir.string()));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.stderrText.find("avery-iso-templates.xml\" skipped: "), std::string::npos) << run.stderrText;
+  const testing::Run text = RunSeeker("tpl-text", "<Enter><Idle 2><Enter><Enter>", {"--printer", "labels.txt"},
+                                      "SEEKER_LABEL_TEMPLATES=" + Quote(dir.string()));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.stderrText.find("skipped"), std::string::npos) << text.stderrText;
 }
 
 }  // namespace
