@@ -218,7 +218,7 @@ TEST_F(PdfPages, AccentedNamesAreReadBackAsTheyAre) {
   }
 }
 
-// Words that name 9403 companies of the bundled sample; labels of records
+// Words that name 9403 companies of the 15,000-company sample; labels of records
 // 7404 to 9403 of them in zip code order on the 30-up sheet: the title
 // label and 2,000 companies.
 const std::string kTwoThousandLabels = "<Enter><Idle 2><Enter><Enter>" + Item(2) + "INC OR CO OR CORP<Enter>" +
@@ -227,7 +227,6 @@ const std::string kTwoThousandLabels = "<Enter><Idle 2><Enter><Enter>" + Item(2)
 
 TEST(PdfLabels, EscapeDuringTwoThousandLabelsLeavesNoFileAndAnEarlierOneIntact) {
   if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
-  if (!fs::exists(fs::path(SEEKER_SAMPLE_DIR) / "DIRDAT.WJP")) GTEST_SKIP() << "no bundled sample";
   const fs::path dir = fs::temp_directory_path() / ("seeker-pdf-2000-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   RemoveAtExit(dir);
@@ -243,7 +242,8 @@ TEST(PdfLabels, EscapeDuringTwoThousandLabelsLeavesNoFileAndAnEarlierOneIntact) 
     SCOPED_TRACE(c.what);
     fs::remove(pdf);
     if (c.earlier) std::ofstream(pdf) << "earlier";
-    const fs::path drive = CopyOfSample("pdf-2000");
+    const fs::path drive = CopyOfFullSample("pdf-2000");
+    ASSERT_FALSE(drive.empty()) << "cannot build the sample";
     const testing::Run run = RunSeeker("pdf-2000", kTwoThousandLabels + (c.escape ? "<Busy><Esc>" : "") + "<Idle 3>",
                                        {"--drive", "D=" + drive.string(), "--printer", pdf.string(),
                                         "--label-sheet", "LETTER-30"});

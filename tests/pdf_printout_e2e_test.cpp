@@ -45,29 +45,10 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// The sample the counts above are taken from: 15,000 companies of seed 1,
-// the bundled sample's default, built once for this run (the sanitizer
-// build bundles a smaller sample).
-const fs::path& FullSample() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("seeker-pdf-sample-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    const std::string build = std::string(SEEKER_BUILDER) + " --sample 15000 --seed 1 --out " + d.string() +
-                              " >/dev/null 2>&1";
-    if (std::system(build.c_str()) != 0) ADD_FAILURE() << "cannot build the sample: " << build;
-    RemoveAtExit(d);
-    return d;
-  }();
-  return dir;
-}
-
 // A run on its own copy of the sample as drive D: (a running Seeker holds
 // its database).
 Run Print(const std::string& name, const std::string& keys, std::vector<std::string> args) {
-  const fs::path drive = fs::temp_directory_path() / ("seeker-pdf-d-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(drive);
-  fs::copy(FullSample(), drive, fs::copy_options::recursive);
-  RemoveAtExit(drive);
+  const fs::path drive = CopyOfFullSample("pdf-" + name);
   args.insert(args.begin(), {"--drive", "D=" + drive.string()});
   return RunSeeker(name, keys, args);
 }

@@ -103,6 +103,28 @@ inline std::filesystem::path CopyOfSample(const std::string& name) {
   return copy;
 }
 
+// A private copy of a sample of 15,000 companies of seed 1 (the bundled
+// sample's default), for tests that count on its sets; the sanitizer build
+// bundles a smaller sample. Built once a test process.
+inline std::filesystem::path CopyOfFullSample(const std::string& name) {
+  namespace fs = std::filesystem;
+  static const fs::path built = [] {
+    const fs::path d = fs::temp_directory_path() / ("seeker-full-sample-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    const std::string build =
+        std::string(SEEKER_BUILDER) + " --sample 15000 --seed 1 --out '" + d.string() + "' >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) return fs::path();
+    RemoveAtExit(d);
+    return d;
+  }();
+  if (built.empty()) return {};
+  const fs::path copy = fs::temp_directory_path() / ("seeker-full-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(built, copy, fs::copy_options::recursive);
+  RemoveAtExit(copy);
+  return copy;
+}
+
 // An `env` for RunSeeker that gives the program a small address space, so
 // that reading without bounds fails there; empty in a sanitizer build, whose
 // shadow memory needs a large one.

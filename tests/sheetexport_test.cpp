@@ -75,7 +75,7 @@ std::string CompanyValueText(int field, int value) {
 }
 
 struct ExportField {
-  std::string name;
+  const char* name;
   int code;
   int width;
 };
