@@ -34,7 +34,8 @@ namespace fs = std::filesystem;
 using namespace seeker;
 using Records = std::vector<Record>;
 
-constexpr long kCompanies = 65535;
+// 65535, or SEEKER_BENCH_RECORDS.
+const long kCompanies = seeker::bench::DatabaseRecords(65535);
 constexpr int kNameField = 2;
 constexpr const char* kPrefix = "S";
 
@@ -132,5 +133,5 @@ int main(int argc, char** argv) {
     std::cerr << "the prefix searches disagree\n";
     return 1;
   }
-  return seeker::bench::RunWithRatios(argc, argv, {{"BM_PrefixSearch", "BM_SqlitePrefix"}});
+  return seeker::bench::RunWithRatios(argc, argv, {{"BM_PrefixSearch", "BM_SqlitePrefix", "prefix S? of the company names", std::to_string(kCompanies) + " records", 0.5}});
 }

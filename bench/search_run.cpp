@@ -44,7 +44,8 @@ namespace fs = std::filesystem;
 using namespace seeker;
 using Records = std::vector<Record>;
 
-constexpr long kCompanies = 65535;
+// 65535, or SEEKER_BENCH_RECORDS.
+const long kCompanies = seeker::bench::DatabaseRecords(65535);
 constexpr int kCountyField = 1;
 constexpr int kNameField = 2;
 constexpr int kProductsField = 3;
@@ -252,7 +253,8 @@ int main(int argc, char** argv) {
       std::string args = "/" + std::to_string(which) + "/" + std::to_string(limited);
       pairs.push_back({"BM_Seeker" + args, "BM_Sqlite" + args, std::string(kNames[which]) + (limited ? " in set" : ""),
                        (limited ? "set of " + std::to_string(Data().searchSet.size()) : std::to_string(kCompanies)) +
-                           ", " + std::to_string(seeker.size()) + " hits"});
+                           ", " + std::to_string(seeker.size()) + " hits",
+                       0.5});
       if (seeker != sqlite) {
         std::fprintf(stderr, "%s%s: seeker found %zu records, sqlite3 %zu\n", kNames[which],
                      limited ? " in set" : "", seeker.size(), sqlite.size());

@@ -74,12 +74,27 @@ void Compare(benchmark::State& state, uint16_t operation, Peer peer) {
     peer(sets.a, sets.b, peerOut);
     benchmark::DoNotOptimize(peerOut.data());
     auto t2 = Clock::now();
-    if (request.outCount != peerOut.size()) state.SkipWithError("results differ");
     double o = std::chrono::duration<double>(t1 - t0).count();
     ours += o;
     theirs += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(o);
   }
+  // The records themselves, after the timed runs.
+  MergeRequest last;
+  last.a = HitPosition(1);
+  last.aCount = kSetHits;
+  last.b = HitPosition(1 + kSetHits);
+  last.bCount = kSetHits;
+  last.out = {BufferId::WorkArea, 0};
+  last.outCount = 32000;
+  last.operation = operation;
+  MergeSorted(last);
+  bool same = last.outCount == peerOut.size();
+  for (size_t i = 0; i < peerOut.size() && same; ++i)
+    same = ReadFarWord({BufferId::WorkArea, static_cast<uint32_t>(2 * i)}) == peerOut[i];
+  if (!bench::Same(same, "merge " + std::to_string(operation) + ": the records differ from the standard algorithm's"))
+    state.SkipWithError("results differ");
+  state.counters[bench::kGoal] = 1.0;
   state.counters["peer_us"] = benchmark::Counter(theirs * 1e6 / static_cast<double>(state.iterations()));
   state.counters[bench::kPeerSeconds] = theirs / static_cast<double>(state.iterations());
   state.counters[bench::kDataSize] = 2.0 * kSetHits;

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs every bench_* program of a build directory and prints one table of the
 # rows they report: operation, data size, Seeker's time, the peer's time and
-# Seeker's time over the peer's. Each program's full output goes to
-# DIR/bench-logs/NAME.txt.
+# Seeker's time over the peer's, and the ratio aimed at with whether it is met.
+# The programs that search or format run twice, on the 65535-record database
+# and on one of 1000 records (SEEKER_BENCH_RECORDS). Each program's full
+# output goes to DIR/bench-logs/NAME.txt (NAME-1000.txt for the small run).
 # Usage: bench/table.sh BUILD_DIR [MIN_TIME_SECONDS]
 set -u
 dir=${1:?build directory}
@@ -12,15 +14,24 @@ mkdir -p "$logs"
 rows="$logs/rows.tsv"
 : > "$rows"
 status=0
-for program in "$dir"/bench_*; do
-  [ -x "$program" ] && [ -f "$program" ] || continue
+# Runs one program, with SEEKER_BENCH_RECORDS=$2 when given.
+run() {
+  program=$1
   name=$(basename "$program")
-  echo "running $name" >&2
-  if ! "$program" --benchmark_color=false --benchmark_min_time="$min_time" > "$logs/$name.txt" 2>&1; then
-    echo "$name failed; see $logs/$name.txt" >&2
+  log="$logs/$name${2:+-$2}.txt"
+  echo "running $name${2:+ on $2 records}" >&2
+  if ! SEEKER_BENCH_RECORDS=${2:-} "$program" --benchmark_color=false --benchmark_min_time="$min_time" > "$log" 2>&1; then
+    echo "$name failed; see $log" >&2
     status=1
   fi
-  grep -a '@row' "$logs/$name.txt" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
+  grep -a '@row' "$log" | sed "s/^.*@row\t/${name#bench_}\t/" >> "$rows"
+}
+for program in "$dir"/bench_*; do
+  [ -x "$program" ] && [ -f "$program" ] || continue
+  run "$program"
+  case $(basename "$program") in
+    bench_search_run|bench_prefix_search|bench_format_records) run "$program" 1000 ;;
+  esac
 done
 awk -F'\t' '
   function shown(s) {
@@ -30,11 +41,18 @@ awk -F'\t' '
     return sprintf("%.1f ns", s * 1e9)
   }
   BEGIN {
-    line = "------------------------------------------------------------------------------------------------------------------------------"
-    printf "%-16s %-52s %-22s %12s %12s %8s\n", "program", "operation", "data size", "Seeker", "peer", "ratio"
+    line = "----------------------------------------------------------------------------------------------------------------------------------------------"
+    printf "%-16s %-52s %-22s %12s %12s %8s %8s %4s\n", "program", "operation", "data size", "Seeker", "peer", "ratio", "goal", "met"
     print line
   }
-  { printf "%-16s %-52s %-22s %12s %12s %8s\n", $1, $2, $3, shown($4), shown($5), $6 }
-  END { print line; print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster)" }
+  {
+    goal = ($7 == "" || $7 + 0 == 0) ? "-" : sprintf("%.2f", $7)
+    met = goal == "-" ? "" : ($6 + 0 <= $7 + 0 ? "yes" : "NO")
+    printf "%-16s %-52s %-22s %12s %12s %8s %8s %4s\n", $1, $2, $3, shown($4), shown($5), $6, goal, met
+  }
+  END {
+    print line
+    print "ratio = Seeker'\''s time over the peer'\''s (below 1: Seeker is faster); goal = the ratio aimed at"
+  }
 ' "$rows"
 exit $status
