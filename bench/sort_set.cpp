@@ -201,7 +201,7 @@ void BM_SortWithTags(benchmark::State& state) {
   uint8_t* work = BufferSegment(BufferId::WorkArea);
   constexpr uint32_t last = 2 * (kMostSortable - 1);
   for (auto _ : state) {
-    for (size_t i = 0; i < keys.size(); ++i) WriteFarWord({BufferId::WorkArea, static_cast<uint32_t>(2 * i)}, keys[i]);
+    std::memcpy(work, keys.data(), 2 * keys.size());  // the words low byte first, as this host keeps them
     SortWithTags(BufferId::WorkArea, 0, last, BufferId::WorkArea, kWorkAreaSecondList, kWorkAreaSecondList + last);
     benchmark::DoNotOptimize(work);
   }

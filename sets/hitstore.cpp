@@ -3,8 +3,11 @@
 #include "sets/history.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "database/filelayouts.h"
 #include "frame/globals.h"
@@ -36,9 +39,9 @@ void Exchange(uint8_t* base, uint32_t i, uint32_t j) {
   Put(base, j, t);
 }
 
-// The quicksort of SortRecords and SortWithTags. Offsets are byte offsets of
-// records (lo and hi inclusive); tag offsets follow key offsets at a fixed
-// distance `tagShift` in the tag buffer. The middle record is the pivot; the
+// The quicksort of SortRecords over a range of an odd byte length. Offsets
+// are byte offsets of records (lo and hi inclusive); with `tags`, tag offsets
+// follow key offsets at a fixed distance `tagShift` in the tag buffer. The middle record is the pivot; the
 // scans stop on records not below and not above it, swap them and go on
 // until they cross. The smaller side is sorted by recursion and the larger by
 // iteration, which keeps the depth logarithmic; the sides are disjoint, so
@@ -73,6 +76,47 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
     }
   }
   if (hi - lo == 2 && key(lo) > key(hi)) swap(lo, hi);
+}
+
+// Sorts n 16-bit words (at keys + 2i) ascending, and with `tags` the words
+// at tags + 2i along with them, by a stable radix sort of two byte passes
+// (low byte, then high byte): each pass counts its byte's values and moves
+// every word to its value's next place, with no comparison to mispredict. A
+// pass whose byte is the same in every word is left out. Equal keys keep
+// their order, which the quicksort's contract leaves open. The keys and tags
+// are read out before anything is written, so the two ranges may lie in
+// different buffers.
+void RadixSort(uint8_t* keys, uint8_t* tags, uint32_t n) {
+  // Each entry: the key in the high half, the tag in the low half; a buffer
+  // holds at most kWorkBufferBytes / 2 words.
+  thread_local std::array<uint32_t, kWorkBufferBytes / 2> first, second;
+  n = std::min<uint32_t>(n, kWorkBufferBytes / 2);
+  uint32_t* from = first.data();
+  uint32_t* to = second.data();
+  uint32_t counts[2][256] = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t key = format::GetWord(keys + 2 * i);
+    from[i] = key << 16 | (tags ? format::GetWord(tags + 2 * i) : 0u);
+    ++counts[0][key & 0xFF];
+    ++counts[1][key >> 8];
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    uint32_t* count = counts[pass];
+    const int shift = 16 + 8 * pass;
+    if (count[(from[0] >> shift) & 0xFF] == n) continue;  // one value: already in order
+    uint32_t next = 0;
+    for (uint32_t& c : std::span<uint32_t, 256>(count, 256)) {
+      const uint32_t here = c;
+      c = next;
+      next += here;
+    }
+    for (uint32_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    format::PutWord(keys + 2 * i, static_cast<uint16_t>(from[i] >> 16));
+    if (tags) format::PutWord(tags + 2 * i, static_cast<uint16_t>(from[i] & 0xFFFF));
+  }
 }
 
 }  // namespace
@@ -262,6 +306,13 @@ void UniqueCopy(FarPointer source, FarPointer destination, uint16_t& count) {
 
 void SortRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
   if (lastOffset <= firstOffset || lastOffset + 2 > kWorkBufferBytes) return;
+  // Records one word apart are sorted by radix; a range of an odd byte
+  // length interleaves two rows of words, which only the quicksort's scans
+  // put in their order.
+  if ((lastOffset - firstOffset) % 2 == 0) {
+    RadixSort(BufferSegment(buffer) + firstOffset, nullptr, (lastOffset - firstOffset) / 2 + 1);
+    return;
+  }
   QuickSort(BufferSegment(buffer), firstOffset, lastOffset, nullptr, 0);
 }
 
@@ -273,10 +324,8 @@ void SortWithTags(BufferId keyBuffer, uint32_t keyFirst, uint32_t keyLast, Buffe
   records = std::min(records, tagLast >= tagFirst ? (tagLast - tagFirst) / 2 + 1 : 0u);
   if (records == 0) return;
   for (uint32_t i = 0; i < records; ++i) Put(tags, tagFirst + i * 2, static_cast<uint16_t>(i + 1));
-  keyLast = keyFirst + (records - 1) * 2;
   if (records < 2) return;
-  QuickSort(BufferSegment(keyBuffer), keyFirst, keyLast, tags,
-            static_cast<int64_t>(tagFirst) - static_cast<int64_t>(keyFirst));
+  RadixSort(BufferSegment(keyBuffer) + keyFirst, tags + tagFirst, records);
 }
 
 void ReverseRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
