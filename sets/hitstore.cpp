@@ -204,11 +204,14 @@ void MergeSorted(MergeRequest& request) {
   const uint8_t* b = FarBytes(request.b);
   uint8_t* out = FarBytes(request.out);
   const uint32_t capacity = std::min<uint32_t>(request.outCount, RoomWords(request.out));
-  std::memset(out, 0, capacity * 2u);
-
   uint32_t ia = 0, ib = 0, written = 0;
   const uint32_t na = std::min<uint32_t>(request.aCount, RoomWords(request.a));
   const uint32_t nb = std::min<uint32_t>(request.bCount, RoomWords(request.b));
+  // The output is cleared over its capacity: at once when it shares bytes
+  // with a list, otherwise behind the records written.
+  auto apart = [&](const uint8_t* list, uint32_t n) { return out + capacity * 2 <= list || list + n * 2 <= out; };
+  const bool clearLater = apart(a, na) && apart(b, nb);
+  if (!clearLater) std::memset(out, 0, capacity * 2u);
   bool overflow = false;
   // Writes one record; false when the output is already full.
   auto emit = [&](RecordNumber r) {
@@ -224,6 +227,59 @@ void MergeSorted(MergeRequest& request) {
   auto rb = [&] { return Get(b, ib * 2); };
 
   const uint16_t op = request.operation;
+  // When the output holds every record the operation can give, the merge
+  // steps without a branch on the records: each step writes a record and
+  // moves the write position and the two read positions by comparison
+  // results, with the same rules as the loop below.
+  const uint32_t most = op == kMergeAnd ? std::min(na, nb) : op == kMergeNot ? na : na + nb;
+  if ((op == kMergeAnd || op == kMergeOr || op == kMergeNot) && capacity >= most) {
+    bool repeats = false;  // B holds a record twice
+    for (uint32_t i = 1; op == kMergeNot && i < nb; ++i) repeats |= Get(b, i * 2) == Get(b, i * 2 - 2);
+    if (op == kMergeNot && repeats) {
+      // After a record found in both, B's repeats of it go without moving A.
+      uint32_t matched = 0x10000;
+      while (ia < na && ib < nb) {
+        const uint32_t x = ra(), y = rb();
+        const uint32_t repeat = y == matched;
+        const uint32_t equal = (x == y) & (repeat ^ 1u);
+        Put(out, written * 2, static_cast<RecordNumber>(x));
+        written += x < y;
+        ia += (x <= y) & (repeat ^ 1u);
+        ib += (y < x) | (x == y) | repeat;
+        matched = equal ? y : matched;
+      }
+    } else if (op == kMergeNot) {
+      while (ia < na && ib < nb) {
+        const uint32_t x = ra(), y = rb();
+        Put(out, written * 2, static_cast<RecordNumber>(x));
+        written += x < y;
+        ia += x <= y;
+        ib += y <= x;
+      }
+    } else {
+      const uint32_t everyStep = op == kMergeOr;
+      while (ia < na && ib < nb) {
+        const uint32_t x = ra(), y = rb();
+        Put(out, written * 2, static_cast<RecordNumber>(std::min(x, y)));
+        written += (x == y) | everyStep;
+        ia += x <= y;
+        ib += y <= x;
+      }
+    }
+    if (op != kMergeAnd) {
+      std::memcpy(out + written * 2, a + ia * 2, (na - ia) * 2u);
+      written += na - ia;
+    }
+    if (op == kMergeOr) {
+      std::memcpy(out + written * 2, b + ib * 2, (nb - ib) * 2u);
+      written += nb - ib;
+    }
+    // The rest of the output, with the last step's write beyond the result.
+    if (clearLater) std::memset(out + written * 2, 0, (capacity - written) * 2u);
+    else if (written < capacity) Put(out, written * 2, 0);
+    request.outCount = static_cast<uint16_t>(written);
+    return;
+  }
   if (op == kMergeAnd || op == kMergeOr || op == kMergeNot) {
     // Which records go out: those only in A, those only in B, those in both.
     const bool onlyA = op != kMergeAnd;
@@ -256,6 +312,7 @@ void MergeSorted(MergeRequest& request) {
       ++ib;
     }
   }
+  if (clearLater) std::memset(out + written * 2, 0, (capacity - written) * 2u);
   request.outCount = static_cast<uint16_t>(written);
   if (overflow) request.operation = 0;
 }
