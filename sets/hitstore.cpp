@@ -119,6 +119,43 @@ void RadixSort(uint8_t* keys, uint8_t* tags, uint32_t n) {
   }
 }
 
+// The steps of a merge of lists that may repeat only what B does not (And,
+// Or, and Not when B has no repeats) while both lists last: each step writes
+// a record (And: the two when equal, Or: the smaller, Not: A's) and counts it
+// when the operation keeps it, and moves on in A when A's record is not
+// above B's and in B when B's is not above A's, with no branch on the
+// records. The next record of each list is read ahead, so that a step waits
+// only for the comparison. Returns the records written.
+template <uint16_t Op>
+uint32_t BranchFreeMerge(const uint8_t* a, uint32_t na, const uint8_t* b, uint32_t nb, uint8_t* out, uint32_t& ia,
+                         uint32_t& ib) {
+  uint32_t written = 0;
+  auto step = [&](uint32_t x, uint32_t y) {
+    Put(out, written * 2, static_cast<RecordNumber>(Op == kMergeNot ? x : std::min(x, y)));
+    written += Op == kMergeNot ? x < y : Op == kMergeOr ? 1u : static_cast<uint32_t>(x == y);
+  };
+  if (ia < na && ib < nb) {
+    uint32_t x = Get(a, ia * 2), y = Get(b, ib * 2);
+    while (ia + 1 < na && ib + 1 < nb) {
+      const uint32_t nextX = Get(a, ia * 2 + 2), nextY = Get(b, ib * 2 + 2);
+      const uint32_t inA = x <= y, inB = y <= x;
+      step(x, y);
+      ia += inA;
+      ib += inB;
+      // Masks in place of a choice, which a compiler could make a branch.
+      x ^= (x ^ nextX) & (0u - inA);
+      y ^= (y ^ nextY) & (0u - inB);
+    }
+  }
+  while (ia < na && ib < nb) {
+    const uint32_t x = Get(a, ia * 2), y = Get(b, ib * 2);
+    step(x, y);
+    ia += x <= y;
+    ib += y <= x;
+  }
+  return written;
+}
+
 }  // namespace
 
 uint8_t* FarBytes(FarPointer at) { return BufferSegment(at.buffer) + at.offset; }
@@ -233,8 +270,9 @@ void MergeSorted(MergeRequest& request) {
   // results, with the same rules as the loop below.
   const uint32_t most = op == kMergeAnd ? std::min(na, nb) : op == kMergeNot ? na : na + nb;
   if ((op == kMergeAnd || op == kMergeOr || op == kMergeNot) && capacity >= most) {
-    bool repeats = false;  // B holds a record twice
-    for (uint32_t i = 1; op == kMergeNot && i < nb; ++i) repeats |= Get(b, i * 2) == Get(b, i * 2 - 2);
+    uint32_t repeats = 0;  // B holds a record twice
+    if (op == kMergeNot)
+      for (uint32_t i = 2; i < nb * 2; i += 2) repeats |= static_cast<uint32_t>((b[i] == b[i - 2]) & (b[i + 1] == b[i - 1]));
     if (op == kMergeNot && repeats) {
       // After a record found in both, B's repeats of it go without moving A.
       uint32_t matched = 0x10000;
@@ -249,22 +287,11 @@ void MergeSorted(MergeRequest& request) {
         matched = equal ? y : matched;
       }
     } else if (op == kMergeNot) {
-      while (ia < na && ib < nb) {
-        const uint32_t x = ra(), y = rb();
-        Put(out, written * 2, static_cast<RecordNumber>(x));
-        written += x < y;
-        ia += x <= y;
-        ib += y <= x;
-      }
+      written = BranchFreeMerge<kMergeNot>(a, na, b, nb, out, ia, ib);
+    } else if (op == kMergeOr) {
+      written = BranchFreeMerge<kMergeOr>(a, na, b, nb, out, ia, ib);
     } else {
-      const uint32_t everyStep = op == kMergeOr;
-      while (ia < na && ib < nb) {
-        const uint32_t x = ra(), y = rb();
-        Put(out, written * 2, static_cast<RecordNumber>(std::min(x, y)));
-        written += (x == y) | everyStep;
-        ia += x <= y;
-        ib += y <= x;
-      }
+      written = BranchFreeMerge<kMergeAnd>(a, na, b, nb, out, ia, ib);
     }
     if (op != kMergeAnd) {
       std::memcpy(out + written * 2, a + ia * 2, (na - ia) * 2u);
