@@ -22,6 +22,7 @@
 #include "search/searchhooks.h"
 #include "search/searchrun.h"
 #include "search/searchstore.h"
+#include "search/termline.h"
 #include "search/termsearch.h"
 #include "sets/hitstore.h"
 #include "tools/builder.h"
@@ -92,10 +93,11 @@ Records SeekerSearch() {
   groupMode = GroupMode::GroupOnly;
   IndexTermSource source;
   PostingsSection section = PostingsSection::OfField(kNameField);
-  WordLookup lookup = LookUpWord(source, kPrefix, true, kNameField);
-  WordList list = BuildWordList(source, lookup, kPrefix, true, kNameField);
+  // The entry "S?" gives the list of its words, as the search screen shows it.
+  const std::string typed = std::string(kPrefix) + "?";
+  TermEntryOutcome listed = RunTermEntry(source, section, kNameField, "COMPANY NAME", typed, SplitTermLine(typed));
   std::vector<SearchItem> items;
-  for (const auto& w : list.items) items.push_back({w.entry, w.term, 1});
+  for (const auto& w : listed.list.items) items.push_back({w.entry, w.term, 1});
   return SetRecords(RunPickedWords(section, kNameField, "COMPANY NAME", items).set);
 }
 

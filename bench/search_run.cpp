@@ -121,12 +121,13 @@ struct Fixture {
     sqlite3_step(big);
     county = reinterpret_cast<const char*>(sqlite3_column_text(big, 0));
     sqlite3_finalize(big);
-    // A wide range of employees of about 25000 companies (the hit list
-    // holds 32000).
+    // A wide range of employees of about 25000 companies of 65535 (the hit
+    // list holds 32000), the same share of a smaller database.
+    const long low = kCompanies * 20000 / 65535, high = kCompanies * 45000 / 65535;
     employeesLow = std::to_string(
-        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 20000").at(0));
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET " + std::to_string(low)).at(0));
     employeesHigh = std::to_string(
-        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 45000").at(0));
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET " + std::to_string(high)).at(0));
   }
 };
 
