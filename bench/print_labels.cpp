@@ -167,8 +167,8 @@ void BM_PrintLabelsPrintOnly(benchmark::State& state) {
 // The peer writes what the printer file gets of a label with the default
 // label options: the five body lines, of which the empty label code line
 // closes up (company, longer than 30 cut before its first " - ", contact,
-// street with the second address line after a comma when both fit in 30,
-// city line, each cut to 30 and padded
+// street with the second address line after a comma when both fit in 30
+// (the second line alone without a street), city line, each cut to 30 and padded
 // to the label width of 34), and two lines of one blank for the label's
 // height of 6, each ended by CR LF.
 void BM_SqlitePrintf(benchmark::State& state) {
@@ -178,7 +178,8 @@ void BM_SqlitePrintf(benchmark::State& state) {
       "'%-34.30s' || char(13,10) || ' ' || char(13,10) || ' ' || char(13,10), name, contact, street, "
       "substr(city, 1, 19) || ', ' || ?1 || '  ' || zip) FROM (SELECT CASE WHEN length(f1) > 30 AND instr(f1, ' - ') > 0 "
       "THEN substr(f1, 1, instr(f1, ' - ') - 1) ELSE f1 END AS name, f15 AS contact, "
-      "iif(f2 <> '' AND length(f3) + 2 + length(f2) <= 30, f3 || ', ' || f2, f3) AS street, "
+      "CASE WHEN f2 = '' THEN f3 WHEN f3 = '' THEN f2 WHEN length(f3) + 2 + length(f2) <= 30 "
+      "THEN f3 || ', ' || f2 ELSE f3 END AS street, "
       "f4 AS city, f6 AS zip FROM chosen JOIN companies ON id = r ORDER BY id)";
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(d.db, sql.c_str(), -1, &s, nullptr);
