@@ -267,7 +267,8 @@ void DrawRecord(const ViewerState& s, const LineBuffer& buffer, int firstRow, in
       WriteText(kBlankRun, 6, 2, attr);
     } else {
       // The bar's blanks with the heading in them, written in one pass.
-      std::string bar = " " + WindowText(buffer.Row(0));
+      std::string bar(1, ' ');
+      bar += WindowText(buffer.Row(0));
       if (bar.size() < kBlankRun.size()) bar.resize(kBlankRun.size(), ' ');
       WriteText(bar, 6, 2, AttrHeading());
     }
