@@ -85,33 +85,54 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
 // pass whose byte is the same in every word is left out. Equal keys keep
 // their order, which the quicksort's contract leaves open. The keys and tags
 // are read out before anything is written, so the two ranges may lie in
-// different buffers.
+// different buffers. Each pass moves the two halves of its input side by
+// side, each with its own places, so that runs of one value (keys nearly in
+// order) do not wait on one counter.
 void RadixSort(uint8_t* keys, uint8_t* tags, uint32_t n) {
   // Each entry: the key in the high half, the tag in the low half; a buffer
   // holds at most kWorkBufferBytes / 2 words.
   thread_local std::array<uint32_t, kWorkBufferBytes / 2> first, second;
   n = std::min<uint32_t>(n, kWorkBufferBytes / 2);
+  if (n == 0) return;
   uint32_t* from = first.data();
   uint32_t* to = second.data();
-  uint32_t counts[2][256] = {};
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t key = format::GetWord(keys + 2 * i);
-    from[i] = key << 16 | (tags ? format::GetWord(tags + 2 * i) : 0u);
-    ++counts[0][key & 0xFF];
-    ++counts[1][key >> 8];
-  }
-  for (int pass = 0; pass < 2; ++pass) {
-    uint32_t* count = counts[pass];
-    const int shift = 16 + 8 * pass;
-    if (count[(from[0] >> shift) & 0xFF] == n) continue;  // one value: already in order
-    uint32_t next = 0;
-    for (uint32_t& c : std::span<uint32_t, 256>(count, 256)) {
-      const uint32_t here = c;
-      c = next;
-      next += here;
+  const uint32_t mid = n / 2;
+  // counts[pass][half][value]: of the pass's input, first half and second.
+  uint32_t counts[2][2][256] = {};
+  for (uint32_t i = 0; i < n; ++i) from[i] = format::GetWord(keys + 2 * i) << 16 | (tags ? format::GetWord(tags + 2 * i) : 0u);
+  // Counts the values of the entries' byte at `shift`, the halves side by side.
+  auto countHalves = [&](const uint32_t* entries, int shift, uint32_t (&count)[2][256]) {
+    std::memset(count, 0, sizeof count);
+    for (uint32_t i = 0; i < mid; ++i) {
+      ++count[0][(entries[i] >> shift) & 0xFF];
+      ++count[1][(entries[mid + i] >> shift) & 0xFF];
     }
-    for (uint32_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & 0xFF]++] = from[i];
+    if (n - mid > mid) ++count[1][(entries[n - 1] >> shift) & 0xFF];
+  };
+  countHalves(from, 16, counts[0]);
+  countHalves(from, 24, counts[1]);
+  for (int pass = 0; pass < 2; ++pass) {
+    uint32_t(&count)[2][256] = counts[pass];
+    const int shift = 16 + 8 * pass;
+    const uint32_t value0 = (from[0] >> shift) & 0xFF;
+    if (count[0][value0] + count[1][value0] == n) continue;  // one value: already in order
+    // The first half's places of a value, then the second half's.
+    uint32_t places[2][256];
+    uint32_t next = 0;
+    for (int v = 0; v < 256; ++v) {
+      places[0][v] = next;
+      places[1][v] = next + count[0][v];
+      next += count[0][v] + count[1][v];
+    }
+    auto move = [&](uint32_t half, uint32_t entry) { to[places[half][(entry >> shift) & 0xFF]++] = entry; };
+    for (uint32_t i = 0; i < mid; ++i) {
+      move(0, from[i]);
+      move(1, from[mid + i]);
+    }
+    if (n - mid > mid) move(1, from[n - 1]);
     std::swap(from, to);
+    // The next pass's halves are those of the order this pass made.
+    if (pass == 0) countHalves(from, 24, counts[1]);
   }
   for (uint32_t i = 0; i < n; ++i) {
     format::PutWord(keys + 2 * i, static_cast<uint16_t>(from[i] >> 16));
