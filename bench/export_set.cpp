@@ -1,10 +1,13 @@
 // Export benchmarks on the builder's 65535-company sample: a set of 32000
-// records exported in the comma-delimited and the fixed-field form with a
-// usual choice of fields (name, street, city, state, ZIP code, telephone,
-// sales, employees, chief executive, primary and further SIC codes), each
-// against sqlite3 writing the same columns from a table that holds the texts
-// already expanded, as CSV and as fixed-width lines, to a file. The ratios
-// are printed at the end.
+// records spread over the whole file exported in the comma-delimited and the
+// fixed-field form with a usual choice of fields (name, street, city, state,
+// ZIP code, telephone, sales, employees, chief executive, primary and further
+// SIC codes), as the user's export runs it (the run's screen, the record
+// header and the company drawn for every record, the keyboard polled, the
+// file committed), each against sqlite3 writing the same lines to a file
+// from a table that holds the SIC codes as numbers of a table of their texts,
+// as the database holds them. Both sides must write the same bytes; the
+// program fails when they differ. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
@@ -25,6 +28,8 @@
 #include "database/records.h"
 #include "output/export.h"
 #include "output/recordformat.h"
+#include "output/viewer.h"
+#include "sets/hitstore.h"
 #include "platform/drives.h"
 #include "platform/filescope.h"
 #include "platform/keyboard.h"
@@ -39,6 +44,8 @@ namespace {
 using namespace seeker;
 constexpr uint32_t kDatabaseRecords = 65535;
 constexpr uint32_t kSetRecords = 32000;
+// The set's i-th record (from 0): spread evenly over the file.
+uint32_t SetRecord(uint32_t i) { return 1 + static_cast<uint32_t>(uint64_t{i} * kDatabaseRecords / kSetRecords); }
 // The fields chosen, by their codes.
 const std::vector<int> kChosenCodes = {1, 3, 4, 122, 6, 8, 11, 12, 15, 125, 126};
 
@@ -46,6 +53,7 @@ struct Data {
   testing::ScratchDir dir{"bench-export"};
   sqlite3* db = nullptr;
   std::vector<int> selection;  // the export fields of kChosenCodes
+  int set = 0;                 // the set exported
   Data() {
     tools::BuildDatabase(tools::BundledSchema(),
                          tools::ParseCsv(tools::GenerateSampleCsv(kDatabaseRecords, 1), "sample"), "sample", dir.path);
@@ -58,41 +66,71 @@ struct Data {
           selection.push_back(n);
           break;
         }
-    // The peer's table: one column per chosen field, the texts as the
-    // formatter gives them (value texts expanded, the further SIC codes
-    // once as CSV columns and once back to back).
+    // The peer's tables: one column per chosen field, and the SIC codes as
+    // numbers of the table of their texts (the primary one, and up to five
+    // further ones), as the database codes them.
     std::string path = (dir.path / "peer.sqlite").string();
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
+                 "CREATE TABLE sic(id INTEGER PRIMARY KEY, text); "
                  "CREATE TABLE companies(id INTEGER PRIMARY KEY, name, street, city, state, zip, phone, sales, "
-                 "employees, ceo, psic, osic_csv, osic_fixed); BEGIN",
+                 "employees, ceo, psic, o1, o2, o3, o4, o5); CREATE TABLE chosen(r INTEGER PRIMARY KEY); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO companies VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO companies VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
     const std::vector<int> codes = ExportCodes(selection);
     const FormatSettings options;
     LineBuffer none;
+    std::map<std::string, int> sicNumbers;
+    auto sicNumber = [&](const std::string& text) {
+      return sicNumbers.emplace(text, static_cast<int>(sicNumbers.size()) + 1).first->second;
+    };
     for (uint32_t r = 1; r <= kDatabaseRecords; ++r) {
       FormattedRecord csv = FormatRecord({r, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, options, none);
-      FormattedRecord fixed = FormatRecord({r, kCompanyProfile, FormatMode::FixedField, 0, &codes}, options, none);
       sqlite3_bind_int(insert, 1, static_cast<int>(r));
-      for (size_t i = 1; i <= codes.size(); ++i)
+      for (size_t i = 1; i + 1 < codes.size(); ++i)
         sqlite3_bind_text(insert, static_cast<int>(i + 1), csv.items[i].c_str(), -1, SQLITE_TRANSIENT);
-      // The CSV form pads the further SIC codes to four columns.
-      std::string osic = csv.items[codes.size()];
-      for (size_t columns = 1 + std::count(osic.begin(), osic.end(), ','); columns < 4; ++columns) osic += "\",\"";
-      sqlite3_bind_text(insert, static_cast<int>(codes.size() + 1), osic.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, static_cast<int>(codes.size() + 2), fixed.items[codes.size()].c_str(), -1,
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, static_cast<int>(codes.size()), sicNumber(csv.items[codes.size() - 1]));
+      // The further codes stand four digits each in the fixed-field text.
+      FormattedRecord fixed = FormatRecord({r, kCompanyProfile, FormatMode::FixedField, 0, &codes}, options, none);
+      std::string further = fixed.items[codes.size()];
+      further.erase(further.find_last_not_of(' ') + 1);
+      for (size_t k = 0; k < 5; ++k) {
+        if (4 * k + 4 <= further.size())
+          sqlite3_bind_int(insert, static_cast<int>(codes.size() + 1 + k), sicNumber(further.substr(4 * k, 4)));
+        else
+          sqlite3_bind_null(insert, static_cast<int>(codes.size() + 1 + k));
+      }
       sqlite3_step(insert);
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    sqlite3_prepare_v2(db, "INSERT INTO sic VALUES(?, ?)", -1, &insert, nullptr);
+    for (const auto& [text, number] : sicNumbers) {
+      sqlite3_bind_int(insert, 1, number);
+      sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    // The set, in the hit list and in the peer's table of chosen records.
+    ResetHitStore();
+    setTable.Allocate(dictionary.largestValueList);
+    sqlite3_prepare_v2(db, "INSERT INTO chosen VALUES(?)", -1, &insert, nullptr);
+    for (uint32_t i = 0; i < kSetRecords; ++i) {
+      SetHitAt(static_cast<int>(i + 1), static_cast<RecordNumber>(SetRecord(i)));
+      sqlite3_bind_int(insert, 1, static_cast<int>(SetRecord(i)));
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    set = AppendSet(static_cast<int>(kSetRecords));
     // For the sqlite3 shell: the final columns of each line, as its CSV
     // output mode writes them, and the executive's fixed-field text.
     std::vector<std::vector<std::string>> rows;
     size_t columns = 0;
-    for (uint32_t r = 1; r <= kSetRecords; ++r) {
+    for (uint32_t i = 0; i < kSetRecords; ++i) {
+      const uint32_t r = SetRecord(i);
       FormattedRecord csv = FormatRecord({r, kCompanyProfile, FormatMode::CommaDelimited, 0, &codes}, options, none);
       rows.push_back(SplitCsv(ExportLine(kExportCommaDelimited, csv, selection)));
       const std::vector<int> executive = {selection[8]};
@@ -124,8 +162,6 @@ struct Data {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     ResetRecordStore();
-    // Polls find no key.
-    InstallBackend(std::make_unique<ScriptBackend>(std::vector<ScriptItem>{}, dir.path, false));
   }
   ~Data() { sqlite3_close(db); }
   std::string shellColumns;  // c1, c2, ... of the lines table
@@ -157,30 +193,25 @@ Data& Shared() {
   return data;
 }
 
-// Seeker: the records of the set formatted in export mode, each line built,
-// the keyboard polled and the line written to the export file, which is
-// committed at the end.
+// Seeker: the export run of the set as the user starts it: the run's screen,
+// each record formatted in export mode, its line built, the record header
+// and the company drawn, the keyboard polled and the line written; the file
+// is committed at the end and the closing message taken with Enter.
 template <int Form>
 void BM_Export(benchmark::State& state) {
   Data& d = Shared();
-  const std::vector<int> codes = ExportCodes(d.selection);
-  const FormatMode mode = Form == kExportCommaDelimited ? FormatMode::CommaDelimited : FormatMode::FixedField;
-  const FormatSettings options;
-  LineBuffer none;
-  long bytes = 0;
   for (auto _ : state) {
-    FileScope scope;  // one output run
+    // Polls find no key; the closing message gets its Enter.
+    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript("<Enter>"), d.dir.path, false));
     ResetRecordStore();
-    auto file = std::make_unique<ExportFile>(ExportFileName("C:BENCH", Form));
-    for (uint32_t r = 1; r <= kSetRecords; ++r) {
-      const std::string line =
-          ExportLine(Form, FormatRecord({r, kCompanyProfile, mode, 0, &codes}, options, none), d.selection);
-      bytes += static_cast<long>(line.size()) + 2;
-      WriteExportLine(*file, line);
-    }
-    file->Commit();
+    OutputRun run;
+    run.set = d.set;
+    run.device = kDeviceDisk;
+    run.exportForm = Form;
+    run.selection = d.selection;
+    run.exportFile = std::make_unique<ExportFile>(ExportFileName("C:BENCH", Form));
+    RunOutput(std::move(run));
   }
-  benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kSetRecords);
 }
 
@@ -189,15 +220,20 @@ void BM_Export(benchmark::State& state) {
 template <int Form>
 void BM_Sqlite(benchmark::State& state) {
   Data& d = Shared();
+#define SIC_JOINS                                                                                  \
+  " JOIN sic p ON p.id = psic LEFT JOIN sic s1 ON s1.id = o1 LEFT JOIN sic s2 ON s2.id = o2"          \
+  " LEFT JOIN sic s3 ON s3.id = o3 LEFT JOIN sic s4 ON s4.id = o4 LEFT JOIN sic s5 ON s5.id = o5"
   static const char* const kCsv =
       "SELECT '\"' || replace(substr(CASE WHEN length(name) > 40 AND instr(name, ' - ') > 0 "
       "THEN substr(name, 1, instr(name, ' - ') - 1) ELSE name END, 1, 40), '\"', '\"\"') || '\",\"' || "
       "replace(street, '\"', '\"\"') || '\",\"' || replace(city, '\"', '\"\"') || '\",\"' || state || '\",\"' || "
-      "zip || '\",\"' || iif(length(phone) = 12, substr(phone, 1, 3) || '-' || substr(phone, 5), phone) || '\",' || iif(sales = '', '0', sales) || ',' || "
-      "iif(employees = '', '0', employees) || ',\"' || "
+      "zip || '\",\"' || iif(length(phone) = 12, substr(phone, 1, 3) || '-' || substr(phone, 5), phone) || '\",' || "
+      "iif(sales = '', '0', sales) || ',' || iif(employees = '', '0', employees) || ',\"' || "
       "iif(instr(ceo, ',') > 0, substr(ceo, 1, instr(ceo, ',') - 1) || '\",\"' || "
-      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' '), ceo || '\",\"') || '\",\"' || psic || '\",\"' || "
-      "osic_csv || '\"' FROM companies WHERE id <= ?1 ORDER BY id";
+      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' '), ceo || '\",\"') || '\",\"' || p.text || '\",\"' || "
+      "coalesce(s1.text, '') || '\",\"' || coalesce(s2.text, '') || '\",\"' || coalesce(s3.text, '') || '\",\"' || "
+      "coalesce(s4.text, '') || iif(s5.text IS NULL, '', '\",\"' || s5.text) || '\"' "
+      "FROM chosen JOIN companies c ON c.id = r" SIC_JOINS " ORDER BY c.id";
   static const char* const kFixed =
       "SELECT printf('%-40.40s%-30.30s%-20.20s%-2.2s%-5.5s%-12.12s%9.9s%6.6s%-60.60s%-4.4s%-20.20s', "
       "CASE WHEN length(name) > 40 AND instr(name, ' - ') > 0 THEN substr(name, 1, instr(name, ' - ') - 1) "
@@ -205,12 +241,15 @@ void BM_Sqlite(benchmark::State& state) {
       "iif(length(phone) = 12, substr(phone, 1, 3) || '-' || substr(phone, 5), phone), iif(sales = '', '0', sales), "
       "iif(employees = '', '0', employees), "
       "iif(instr(ceo, ',') > 0, printf('%-30.30s%s', substr(ceo, 1, instr(ceo, ',') - 1), "
-      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' ')), ceo), psic, osic_fixed) "
-      "FROM companies WHERE id <= ?1 ORDER BY id";
+      "ltrim(substr(ceo, instr(ceo, ',') + 1), ' ')), ceo), p.text, "
+      "coalesce(s1.text, '') || coalesce(s2.text, '') || coalesce(s3.text, '') || coalesce(s4.text, '') || "
+      "coalesce(s5.text, '')) FROM chosen JOIN companies c ON c.id = r" SIC_JOINS " ORDER BY c.id";
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(d.db, Form == kExportCommaDelimited ? kCsv : kFixed, -1, &s, nullptr);
-  sqlite3_bind_int(s, 1, static_cast<int>(kSetRecords));
-  const std::string path = (d.dir.path / "peer.out").string();
+  if (sqlite3_prepare_v2(d.db, Form == kExportCommaDelimited ? kCsv : kFixed, -1, &s, nullptr) != SQLITE_OK) {
+    state.SkipWithError(sqlite3_errmsg(d.db));
+    return;
+  }
+  const std::string path = (d.dir.path / (Form == kExportCommaDelimited ? "peer.csv" : "peer.fff")).string();
   long bytes = 0;
   for (auto _ : state) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -275,20 +314,23 @@ BENCHMARK(BM_SqliteShell<kExportFixedField>)->Name("BM_SqliteShellFixedWidth")->
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   seeker::bench::RatioReporter reporter({
-    {"BM_ExportCommaDelimited", "BM_SqliteCsv", "", std::to_string(kSetRecords) + " records"},
-    {"BM_ExportFixedField", "BM_SqliteFixedWidth", "", std::to_string(kSetRecords) + " records"},
-    {"BM_ExportCommaDelimited", "BM_SqliteShellCsv", "", std::to_string(kSetRecords) + " records"},
-    {"BM_ExportFixedField", "BM_SqliteShellFixedWidth", "", std::to_string(kSetRecords) + " records"}
+    {"BM_ExportCommaDelimited", "BM_SqliteCsv", "", std::to_string(kSetRecords) + " records of " + std::to_string(kDatabaseRecords), 0.3},
+    {"BM_ExportFixedField", "BM_SqliteFixedWidth", "", std::to_string(kSetRecords) + " records of " + std::to_string(kDatabaseRecords), 0.3},
+    {"BM_ExportCommaDelimited", "BM_SqliteShellCsv", "", std::to_string(kSetRecords) + " records of " + std::to_string(kDatabaseRecords), 0.3},
+    {"BM_ExportFixedField", "BM_SqliteShellFixedWidth", "", std::to_string(kSetRecords) + " records of " + std::to_string(kDatabaseRecords), 0.3}
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // The peers wrote what the export wrote: the last fixed-width files of
-  // each, compared byte for byte.
+  // The peers wrote what the export wrote: the last files of each, compared
+  // byte for byte.
   const auto& dir = Shared().dir;
-  const std::string ours = testing::ReadBytes(dir.path / "BENCH.FFF");
-  for (const char* peer : {"peer.out", "shell.out"})
-    if (!ours.empty() && std::filesystem::exists(dir.path / peer))
-      std::cout << "BENCH.FFF and " << peer << (ours == testing::ReadBytes(dir.path / peer) ? " agree" : " differ")
-                << "\n";
+  for (const auto& [ours, peers] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"BENCH.CSV", {"peer.csv"}}, {"BENCH.FFF", {"peer.fff", "shell.out"}}}) {
+    seeker::bench::Keep(dir.path / ours, ours);
+    const std::string bytes = testing::ReadBytes(dir.path / ours);
+    for (const std::string& peer : peers)
+      if (std::filesystem::exists(dir.path / ours) && std::filesystem::exists(dir.path / peer))
+        seeker::bench::Same(bytes == testing::ReadBytes(dir.path / peer), ours + " and " + peer + " differ");
+  }
   benchmark::Shutdown();
-  return 0;
+  return seeker::bench::Mismatched() ? 1 : 0;
 }

@@ -30,7 +30,8 @@
 namespace {
 
 using namespace seeker;
-constexpr uint32_t kRecords = 65535;
+// 65535, or SEEKER_BENCH_RECORDS.
+const uint32_t kRecords = static_cast<uint32_t>(seeker::bench::DatabaseRecords(65535));
 constexpr int kColumns = 22;
 
 struct Data {
@@ -187,11 +188,11 @@ BENCHMARK(BM_Sqlite<kCompanyProfile>)->Name("BM_SqliteProfile")->Unit(benchmark:
 
 int main(int argc, char** argv) {
   return seeker::bench::RunWithRatios(argc, argv, {
-    {"BM_FormatLabel", "BM_SqliteLabel", "", std::to_string(kRecords) + " records"},
-    {"BM_FormatLabelInMemory", "BM_SqliteLabel", "", std::to_string(kRecords) + " records"},
-    {"BM_FormatCard", "BM_SqliteCard", "", std::to_string(kRecords) + " records"},
-    {"BM_FormatCardInMemory", "BM_SqliteCard", "", std::to_string(kRecords) + " records"},
-    {"BM_FormatProfile", "BM_SqliteProfile", "", std::to_string(kRecords) + " records"},
-    {"BM_FormatProfileInMemory", "BM_SqliteProfile", "", std::to_string(kRecords) + " records"}
+    {"BM_FormatLabel", "BM_SqliteLabel", "", std::to_string(kRecords) + " records", 0.5},
+    {"BM_FormatLabelInMemory", "BM_SqliteLabel", "", std::to_string(kRecords) + " records", 0.5},
+    {"BM_FormatCard", "BM_SqliteCard", "", std::to_string(kRecords) + " records", 0.5},
+    {"BM_FormatCardInMemory", "BM_SqliteCard", "", std::to_string(kRecords) + " records", 0.5},
+    {"BM_FormatProfile", "BM_SqliteProfile", "", std::to_string(kRecords) + " records", 0.5},
+    {"BM_FormatProfileInMemory", "BM_SqliteProfile", "", std::to_string(kRecords) + " records", 0.5}
   });
 }

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -18,17 +20,33 @@
 namespace seeker::bench {
 
 // Prints one row of the summary table: the operation, the size of its data,
-// Seeker's and the peer's time in seconds and Seeker's time over the peer's.
-// The rows start with "@row" and separate their fields with tabs.
+// Seeker's and the peer's time in seconds, Seeker's time over the peer's and
+// the ratio aimed at (0: none). The rows start with "@row" and separate their
+// fields with tabs.
 inline void PrintRow(const std::string& operation, const std::string& size, double seekerSeconds,
-                     double peerSeconds) {
+                     double peerSeconds, double goal = 0) {
   std::printf("\n@row\t%s\t%s\t%.9g\t%.9g\t", operation.c_str(), size.empty() ? "-" : size.c_str(), seekerSeconds,
               peerSeconds);
   if (peerSeconds > 0)
-    std::printf("%.3f\n", seekerSeconds / peerSeconds);
+    std::printf("%.3f", seekerSeconds / peerSeconds);
   else
-    std::printf("%s\n", seekerSeconds > 0 ? "inf" : "1.000");
+    std::printf("%s", seekerSeconds > 0 ? "inf" : "1.000");
+  std::printf("\t%.3g\n", goal);
   std::fflush(stdout);
+}
+
+// The checks that both sides of a pairing produced the same result. A
+// mismatch is told on the standard error and makes the program fail.
+inline bool& Mismatched() {
+  static bool mismatched = false;
+  return mismatched;
+}
+inline bool Same(bool same, const std::string& what) {
+  if (!same) {
+    std::fprintf(stderr, "MISMATCH: %s\n", what.c_str());
+    Mismatched() = true;
+  }
+  return same;
 }
 
 // A benchmark of Seeker and the benchmark of its peer; the operation defaults
@@ -38,6 +56,7 @@ struct Pair {
   std::string peer;
   std::string operation = {};
   std::string size = {};
+  double goal = 0;  // the ratio aimed at, 0 for none
 };
 using RatioPairs = std::vector<Pair>;
 
@@ -47,6 +66,8 @@ using RatioPairs = std::vector<Pair>;
 inline constexpr const char* kPeerSeconds = "peer_s";
 // The counter that gives a benchmark's data size for its row.
 inline constexpr const char* kDataSize = "data_size";
+// The counter that gives the ratio aimed at for a benchmark's own row.
+inline constexpr const char* kGoal = "goal";
 
 inline std::string OperationOf(const std::string& name) {
   return name.rfind("BM_", 0) == 0 ? name.substr(3) : name;
@@ -75,23 +96,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (size != r.counters.end()) sizes_[key] = SizeText(size->second.value);
       }
       auto peer = r.counters.find(kPeerSeconds);
+      auto goal = r.counters.find(kGoal);
       if (peer != r.counters.end())
-        sameRun_.push_back({name, seconds, peer->second.value});
+        sameRun_.push_back({name, seconds, peer->second.value, goal == r.counters.end() ? 0 : goal->second.value});
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [ours, peer, operation, size] : pairs_)
+    for (const auto& [ours, peer, operation, size, goal] : pairs_)
       if (times.count(ours) && times.count(peer) && times[peer] > 0)
         std::cout << ours << " / " << peer << " = " << times[ours] / times[peer] << "\n";
     std::cout.flush();
-    for (const auto& [ours, peer, operation, size] : pairs_)
+    for (const auto& [ours, peer, operation, size, goal] : pairs_)
       if (seconds_.count(ours) && seconds_.count(peer))
         PrintRow(operation.empty() ? OperationOf(ours) + " vs " + OperationOf(peer) : operation,
                  size.empty() ? sizes_[ours] : size,
-                 seconds_[ours], seconds_[peer]);
-    for (const auto& s : sameRun_) PrintRow(OperationOf(s.name), sizes_[s.name], s.ours, s.peer);
+                 seconds_[ours], seconds_[peer], goal);
+    for (const auto& s : sameRun_) PrintRow(OperationOf(s.name), sizes_[s.name], s.ours, s.peer, s.goal);
   }
   // Each benchmark's time per iteration in its own unit.
   std::map<std::string, double> times;
@@ -101,6 +123,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string name;
     double ours;
     double peer;
+    double goal;
   };
   RatioPairs pairs_;
   std::map<std::string, double> seconds_;
@@ -109,13 +132,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the benchmarks of the command line and prints the ratios and rows of
-// the pairs (and of the benchmarks that time their peer themselves).
+// the pairs (and of the benchmarks that time their peer themselves); 1 when
+// a check found the two sides' results different.
 inline int RunWithRatios(int argc, char** argv, RatioPairs pairs = {}) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(pairs));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return Mismatched() ? 1 : 0;
+}
+
+// The database size of a program that runs at several sizes:
+// SEEKER_BENCH_RECORDS when set (1 to 65535), otherwise `standard`.
+inline long DatabaseRecords(long standard) {
+  const char* text = std::getenv("SEEKER_BENCH_RECORDS");
+  const long n = text ? std::atol(text) : 0;
+  return n >= 1 && n <= 65535 ? n : standard;
+}
+
+// Keeps a copy of a file a benchmark wrote in the directory SEEKER_BENCH_KEEP
+// names (when set), as NAME, so that the bytes of two builds can be compared.
+inline void Keep(const std::filesystem::path& file, const std::string& name) {
+  const char* dir = std::getenv("SEEKER_BENCH_KEEP");
+  if (!dir || !*dir || !std::filesystem::exists(file)) return;
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(file, std::filesystem::path(dir) / name,
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 // Runs SQL on the peer; a failure ends the benchmark with its message.

@@ -22,6 +22,7 @@
 #include "search/searchhooks.h"
 #include "search/searchrun.h"
 #include "search/searchstore.h"
+#include "search/termline.h"
 #include "search/termsearch.h"
 #include "sets/hitstore.h"
 #include "tools/builder.h"
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 using namespace seeker;
 using Records = std::vector<Record>;
 
-constexpr long kCompanies = 65535;
+// 65535, or SEEKER_BENCH_RECORDS.
+const long kCompanies = seeker::bench::DatabaseRecords(65535);
 constexpr int kNameField = 2;
 constexpr const char* kPrefix = "S";
 
@@ -91,10 +93,11 @@ Records SeekerSearch() {
   groupMode = GroupMode::GroupOnly;
   IndexTermSource source;
   PostingsSection section = PostingsSection::OfField(kNameField);
-  WordLookup lookup = LookUpWord(source, kPrefix, true, kNameField);
-  WordList list = BuildWordList(source, lookup, kPrefix, true, kNameField);
+  // The entry "S?" gives the list of its words, as the search screen shows it.
+  const std::string typed = std::string(kPrefix) + "?";
+  TermEntryOutcome listed = RunTermEntry(source, section, kNameField, "COMPANY NAME", typed, SplitTermLine(typed));
   std::vector<SearchItem> items;
-  for (const auto& w : list.items) items.push_back({w.entry, w.term, 1});
+  for (const auto& w : listed.list.items) items.push_back({w.entry, w.term, 1});
   return SetRecords(RunPickedWords(section, kNameField, "COMPANY NAME", items).set);
 }
 
@@ -132,5 +135,5 @@ int main(int argc, char** argv) {
     std::cerr << "the prefix searches disagree\n";
     return 1;
   }
-  return seeker::bench::RunWithRatios(argc, argv, {{"BM_PrefixSearch", "BM_SqlitePrefix"}});
+  return seeker::bench::RunWithRatios(argc, argv, {{"BM_PrefixSearch", "BM_SqlitePrefix", "prefix S? of the company names", std::to_string(kCompanies) + " records", 0.5}});
 }

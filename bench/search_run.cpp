@@ -44,7 +44,8 @@ namespace fs = std::filesystem;
 using namespace seeker;
 using Records = std::vector<Record>;
 
-constexpr long kCompanies = 65535;
+// 65535, or SEEKER_BENCH_RECORDS.
+const long kCompanies = seeker::bench::DatabaseRecords(65535);
 constexpr int kCountyField = 1;
 constexpr int kNameField = 2;
 constexpr int kProductsField = 3;
@@ -120,12 +121,13 @@ struct Fixture {
     sqlite3_step(big);
     county = reinterpret_cast<const char*>(sqlite3_column_text(big, 0));
     sqlite3_finalize(big);
-    // A wide range of employees of about 25000 companies (the hit list
-    // holds 32000).
+    // A wide range of employees of about 25000 companies of 65535 (the hit
+    // list holds 32000), the same share of a smaller database.
+    const long low = kCompanies * 20000 / 65535, high = kCompanies * 45000 / 65535;
     employeesLow = std::to_string(
-        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 20000").at(0));
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET " + std::to_string(low)).at(0));
     employeesHigh = std::to_string(
-        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET 45000").at(0));
+        Query(db, "SELECT employees FROM companies ORDER BY employees LIMIT 1 OFFSET " + std::to_string(high)).at(0));
   }
 };
 
@@ -252,7 +254,8 @@ int main(int argc, char** argv) {
       std::string args = "/" + std::to_string(which) + "/" + std::to_string(limited);
       pairs.push_back({"BM_Seeker" + args, "BM_Sqlite" + args, std::string(kNames[which]) + (limited ? " in set" : ""),
                        (limited ? "set of " + std::to_string(Data().searchSet.size()) : std::to_string(kCompanies)) +
-                           ", " + std::to_string(seeker.size()) + " hits"});
+                           ", " + std::to_string(seeker.size()) + " hits",
+                       0.5});
       if (seeker != sqlite) {
         std::fprintf(stderr, "%s%s: seeker found %zu records, sqlite3 %zu\n", kNames[which],
                      limited ? " in set" : "", seeker.size(), sqlite.size());

@@ -1,7 +1,12 @@
 // Saving and loading a set list of 250 sets and 32000 hits as a set list
-// file, against sqlite3 writing the same numbers as rows of two tables in one
-// transaction and reading them back. Each benchmark times both in the same
-// iterations and reports ratio = ours / peer.
+// file, against sqlite3 replacing the same numbers as rows of two tables in
+// one transaction and reading them back. Both make the same promise: the new
+// list is on the disk (one fsync) before it takes the old one's place, and a
+// crash leaves the old list or the new one. The set list file is written
+// beside its target, synced and renamed; the peer's database, made once,
+// runs in WAL mode with synchronous=FULL, which syncs the log once a commit.
+// Each benchmark times both in the same iterations and reports
+// ratio = ours / peer; the lists read back must equal the list written.
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
@@ -55,14 +60,20 @@ struct Place {
 
 void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// Writes the list as rows in one transaction and reads it back.
-size_t SqliteRoundTrip(const fs::path& file, const SetList& list) {
+// The peer's database, made once with its tables.
+sqlite3* OpenPeer(const fs::path& file) {
   fs::remove(file);
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);
-  Exec(db, "CREATE TABLE sets(k INTEGER PRIMARY KEY, size INTEGER, next INTEGER, name TEXT);"
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+           "CREATE TABLE sets(k INTEGER PRIMARY KEY, size INTEGER, next INTEGER, name TEXT);"
            "CREATE TABLE hits(position INTEGER PRIMARY KEY, record INTEGER);");
-  Exec(db, "BEGIN");
+  return db;
+}
+
+// Replaces the rows by the list in one transaction and reads them back.
+SetList SqliteRoundTrip(sqlite3* db, const SetList& list) {
+  Exec(db, "BEGIN; DELETE FROM sets; DELETE FROM hits;");
   sqlite3_stmt* put = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO sets VALUES(?,?,?,?)", -1, &put, nullptr);
   for (int k = 0; k < list.setCount(); ++k) {
@@ -98,13 +109,17 @@ size_t SqliteRoundTrip(const fs::path& file, const SetList& list) {
   while (sqlite3_step(get) == SQLITE_ROW)
     back.records.push_back(static_cast<RecordNumber>(sqlite3_column_int(get, 0)));
   sqlite3_finalize(get);
-  sqlite3_close(db);
-  return back.records.size();
+  return back;
+}
+
+bool SameList(const SetList& a, const SetList& b) {
+  return a.records == b.records && a.sizes == b.sizes && a.nextStarts == b.nextStarts && a.names == b.names;
 }
 
 void BM_SaveAndLoadSetList(benchmark::State& state) {
   Place place;
   const SetList list = MakeList();
+  sqlite3* db = OpenPeer(place.dir / "bench.db");
   using Clock = std::chrono::steady_clock;
   double ours = 0, theirs = 0;
   for (auto _ : state) {
@@ -113,15 +128,19 @@ void BM_SaveAndLoadSetList(benchmark::State& state) {
     SetList back;
     LoadStatus status = ReadSetListFile("T:BENCH.STL", "DIRDAT", 65535, back);
     auto t1 = Clock::now();
-    size_t peerRecords = SqliteRoundTrip(place.dir / "bench.db", list);
+    const SetList peerBack = SqliteRoundTrip(db, list);
     auto t2 = Clock::now();
-    if (status != LoadStatus::Loaded || back.records != list.records || peerRecords != list.records.size())
+    if (!bench::Same(status == LoadStatus::Loaded && SameList(back, list) && SameList(peerBack, list),
+                     "the set lists read back differ from the list written")) {
       state.SkipWithError("round trip differs");
+      break;
+    }
     double o = std::chrono::duration<double>(t1 - t0).count();
     ours += o;
     theirs += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(o);
   }
+  sqlite3_close(db);
   state.counters["peer_ms"] = benchmark::Counter(theirs * 1e3 / static_cast<double>(state.iterations()));
   state.counters[bench::kPeerSeconds] = theirs / static_cast<double>(state.iterations());
   state.counters[bench::kDataSize] = static_cast<double>(list.records.size());

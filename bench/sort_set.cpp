@@ -2,14 +2,20 @@
 // order through its key file, against sqlite3 ordering the same rows by an
 // indexed column. Before timing, every order is checked to put the
 // companies' own values (name, employees, primary SIC, city, county) in the
-// same sequence as sqlite3 does; the time ratios are printed at the end.
+// same sequence as sqlite3 does; the time ratios are printed at the end. The
+// sort itself (the keys gathered, sorted with their set positions) is timed
+// against std::stable_sort of the same keys with the same positions, and
+// both must give the same keys in the same sequence.
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -173,6 +179,54 @@ void BM_SqliteOrderBy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMostSortable);
 }
 
+// The keys of the set for an order, in set order, as SortSet gathers them:
+// after a sort the work area holds the keys ascending and the set position
+// of each (reversed for the descending order).
+std::vector<uint16_t> GatheredKeys(int order) {
+  const int set = Data().set;
+  SortSet(set, order);
+  std::vector<uint16_t> keys(kMostSortable);
+  for (int j = 0; j < kMostSortable; ++j) {
+    const int sortedAt = order == kOrderEmployees ? kMostSortable - 1 - j : j;
+    const uint16_t key = ReadFarWord({BufferId::WorkArea, 2 * static_cast<uint32_t>(sortedAt)});
+    keys[static_cast<size_t>(OrderListEntry(j) - 1)] = key;
+  }
+  return keys;
+}
+
+// The sort alone: the gathered keys put in the work area and sorted with
+// their positions as tags.
+void BM_SortWithTags(benchmark::State& state) {
+  const std::vector<uint16_t> keys = GatheredKeys(static_cast<int>(state.range(0)));
+  uint8_t* work = BufferSegment(BufferId::WorkArea);
+  constexpr uint32_t last = 2 * (kMostSortable - 1);
+  for (auto _ : state) {
+    std::memcpy(work, keys.data(), 2 * keys.size());  // the words low byte first, as this host keeps them
+    SortWithTags(BufferId::WorkArea, 0, last, BufferId::WorkArea, kWorkAreaSecondList, kWorkAreaSecondList + last);
+    benchmark::DoNotOptimize(work);
+  }
+  state.SetItemsProcessed(state.iterations() * kMostSortable);
+}
+
+// The peer: the same keys with their positions copied into a vector and
+// sorted by key with std::stable_sort.
+struct Tagged {
+  uint16_t key;
+  uint16_t tag;
+};
+void BM_StableSort(benchmark::State& state) {
+  const std::vector<uint16_t> keys = GatheredKeys(static_cast<int>(state.range(0)));
+  std::vector<Tagged> tagged(keys.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < keys.size(); ++i) tagged[i] = {keys[i], static_cast<uint16_t>(i + 1)};
+    std::stable_sort(tagged.begin(), tagged.end(), [](const Tagged& a, const Tagged& b) { return a.key < b.key; });
+    benchmark::DoNotOptimize(tagged.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kMostSortable);
+}
+
+BENCHMARK(BM_SortWithTags)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StableSort)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortSet)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteOrderBy)->DenseRange(kOrderCompanyAlpha, kOrderCount)->Unit(benchmark::kMicrosecond);
 
@@ -201,18 +255,52 @@ bool SameSequence(int order) {
   return true;
 }
 
+// SortWithTags and std::stable_sort give the same keys in the same
+// sequence, each tag the position of its key; the keys and records in output
+// order are kept as a file of lines "record key" (SEEKER_BENCH_KEEP).
+bool SameSort(int order) {
+  const std::vector<uint16_t> keys = GatheredKeys(order);
+  std::vector<Tagged> tagged(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) tagged[i] = {keys[i], static_cast<uint16_t>(i + 1)};
+  std::stable_sort(tagged.begin(), tagged.end(), [](const Tagged& a, const Tagged& b) { return a.key < b.key; });
+  constexpr uint32_t last = 2 * (kMostSortable - 1);
+  for (size_t i = 0; i < keys.size(); ++i) WriteFarWord({BufferId::WorkArea, static_cast<uint32_t>(2 * i)}, keys[i]);
+  SortWithTags(BufferId::WorkArea, 0, last, BufferId::WorkArea, kWorkAreaSecondList, kWorkAreaSecondList + last);
+  bool same = true;
+  for (size_t i = 0; i < keys.size() && same; ++i) {
+    const uint16_t key = ReadFarWord({BufferId::WorkArea, static_cast<uint32_t>(2 * i)});
+    const uint16_t tag = ReadFarWord({BufferId::WorkArea, kWorkAreaSecondList + static_cast<uint32_t>(2 * i)});
+    same = key == tagged[i].key && tag >= 1 && tag <= keys.size() && keys[tag - 1u] == key;
+  }
+  const fs::path kept = Data().dir / ("order" + std::to_string(order) + ".txt");
+  {
+    SortSet(Data().set, order);
+    std::ofstream out(kept);
+    for (int j = 0; j < kMostSortable; ++j) {
+      const int position = OrderListEntry(j);
+      out << RecordAtOutput(Data().set, j, true) << " " << keys[static_cast<size_t>(position - 1)] << "\n";
+    }
+  }
+  seeker::bench::Keep(kept, kept.filename().string());
+  return seeker::bench::Same(same, "order " + std::to_string(order) + ": SortWithTags and std::stable_sort differ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool same = true;
-  for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) same = SameSequence(order) && same;
+  for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order)
+    same = SameSequence(order) && SameSort(order) && same;
   if (!same) return 1;
   const char* names[] = {"", "", "Company Alpha", "Number of Employees", "Primary SIC", "City", "County"};
   seeker::bench::RatioPairs pairs;
   for (int order = kOrderCompanyAlpha; order <= kOrderCount; ++order) {
     const std::string n = "/" + std::to_string(order);
-    pairs.push_back({"BM_SortSet" + n, "BM_SqliteOrderBy" + n, std::string("sort set by ") + names[order],
+    pairs.push_back({"BM_SortSet" + n, "BM_SqliteOrderBy" + n,
+                     std::string("sort set by ") + names[order] + " (goal 0.2 ms)",
                      std::to_string(kMostSortable) + " companies"});
+    pairs.push_back({"BM_SortWithTags" + n, "BM_StableSort" + n, std::string("sort keys of ") + names[order],
+                     std::to_string(kMostSortable) + " keys", 0.5});
   }
   return seeker::bench::RunWithRatios(argc, argv, pairs);
 }

@@ -262,8 +262,15 @@ void DrawRecord(const ViewerState& s, const LineBuffer& buffer, int firstRow, in
   if (firstRow == 0 && lastRow == kWindowRows - 1) {
     // Labels on the screen keep the bar blank: their line 0 only holds the place.
     const bool blankBar = s.labels && s.screen;
-    WriteText(kBlankRun, 6, 2, blankBar ? attr : AttrHeading());
-    if (!blankBar) WriteText(WindowText(buffer.Row(0)), 6, 3, AttrHeading());
+    if (blankBar) {
+      WriteText(kBlankRun, 6, 2, attr);
+    } else {
+      // The bar's blanks with the heading in them, written in one pass.
+      std::string bar(1, ' ');
+      bar += WindowText(buffer.Row(0));
+      if (bar.size() < kBlankRun.size()) bar.resize(kBlankRun.size(), ' ');
+      WriteText(bar, 6, 2, AttrHeading());
+    }
   }
   if (!s.screen) return;
   for (int row = firstRow; row <= lastRow; ++row) {

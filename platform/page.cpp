@@ -3,6 +3,8 @@
 
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 namespace seeker {
 
 TextPage::TextPage() {
@@ -25,6 +27,40 @@ void TextPage::setByte(int offset, uint8_t value) {
   if (bytes_[o] == value) return;
   bytes_[o] = value;
   touch(o);
+}
+
+void TextPage::setCells(int offset, const uint8_t* chars, int count, uint8_t attr) {
+  if (count <= 0) return;
+  // A run that wraps past the page's end, or starts on an attribute byte,
+  // goes byte by byte.
+  if (offset < 0 || offset % 2 != 0 || offset + 2 * count > kPageBytes) {
+    for (int i = 0; i < count; ++i, offset += 2) {
+      setByte(offset, chars[i]);
+      if (attr != 0) setByte(offset + 1, attr);
+    }
+    return;
+  }
+  int cell = offset / 2;
+  const int end = cell + count;
+  while (cell < end) {
+    const int row = cell / kCols;
+    const int rowEnd = std::min(end, (row + 1) * kCols);
+    // The first and last changed column of this row's part.
+    int first = 0, last = 0;
+    for (; cell < rowEnd; ++cell, ++chars) {
+      uint8_t* at = &bytes_[static_cast<size_t>(2 * cell)];
+      const bool changed = at[0] != *chars || (attr != 0 && at[1] != attr);
+      if (!changed) continue;
+      at[0] = *chars;
+      if (attr != 0) at[1] = attr;
+      const int col = cell % kCols + 1;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (first == 0) continue;
+    if (firstChanged_[row] == 0 || first < firstChanged_[row]) firstChanged_[row] = static_cast<uint8_t>(first);
+    if (last > lastChanged_[row]) lastChanged_[row] = static_cast<uint8_t>(last);
+  }
 }
 
 void TextPage::set(int row, int col, uint8_t c, uint8_t a) {

@@ -23,6 +23,10 @@ class TextPage {
   // (r - 1) * 160 + (c - 1) * 2. Offsets wrap inside the page.
   uint8_t byte(int offset) const { return bytes_[Wrap(offset)]; }
   void setByte(int offset, uint8_t value);
+  // Writes `count` cells from `offset` on, a cell a character of `chars` and
+  // the attribute `attr` (0 keeps each cell's attribute): the same as a
+  // setByte for each byte, row by row in one pass.
+  void setCells(int offset, const uint8_t* chars, int count, uint8_t attr);
   const uint8_t* data() const { return bytes_.data(); }
 
   uint8_t ch(int row, int col) const { return bytes_[CellOffset(row, col)]; }

@@ -207,6 +207,7 @@ void Device::OpenFile(const std::string& setting) {
   }
   fd_ = fd;
   pipe_ = false;
+  blocks_ = S_ISREG(st.st_mode);
 }
 
 int Device::CloseFile() {
@@ -237,6 +238,33 @@ bool Device::Write(std::string_view bytes, const Poll& poll) {
   if (!printer_ || bytes.empty()) return true;
   if (fd_ < 0 && pid_ > 0) EndCommand();  // a command whose input ended takes no more
   if (fd_ < 0) Open();
+  if (blocks_) {
+    if (kept_.size() + bytes.size() <= kFileBlock) {
+      kept_.append(bytes);
+      return true;
+    }
+    if (!FlushKept(poll)) return false;
+    if (bytes.size() < kFileBlock) {
+      kept_.assign(bytes);
+      return true;
+    }
+  }
+  return WriteOut(bytes, poll);
+}
+
+bool Device::FlushKept(const Poll& poll) {
+  std::string_view rest(kept_);
+  try {
+    const bool done = WriteOut(rest, poll);
+    kept_.erase(0, kept_.size() - rest.size());
+    return done;
+  } catch (...) {
+    kept_.erase(0, kept_.size() - rest.size());
+    throw;
+  }
+}
+
+bool Device::WriteOut(std::string_view& bytes, const Poll& poll) {
   PrinterClock clock;
   while (!bytes.empty()) {
     const ssize_t w = pipe_ ? ::write(fd_, bytes.data(), bytes.size()) : HostWrite(fd_, bytes.data(), bytes.size(), base_);
@@ -248,7 +276,7 @@ bool Device::Write(std::string_view bytes, const Poll& poll) {
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EAGAIN) {
       if (clock.Out()) {
-        CancelJob();
+        Abort();
         Raise(kErrDeviceTimeout);
       }
       if (poll && !poll()) return false;
@@ -259,7 +287,7 @@ bool Device::Write(std::string_view bytes, const Poll& poll) {
     }
     const int err = w == 0 ? EIO : errno;
     const bool command = pipe_;
-    CancelJob();
+    Abort();
     if (command) Raise(kErrDeviceFault);
     Raise(MapErrno(err));
   }
@@ -268,6 +296,11 @@ bool Device::Write(std::string_view bytes, const Poll& poll) {
 
 bool Device::EndJob(const Poll& poll) {
   if (!pipe_) {
+    // The bytes kept (after a failed block write, too) go out first.
+    if (!kept_.empty()) {
+      if (fd_ < 0) Open();
+      if (!FlushKept(poll)) return false;
+    }
     if (fd_ < 0) return true;
     errno = 0;
     if (CloseFile() == 0) return true;
@@ -290,6 +323,18 @@ bool Device::EndJob(const Poll& poll) {
 }
 
 void Device::CancelJob() {
+  if (!pipe_ && fd_ >= 0 && !kept_.empty()) {
+    try {
+      FlushKept({});
+    } catch (const Failure&) {
+      // The user gave up on the printout: what cannot be written is lost.
+    }
+  }
+  kept_.clear();
+  Abort();
+}
+
+void Device::Abort() {
   if (pipe_) EndCommand();
   else CloseFile();
 }

@@ -28,7 +28,11 @@ bool PrinterDraws();
 
 // An output device opened like a file ("SCRN:" or "LPT1:"). The printer
 // streams: the first write of a printout opens its file (to append) or
-// starts its command, and every write goes out at once. The printer is never
+// starts its command, and every write to a command or a character device
+// goes out at once. A printer that is a regular file is written in blocks of
+// kFileBlock bytes and whole by the printout's end (EndJob, or CancelJob for
+// what was printed before the user gave up), which nobody watching the
+// screen can tell apart. The printer is never
 // waited on blindly: while it takes no data (a command that does not read, a
 // device that is not ready), and while a command has not ended after the end
 // of its input, `poll` is called about once a tick of the clock (it polls the
@@ -39,6 +43,8 @@ class Device {
   using Poll = std::function<bool()>;
   // How long the printer may keep a printout waiting: 5 seconds of ticks.
   static constexpr uint32_t kPatienceTicks = 91;
+  // The block a regular printer file is written in.
+  static constexpr size_t kFileBlock = 64 * 1024;
 
   // Raises 68 when "LPT1:" is unavailable; other names raise 64.
   explicit Device(std::string_view name);
@@ -51,7 +57,8 @@ class Device {
   // started or stops reading raises 25 (device fault), and a printer that
   // takes nothing for kPatienceTicks raises 24 (device timeout). After a
   // failure the printout is closed (a command is ended): the next write
-  // opens it again, which for a command starts the command anew. False when
+  // opens it again, which for a command starts the command anew (a file's
+  // bytes that a failed block write left unwritten go first). False when
   // `poll` gave up; the printout is then still open.
   bool Write(std::string_view bytes, const Poll& poll = {});
   // Ends one printout: the file is closed, the command gets the end of its
@@ -60,9 +67,9 @@ class Device {
   // later EndJob waits for it again, CancelJob ends it. False when `poll`
   // gave up, the command still running.
   bool EndJob(const Poll& poll = {});
-  // Ends the printout the user gave up on, without a failure: a command
-  // still running gets SIGTERM, and SIGKILL when it has not ended 2 seconds
-  // later.
+  // Ends the printout the user gave up on, without a failure: a file gets
+  // what was printed (as far as it can be written), a command still running
+  // gets SIGTERM, and SIGKILL when it has not ended 2 seconds later.
   void CancelJob();
   bool isPrinter() const { return printer_; }
   // A printout is open (written to since it last ended or failed; a
@@ -76,6 +83,13 @@ class Device {
  private:
   void Open();
   void OpenFile(const std::string& setting);
+  // Writes the bytes out, removing from them what was written; raises as
+  // Write does, the printout closed.
+  bool WriteOut(std::string_view& bytes, const Poll& poll);
+  // Writes out the bytes kept for a regular file.
+  bool FlushKept(const Poll& poll);
+  // Closes the printout without a word more: the file closed, the command ended.
+  void Abort();
   // Closes a printer file; the close result.
   int CloseFile();
   // Ends the command: closes its input, signals it and collects it.
@@ -86,6 +100,8 @@ class Device {
   int pid_ = 0;             // the command, until it is collected
   std::string base_;        // the printer file's base name, for injected failures
   std::string jobTitle_;    // a print queue's job title
+  bool blocks_ = false;     // the open printout is a regular file, written in blocks
+  std::string kept_;        // a regular file's bytes not written yet
 };
 
 }  // namespace seeker

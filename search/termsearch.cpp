@@ -5,6 +5,7 @@
 
 #include "frame/globals.h"
 #include "options/settings.h"
+#include "platform/filescope.h"
 #include "platform/keys.h"
 #include "search/searchhooks.h"
 #include "search/searchrun.h"
@@ -56,6 +57,7 @@ bool CombineWordSets(int first, int last, bool orMode) {
 
 TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int field, const std::string& fieldName,
                               const std::string& typedLine, const TermLine& line) {
+  FileScope scope;  // the look-ups and the searches of every word read each file through one handle
   TermEntryOutcome out;
   RunRollBack rollBack;  // a failure leaves none of the words' sets behind
   int countBefore = setCount, usedBefore = hitsUsed;
@@ -157,6 +159,7 @@ TermEntryOutcome RunTermEntry(TermSource& source, PostingsSection& section, int 
 
 TermEntryOutcome RunPickedWords(PostingsSection& section, int field, const std::string& fieldName,
                                 const std::vector<SearchItem>& items) {
+  FileScope scope;  // the searches of the picked words read each file through one handle
   TermEntryOutcome out;
   int countBefore = setCount, usedBefore = hitsUsed;
   SearchRequest request;

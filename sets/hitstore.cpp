@@ -3,8 +3,11 @@
 #include "sets/history.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "database/filelayouts.h"
 #include "frame/globals.h"
@@ -36,9 +39,9 @@ void Exchange(uint8_t* base, uint32_t i, uint32_t j) {
   Put(base, j, t);
 }
 
-// The quicksort of SortRecords and SortWithTags. Offsets are byte offsets of
-// records (lo and hi inclusive); tag offsets follow key offsets at a fixed
-// distance `tagShift` in the tag buffer. The middle record is the pivot; the
+// The quicksort of SortRecords over a range of an odd byte length. Offsets
+// are byte offsets of records (lo and hi inclusive); with `tags`, tag offsets
+// follow key offsets at a fixed distance `tagShift` in the tag buffer. The middle record is the pivot; the
 // scans stop on records not below and not above it, swap them and go on
 // until they cross. The smaller side is sorted by recursion and the larger by
 // iteration, which keeps the depth logarithmic; the sides are disjoint, so
@@ -73,6 +76,105 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
     }
   }
   if (hi - lo == 2 && key(lo) > key(hi)) swap(lo, hi);
+}
+
+// Sorts n 16-bit words (at keys + 2i) ascending, and with `tags` the words
+// at tags + 2i along with them, by a stable radix sort of two byte passes
+// (low byte, then high byte): each pass counts its byte's values and moves
+// every word to its value's next place, with no comparison to mispredict. A
+// pass whose byte is the same in every word is left out. Equal keys keep
+// their order, which the quicksort's contract leaves open. The keys and tags
+// are read out before anything is written, so the two ranges may lie in
+// different buffers. Each pass moves the two halves of its input side by
+// side, each with its own places, so that runs of one value (keys nearly in
+// order) do not wait on one counter.
+void RadixSort(uint8_t* keys, uint8_t* tags, uint32_t n) {
+  // Each entry: the key in the high half, the tag in the low half; a buffer
+  // holds at most kWorkBufferBytes / 2 words.
+  thread_local std::array<uint32_t, kWorkBufferBytes / 2> first, second;
+  n = std::min<uint32_t>(n, kWorkBufferBytes / 2);
+  if (n == 0) return;
+  uint32_t* from = first.data();
+  uint32_t* to = second.data();
+  const uint32_t mid = n / 2;
+  // counts[pass][half][value]: of the pass's input, first half and second.
+  uint32_t counts[2][2][256] = {};
+  for (uint32_t i = 0; i < n; ++i) from[i] = format::GetWord(keys + 2 * i) << 16 | (tags ? format::GetWord(tags + 2 * i) : 0u);
+  // Counts the values of the entries' byte at `shift`, the halves side by side.
+  auto countHalves = [&](const uint32_t* entries, int shift, uint32_t (&count)[2][256]) {
+    std::memset(count, 0, sizeof count);
+    for (uint32_t i = 0; i < mid; ++i) {
+      ++count[0][(entries[i] >> shift) & 0xFF];
+      ++count[1][(entries[mid + i] >> shift) & 0xFF];
+    }
+    if (n - mid > mid) ++count[1][(entries[n - 1] >> shift) & 0xFF];
+  };
+  countHalves(from, 16, counts[0]);
+  countHalves(from, 24, counts[1]);
+  for (int pass = 0; pass < 2; ++pass) {
+    uint32_t(&count)[2][256] = counts[pass];
+    const int shift = 16 + 8 * pass;
+    const uint32_t value0 = (from[0] >> shift) & 0xFF;
+    if (count[0][value0] + count[1][value0] == n) continue;  // one value: already in order
+    // The first half's places of a value, then the second half's.
+    uint32_t places[2][256];
+    uint32_t next = 0;
+    for (int v = 0; v < 256; ++v) {
+      places[0][v] = next;
+      places[1][v] = next + count[0][v];
+      next += count[0][v] + count[1][v];
+    }
+    auto move = [&](uint32_t half, uint32_t entry) { to[places[half][(entry >> shift) & 0xFF]++] = entry; };
+    for (uint32_t i = 0; i < mid; ++i) {
+      move(0, from[i]);
+      move(1, from[mid + i]);
+    }
+    if (n - mid > mid) move(1, from[n - 1]);
+    std::swap(from, to);
+    // The next pass's halves are those of the order this pass made.
+    if (pass == 0) countHalves(from, 24, counts[1]);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    format::PutWord(keys + 2 * i, static_cast<uint16_t>(from[i] >> 16));
+    if (tags) format::PutWord(tags + 2 * i, static_cast<uint16_t>(from[i] & 0xFFFF));
+  }
+}
+
+// The steps of a merge of lists that may repeat only what B does not (And,
+// Or, and Not when B has no repeats) while both lists last: each step writes
+// a record (And: the two when equal, Or: the smaller, Not: A's) and counts it
+// when the operation keeps it, and moves on in A when A's record is not
+// above B's and in B when B's is not above A's, with no branch on the
+// records. The next record of each list is read ahead, so that a step waits
+// only for the comparison. Returns the records written.
+template <uint16_t Op>
+uint32_t BranchFreeMerge(const uint8_t* a, uint32_t na, const uint8_t* b, uint32_t nb, uint8_t* out, uint32_t& ia,
+                         uint32_t& ib) {
+  uint32_t written = 0;
+  auto step = [&](uint32_t x, uint32_t y) {
+    Put(out, written * 2, static_cast<RecordNumber>(Op == kMergeNot ? x : std::min(x, y)));
+    written += Op == kMergeNot ? x < y : Op == kMergeOr ? 1u : static_cast<uint32_t>(x == y);
+  };
+  if (ia < na && ib < nb) {
+    uint32_t x = Get(a, ia * 2), y = Get(b, ib * 2);
+    while (ia + 1 < na && ib + 1 < nb) {
+      const uint32_t nextX = Get(a, ia * 2 + 2), nextY = Get(b, ib * 2 + 2);
+      const uint32_t inA = x <= y, inB = y <= x;
+      step(x, y);
+      ia += inA;
+      ib += inB;
+      // Masks in place of a choice, which a compiler could make a branch.
+      x ^= (x ^ nextX) & (0u - inA);
+      y ^= (y ^ nextY) & (0u - inB);
+    }
+  }
+  while (ia < na && ib < nb) {
+    const uint32_t x = Get(a, ia * 2), y = Get(b, ib * 2);
+    step(x, y);
+    ia += x <= y;
+    ib += y <= x;
+  }
+  return written;
 }
 
 }  // namespace
@@ -160,11 +262,14 @@ void MergeSorted(MergeRequest& request) {
   const uint8_t* b = FarBytes(request.b);
   uint8_t* out = FarBytes(request.out);
   const uint32_t capacity = std::min<uint32_t>(request.outCount, RoomWords(request.out));
-  std::memset(out, 0, capacity * 2u);
-
   uint32_t ia = 0, ib = 0, written = 0;
   const uint32_t na = std::min<uint32_t>(request.aCount, RoomWords(request.a));
   const uint32_t nb = std::min<uint32_t>(request.bCount, RoomWords(request.b));
+  // The output is cleared over its capacity: at once when it shares bytes
+  // with a list, otherwise behind the records written.
+  auto apart = [&](const uint8_t* list, uint32_t n) { return out + capacity * 2 <= list || list + n * 2 <= out; };
+  const bool clearLater = apart(a, na) && apart(b, nb);
+  if (!clearLater) std::memset(out, 0, capacity * 2u);
   bool overflow = false;
   // Writes one record; false when the output is already full.
   auto emit = [&](RecordNumber r) {
@@ -180,6 +285,49 @@ void MergeSorted(MergeRequest& request) {
   auto rb = [&] { return Get(b, ib * 2); };
 
   const uint16_t op = request.operation;
+  // When the output holds every record the operation can give, the merge
+  // steps without a branch on the records: each step writes a record and
+  // moves the write position and the two read positions by comparison
+  // results, with the same rules as the loop below.
+  const uint32_t most = op == kMergeAnd ? std::min(na, nb) : op == kMergeNot ? na : na + nb;
+  if ((op == kMergeAnd || op == kMergeOr || op == kMergeNot) && capacity >= most) {
+    uint32_t repeats = 0;  // B holds a record twice
+    if (op == kMergeNot)
+      for (uint32_t i = 2; i < nb * 2; i += 2) repeats |= static_cast<uint32_t>((b[i] == b[i - 2]) & (b[i + 1] == b[i - 1]));
+    if (op == kMergeNot && repeats) {
+      // After a record found in both, B's repeats of it go without moving A.
+      uint32_t matched = 0x10000;
+      while (ia < na && ib < nb) {
+        const uint32_t x = ra(), y = rb();
+        const uint32_t repeat = y == matched;
+        const uint32_t equal = (x == y) & (repeat ^ 1u);
+        Put(out, written * 2, static_cast<RecordNumber>(x));
+        written += x < y;
+        ia += (x <= y) & (repeat ^ 1u);
+        ib += (y < x) | (x == y) | repeat;
+        matched = equal ? y : matched;
+      }
+    } else if (op == kMergeNot) {
+      written = BranchFreeMerge<kMergeNot>(a, na, b, nb, out, ia, ib);
+    } else if (op == kMergeOr) {
+      written = BranchFreeMerge<kMergeOr>(a, na, b, nb, out, ia, ib);
+    } else {
+      written = BranchFreeMerge<kMergeAnd>(a, na, b, nb, out, ia, ib);
+    }
+    if (op != kMergeAnd) {
+      std::memcpy(out + written * 2, a + ia * 2, (na - ia) * 2u);
+      written += na - ia;
+    }
+    if (op == kMergeOr) {
+      std::memcpy(out + written * 2, b + ib * 2, (nb - ib) * 2u);
+      written += nb - ib;
+    }
+    // The rest of the output, with the last step's write beyond the result.
+    if (clearLater) std::memset(out + written * 2, 0, (capacity - written) * 2u);
+    else if (written < capacity) Put(out, written * 2, 0);
+    request.outCount = static_cast<uint16_t>(written);
+    return;
+  }
   if (op == kMergeAnd || op == kMergeOr || op == kMergeNot) {
     // Which records go out: those only in A, those only in B, those in both.
     const bool onlyA = op != kMergeAnd;
@@ -212,6 +360,7 @@ void MergeSorted(MergeRequest& request) {
       ++ib;
     }
   }
+  if (clearLater) std::memset(out + written * 2, 0, (capacity - written) * 2u);
   request.outCount = static_cast<uint16_t>(written);
   if (overflow) request.operation = 0;
 }
@@ -262,6 +411,13 @@ void UniqueCopy(FarPointer source, FarPointer destination, uint16_t& count) {
 
 void SortRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
   if (lastOffset <= firstOffset || lastOffset + 2 > kWorkBufferBytes) return;
+  // Records one word apart are sorted by radix; a range of an odd byte
+  // length interleaves two rows of words, which only the quicksort's scans
+  // put in their order.
+  if ((lastOffset - firstOffset) % 2 == 0) {
+    RadixSort(BufferSegment(buffer) + firstOffset, nullptr, (lastOffset - firstOffset) / 2 + 1);
+    return;
+  }
   QuickSort(BufferSegment(buffer), firstOffset, lastOffset, nullptr, 0);
 }
 
@@ -273,10 +429,8 @@ void SortWithTags(BufferId keyBuffer, uint32_t keyFirst, uint32_t keyLast, Buffe
   records = std::min(records, tagLast >= tagFirst ? (tagLast - tagFirst) / 2 + 1 : 0u);
   if (records == 0) return;
   for (uint32_t i = 0; i < records; ++i) Put(tags, tagFirst + i * 2, static_cast<uint16_t>(i + 1));
-  keyLast = keyFirst + (records - 1) * 2;
   if (records < 2) return;
-  QuickSort(BufferSegment(keyBuffer), keyFirst, keyLast, tags,
-            static_cast<int64_t>(tagFirst) - static_cast<int64_t>(keyFirst));
+  RadixSort(BufferSegment(keyBuffer) + keyFirst, tags + tagFirst, records);
 }
 
 void ReverseRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {

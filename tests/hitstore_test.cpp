@@ -88,6 +88,11 @@ TEST(MergeSortedTest, CasesFromTheSetOperations) {
       {"unsigned order", {30000, 40000}, {40000, 65535}, kMergeOr, 10, {30000, 40000, 65535}, kMergeOr},
       {"unsigned and", {100, 40000}, {40000}, kMergeAnd, 10, {40000}, kMergeAnd},
       {"not overflows", {1, 2, 3}, {}, kMergeNot, 2, {1, 2}, 0},
+      {"not with repeats in both drops one per run of B", {5, 5, 6}, {5, 5}, kMergeNot, 100, {5, 6}, kMergeNot},
+      {"not with a repeat in A after B's last", {5, 5}, {5}, kMergeNot, 100, {5}, kMergeNot},
+      {"and with repeats in both pairs them", {2, 2, 3}, {2, 2}, kMergeAnd, 100, {2, 2}, kMergeAnd},
+      {"or fitting exactly", {1, 4}, {2}, kMergeOr, 3, {1, 2, 4}, kMergeOr},
+      {"not fitting exactly", {1, 4}, {4}, kMergeNot, 2, {1}, kMergeNot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "platform/filescope.h"
 #include "platform/hostcalls.h"
+#include "platform/faults.h"
 #include "platform/printer.h"
 #include "platform/randomfile.h"
 #include "platform/textinput.h"
@@ -287,6 +288,41 @@ TEST_F(PlatformFiles, APrinterFileGetsEveryPrintoutAppended) {
   EXPECT_EQ(Slurp(file), "EARLIER\r\nFIRST\r\n\f\r\nSECOND\r\n\f\r\n");
 }
 
+// A printer file takes a long printout in blocks: every record arrives once
+// and in order, a record whose block could not be written is printed again
+// after the earlier ones, and a printout given up keeps what was printed.
+TEST_F(PlatformFiles, APrinterFileGetsEveryRecordOnceThroughFailedBlocks) {
+  fs::path file = root_ / "printer.out";
+  SetPrinter(file.string());
+  std::vector<std::string> records;
+  for (int r = 0; r < 3000; ++r) records.push_back("RECORD " + std::to_string(r) + std::string(40, '.') + "\r\n");
+  std::string expected;
+  {
+    AtLocation printing(kLocPrintPage);
+    ASSERT_EQ(SetFaults("write:2:ENOSPC:printer.out,write:3:EIO:printer.out"), "");
+    Device lpt("LPT1:");
+    int failures = 0;
+    for (const std::string& record : records) {
+      // A failed write is retried with the same record, as the printout does.
+      for (int error = 0; (error = ErrorOf([&] { lpt.Write(record); })) != 0;) {
+        ASSERT_LT(++failures, 10);
+      }
+      expected += record;
+    }
+    lpt.EndJob();
+    SetFaults("");
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(Slurp(file), expected);
+    // Given up after ten records: the ten are in the file.
+    for (int r = 0; r < 10; ++r) {
+      lpt.Write(records[static_cast<size_t>(r)]);
+      expected += records[static_cast<size_t>(r)];
+    }
+    lpt.CancelJob();
+  }
+  EXPECT_EQ(Slurp(file), expected);
+}
+
 TEST_F(PlatformFiles, APrinterCommandGetsEachPrintout) {
   fs::path file = root_ / "piped.out";
   fs::path count = root_ / "jobs.out";
@@ -408,7 +444,9 @@ TEST_F(PlatformFiles, APrinterGetsEachWriteAsItIsMade) {
     lpt.Write("TITLE\r\n");
     EXPECT_TRUE(lpt.jobOpen());
     if (setting[0] != '|') {
-      EXPECT_EQ(Slurp(out), "TITLE\r\n");  // there before the printout ends
+      // A regular printer file is written in blocks: the short printout
+      // waits for its end.
+      EXPECT_EQ(Slurp(out), "");
     }
     lpt.Write("RECORD\r\n");
     lpt.EndJob();

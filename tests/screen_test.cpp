@@ -1,7 +1,12 @@
 // Direct writers, window clears and the screen save stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "frame/globals.h"
+#include "platform/page.h"
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"
@@ -25,6 +30,43 @@ TEST_F(ScreenTest, AttributeZeroKeepsTheCellAttributes) {
   EXPECT_EQ(page().ch(5, 10), 'x');
   EXPECT_EQ(page().attr(5, 10), 0x74);
   EXPECT_EQ(page().ch(5, 12), 'C');
+}
+
+// A run of cells written at once changes the bytes and marks the changed
+// columns of each row exactly as writing each byte alone does.
+TEST(TextPageTest, CellRunsMarkWhatByteWritesMark) {
+  struct Run {
+    const char* what;
+    int offset;
+    std::string text;
+    uint8_t attr;
+  };
+  const std::vector<Run> runs = {
+      {"within a row, some cells already so", 2 * 85, "  AB  C", 0x07},
+      {"over three rows", 2 * 150, std::string(100, 'x') + "yz", 0x1F},
+      {"keeping the attributes", 2 * 400, "KEEP", 0},
+      {"past the page's end, wrapping", kPageBytes - 6, "WRAPPED", 0x70},
+      {"from an attribute byte", 2 * 1000 + 1, "odd", 0x4E},
+      {"nothing changed", 2 * 85, "  AB  C", 0x07},
+      {"only the attributes changed", 2 * 85, "  AB  C", 0x4F},
+  };
+  TextPage cells, bytes;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    cells.clearChanges();
+    bytes.clearChanges();
+    const auto* chars = reinterpret_cast<const uint8_t*>(run.text.data());
+    cells.setCells(run.offset, chars, static_cast<int>(run.text.size()), run.attr);
+    for (size_t i = 0; i < run.text.size(); ++i) {
+      bytes.setByte(run.offset + 2 * static_cast<int>(i), chars[i]);
+      if (run.attr != 0) bytes.setByte(run.offset + 2 * static_cast<int>(i) + 1, run.attr);
+    }
+    EXPECT_TRUE(std::equal(cells.data(), cells.data() + kPageBytes, bytes.data()));
+    for (int row = 1; row <= kRows; ++row) {
+      EXPECT_EQ(cells.firstChanged(row), bytes.firstChanged(row)) << "row " << row;
+      EXPECT_EQ(cells.lastChanged(row), bytes.lastChanged(row)) << "row " << row;
+    }
+  }
 }
 
 TEST_F(ScreenTest, TextPastColumn80ContinuesOnTheNextRow) {

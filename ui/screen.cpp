@@ -43,11 +43,7 @@ uint16_t VideoSegment() { return Page().segment(); }
 void WriteCells(const uint8_t* source, int row, int col, int count, int attr) {
   TextPage& page = Page();
   int offset = (row - 1) * 160 + (col - 1) * 2;
-  auto a = static_cast<uint8_t>(attr & 0xFF);
-  for (int i = 0; i < count; ++i, offset += 2) {
-    page.setByte(offset, source[i]);
-    if (a != 0) page.setByte(offset + 1, a);
-  }
+  page.setCells(offset, source, count, static_cast<uint8_t>(attr & 0xFF));
 }
 
 void WriteText(std::string_view text, int row, int col, int attr) {
