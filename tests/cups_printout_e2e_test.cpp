@@ -128,7 +128,7 @@ class CupsPrintout : public ::testing::Test {
   std::string Env() const { return "CUPS_SERVER=" + Quote(socket_); }
   // A run on its own copy of the bundled sample as drive D:.
   testing::Run Print(const std::string& name, const std::string& keys, std::vector<std::string> args) {
-    const fs::path drive = CopyOfSample(name);
+    const fs::path drive = CopyOfFullSample(name);
     args.insert(args.begin(), {"--drive", "D=" + drive.string()});
     return RunSeeker(name, keys, args, Env());
   }
@@ -199,7 +199,7 @@ TEST_F(CupsPrintout, ARetryAfterARefusedJobSendsTheWholeDocumentAgain) {
                                "fi\n"
                                "exec /usr/bin/lp \"$@\"\n";
   fs::permissions(bin / "lp", fs::perms::owner_all);
-  const fs::path drive = CopyOfSample("cups-retry");
+  const fs::path drive = CopyOfFullSample("cups-retry");
   const testing::Run run = RunSeeker("cups-retry", kPrintLabels + "<Enter>" + kWait + "<Dump problem>y" + kWait + "<Dump after>",
                             {"--drive", "D=" + drive.string(), "--printer", "cups:seeker-test", "--label-sheet",
                              "LETTER-30", "--dump-dir", "."},

@@ -107,7 +107,7 @@ TEST(LabelTemplateSheets, ASheetChosenByItsProductCodePrintsToItsTemplatesGeomet
     SCOPED_TRACE(c.code);
     const Template t = Find(ReadText(kTemplates / c.file), c.brand, c.part);
     ASSERT_GT(t.nx, 0);
-    const fs::path drive = CopyOfSample(std::string("tpl-") + c.code);
+    const fs::path drive = CopyOfFullSample(std::string("tpl-") + c.code);
     // TOOL: 358 companies; labels from record 349, 10 and the title label.
     const std::string keys = kStart + Item(2) + "TOOL<Enter>" + Item(5) + "1<Enter>" + Item(1) + Item(1) + Item(1) +
                              "349<Enter><Enter><Idle 20>";
