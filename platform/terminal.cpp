@@ -339,9 +339,14 @@ class TerminalBackend final : public Backend {
     wtimeout(stdscr, 0);
     if (until == Until::Now) {
       // A look at the terminal that cannot wait, so that long work notices a
-      // terminal that went away as soon as a wait would.
-      struct pollfd input {inputFd_, POLLIN, 0};
-      if (poll(&input, 1, 0) > 0 && Gone(input.revents, ERR)) return Hangup();
+      // terminal that went away; at most once in the time between two
+      // presents, since long work polls once a record.
+      const Clock::time_point now = Clock::now();
+      if (now - lastGoneCheck_ >= kPresentInterval) {
+        lastGoneCheck_ = now;
+        struct pollfd input {inputFd_, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0 && Gone(input.revents, ERR)) return Hangup();
+      }
       return wgetch(stdscr);
     }
     // A resize that came between looking for input and going to sleep would
@@ -501,6 +506,7 @@ class TerminalBackend final : public Backend {
   static constexpr int kEmptyReadsAtEnd = 3;
   Clock::time_point start_;
   Clock::time_point lastPresent_;
+  Clock::time_point lastGoneCheck_{};
   ColourDepth depth_ = ColourDepth::kMono;
   bool colours_ = false;
   bool tooSmall_ = false;
