@@ -136,5 +136,10 @@ int main(int argc, char** argv) {
               "before it (whole process at its peak %.1f MiB%s; goal: at most 64 MiB)\n",
               kLabels, (peak - before) / 1024.0, before / 1024.0, peak / 1024.0,
               reset ? "" : ", peak not reset");
+  // The label design program's batch merge would be the peer of a PDF of
+  // labels on a template sheet; run headless here it wrote no text, so the
+  // table says so instead of timing it.
+  std::printf("@note\tPDF of labels on a template sheet against the label design program's batch merge: not "
+              "timed, its batch tool writes no labels when run headless on this machine\n");
   return status;
 }
