@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <sstream>
 
 #include "database/filelayouts.h"
 #include "tools/build_error.h"
@@ -97,25 +98,43 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
   return f;
 }
 
-Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {
-  Bytes out;
+size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists) {
+  Bytes head;
   const size_t header = lists.size() + 1;  // H: values 1 to T + 1 follow value 0
-  AppendSingle(out, static_cast<double>(header));
+  head.reserve(4 * (header + 1));
+  AppendSingle(head, static_cast<double>(header));
   double start = 1;
   size_t total = 0;
-  for (const auto& l : lists) {
-    AppendSingle(out, start);
-    start += static_cast<double>(l.size());
-    total += l.size();
+  for (const auto* l : lists) {
+    const size_t n = l ? l->size() : 0;
+    AppendSingle(head, start);
+    start += static_cast<double>(n);
+    total += n;
   }
-  AppendSingle(out, start);
+  AppendSingle(head, start);
   if (total >= static_cast<size_t>(format::kPostingsPerSectionMax))
     throw BuildError("a postings section would hold more than 16777215 record numbers");
-  for (const auto& l : lists)
-    for (uint16_t r : l) AppendWord(out, r);
-  size_t records = (out.size() + format::kPostingsRecordBytes - 1) / format::kPostingsRecordBytes;
-  out.resize(records * format::kPostingsRecordBytes, '\0');
-  return out;
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  Bytes words;
+  for (const auto* l : lists) {
+    if (!l) continue;
+    words.clear();
+    for (uint16_t r : *l) AppendWord(words, r);
+    out.write(words.data(), static_cast<std::streamsize>(words.size()));
+  }
+  const size_t size = head.size() + 2 * total;
+  const size_t records = (size + format::kPostingsRecordBytes - 1) / format::kPostingsRecordBytes;
+  const Bytes padding(records * format::kPostingsRecordBytes - size, '\0');
+  out.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+  return records * format::kPostingsRecordBytes;
+}
+
+Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {
+  std::vector<const std::vector<uint16_t>*> pointers;
+  for (const auto& l : lists) pointers.push_back(&l);
+  std::ostringstream out;
+  WritePostingsSection(out, pointers);
+  return out.str();
 }
 
 RangeFiles WriteRangeFiles(const std::vector<uint32_t>& valueOfRecord) {

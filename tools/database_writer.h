@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
 // One postings section, padded to whole 512-byte records. `lists[t - 1]`
 // holds the ascending record numbers of item t.
 Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists);
+// The same written to `out`, a null list for an empty one; returns the
+// section's size.
+size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists);
 
 // Range files: N ascending singles and the record numbers in the same order.
 struct RangeFiles {
