@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -143,6 +144,7 @@ struct Built {
   };
   std::vector<Index> indexes;
   std::vector<Bytes> orderKeys;  // the order-key files
+  std::exception_ptr orderKeyFault;  // a numeric key too large to compare
   std::vector<std::string> warnings;
 
   size_t Records() const { return row.size(); }
@@ -150,7 +152,9 @@ struct Built {
 
 // The scratch files of a build, in the build directory: sorted runs of rows
 // and the rows in stored order. Each entry: the CSV row index, the record
-// text and the key cells, each text after its length (4 bytes, low first).
+// text after its length, and after the length of the rest, where each field
+// of the text ends and the key cells, each cell after its length (numbers
+// of 4 bytes, low first).
 void PutWord32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -272,11 +276,15 @@ class Builder {
   // Calls `each` with every record in stored order, from the stored file.
   template <class Each>
   void ScanRecords(Each each);
+  // The order-key files, from one scan that also gives each record to `also`.
+  template <class Also>
+  void TakeOrderKeys(Also also);
+  // The lists of distinct values, in the scan of the order keys.
   void ListDistinctValues();
   void ListReferredNumbers();
   // The postings of each value of the value-list fields, each record's value
-  // of the range fields, the term indexes, the order keys and the card's cut
-  // items, in one scan.
+  // of the range fields, the term indexes and the card's cut items, in one
+  // scan.
   void IndexRecords();
   // The postings of one record under the value-list field f; an error message
   // when it has a value that is not in the list.
@@ -294,6 +302,7 @@ class Builder {
   std::vector<int> keyColumns_;  // the CSV columns that keys read, their cells kept with each row
   std::map<int, size_t> keySlot_;  // the place of a key column among them
   std::string record_;  // the record text being made
+  std::vector<uint32_t> ends_;  // where each of its fields ends
   std::string entry_;
   // The run being gathered: entries one after another and where each starts.
   std::string run_;
@@ -334,23 +343,27 @@ void Builder::AddRow(const CsvRow& row) {
   ConvertRow(row);
   record_.clear();
   size_t n = 1;
+  ends_.clear();
   for (const auto& f : s_.recordFields) {
     record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n++));
     record_ += RecordField(r, f);
+    ends_.push_back(static_cast<uint32_t>(record_.size()));
   }
   record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
+  size_t cellBytes = 4 * ends_.size();
+  for (int c : keyColumns_) cellBytes += 4 + Cell(c).size();
+  if (!run_.empty() && run_.size() + 12 + record_.size() + cellBytes > kRunBytes) EndRun();
+  if (run_.capacity() < kRunBytes) run_.reserve(kRunBytes);
   runStarts_.push_back(static_cast<uint32_t>(run_.size()));
   PutWord32(run_, static_cast<uint32_t>(r));
   PutWord32(run_, static_cast<uint32_t>(record_.size()));
   run_ += record_;
-  size_t cellBytes = 0;
-  for (int c : keyColumns_) cellBytes += 4 + Cell(c).size();
   PutWord32(run_, static_cast<uint32_t>(cellBytes));
+  for (uint32_t e : ends_) PutWord32(run_, e);
   for (int c : keyColumns_) {
     PutWord32(run_, static_cast<uint32_t>(Cell(c).size()));
     run_ += Cell(c);
   }
-  if (run_.size() >= kRunBytes) EndRun();
 }
 
 void Builder::ConvertRow(const CsvRow& row) {
@@ -535,6 +548,8 @@ std::vector<std::string> Builder::KeyTexts(const RecordView& record, const KeySo
 
 Built Builder::Finish() {
   EndRun();
+  std::string().swap(run_);
+  std::vector<uint32_t>().swap(runStarts_);
   StoreRecords();
   // Distinct lists, then lists that refer to another field's values.
   ListDistinctValues();
@@ -564,38 +579,25 @@ void Builder::ListFixedValues() {
   }
 }
 
-// The key of the stored order in a record text: the field the schema names.
-std::string_view OrderKeyOf(std::string_view text, int field, int firstMarker, int lastMarker) {
+// The key of the stored order in an entry: the field the schema names.
+std::string_view OrderKeyOf(std::string_view entry, int field) {
   if (field <= 0) return {};
-  auto marker = [&](char c) {
-    const int u = static_cast<unsigned char>(c);
-    return u >= firstMarker && u <= lastMarker;
-  };
-  size_t begin = 0;
-  for (int k = 1; k < field; ++k) {
-    ++begin;
-    while (begin < text.size() && !marker(text[begin])) ++begin;
-  }
-  size_t end = begin + 1;
-  while (end < text.size() && !marker(text[end])) ++end;
-  return text.substr(begin + 1, end - begin - 1);
+  const std::string_view text = EntryText(entry);
+  const char* ends = entry.data() + 12 + text.size();
+  const uint32_t begin = field == 1 ? 1 : Word32(ends + 4 * (field - 2)) + 1;
+  return text.substr(begin, Word32(ends + 4 * (field - 1)) - begin);
 }
 
 void Builder::EndRun() {
   if (runStarts_.empty()) return;
-  const int first = format::kRecordFieldMarkerBase + 1;
-  const int last = format::kRecordFieldMarkerBase + static_cast<int>(s_.recordFields.size()) + 1;
-  auto entry = [&](uint32_t start) { return std::string_view(run_).substr(start); };
-  std::vector<uint32_t> order = runStarts_;
-  if (s_.storedOrderField > 0)
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return OrderKeyOf(EntryText(entry(a)), s_.storedOrderField, first, last) <
-             OrderKeyOf(EntryText(entry(b)), s_.storedOrderField, first, last);
-    });
+  std::vector<std::pair<std::string_view, uint32_t>> order;
+  order.reserve(runStarts_.size());
+  for (uint32_t start : runStarts_) order.push_back({OrderKeyOf(std::string_view(run_).substr(start), s_.storedOrderField), start});
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   runs_.push_back(dir_ / (".run" + std::to_string(runs_.size() + 1)));
   EntryWriter out(runs_.back());
   for (size_t i = 0; i < order.size(); ++i) {
-    const uint32_t start = order[i];
+    const uint32_t start = order[i].second;
     const size_t textBytes = Word32(run_.data() + start + 4);
     const size_t cellBytes = Word32(run_.data() + start + 8 + textBytes);
     out.Put(std::string_view(run_).substr(start, 12 + textBytes + cellBytes));
@@ -608,14 +610,17 @@ void Builder::EndRun() {
 void Builder::StoreRecords() {
   // The runs merged, rows of equal keys in CSV order (an earlier run before
   // a later one), into the record text file and the stored file.
-  const int first = format::kRecordFieldMarkerBase + 1;
-  const int last = format::kRecordFieldMarkerBase + static_cast<int>(s_.recordFields.size()) + 1;
   std::vector<std::unique_ptr<EntryReader>> readers;
   std::vector<std::string> heads(runs_.size());
+  std::vector<std::string_view> keys(runs_.size());
   std::vector<bool> live(runs_.size());
+  auto next = [&](size_t i) {
+    live[i] = readers[i]->Next(heads[i]);
+    if (live[i]) keys[i] = OrderKeyOf(heads[i], s_.storedOrderField);
+  };
   for (size_t i = 0; i < runs_.size(); ++i) {
     readers.push_back(std::make_unique<EntryReader>(runs_[i]));
-    live[i] = readers[i]->Next(heads[i]);
+    next(i);
   }
   const fs::path textPath = dir_ / s_.files.recordTexts;
   EntryWriter texts(textPath);
@@ -628,10 +633,9 @@ void Builder::StoreRecords() {
     std::string_view bestKey;
     for (size_t i = 0; i < runs_.size(); ++i) {
       if (!live[i]) continue;
-      std::string_view key = OrderKeyOf(EntryText(heads[i]), s_.storedOrderField, first, last);
-      if (best == runs_.size() || key < bestKey) {
+      if (best == runs_.size() || keys[i] < bestKey) {
         best = i;
-        bestKey = key;
+        bestKey = keys[i];
       }
     }
     if (best == runs_.size()) break;
@@ -642,7 +646,7 @@ void Builder::StoreRecords() {
     b_.row.push_back(EntryRow(heads[best]));
     b_.sizes.push_back(static_cast<uint32_t>(text.size()));
     b_.recordBytes += text.size();
-    live[best] = readers[best]->Next(heads[best]);
+    next(best);
   }
   const std::string window(static_cast<size_t>(s_.recordWindow), '\0');
   texts.Put(window);
@@ -657,8 +661,6 @@ void Builder::StoreRecords() {
 
 template <class Each>
 void Builder::ScanRecords(Each each) {
-  const int first = format::kRecordFieldMarkerBase + 1;
-  const int last = format::kRecordFieldMarkerBase + static_cast<int>(s_.recordFields.size()) + 1;
   EntryReader in(dir_ / ".stored");
   RecordView v;
   v.ends.resize(s_.recordFields.size());
@@ -666,12 +668,11 @@ void Builder::ScanRecords(Each each) {
   for (size_t r = 0; in.Next(entry_); ++r) {
     v.row = EntryRow(entry_);
     v.text = EntryText(entry_);
-    size_t k = 0;
-    for (size_t p = 1; p < v.text.size() && k < v.ends.size(); ++p) {
-      const int u = static_cast<unsigned char>(v.text[p]);
-      if (u >= first && u <= last) v.ends[k++] = static_cast<uint32_t>(p);
-    }
     size_t at = 12 + v.text.size();
+    for (uint32_t& e : v.ends) {
+      e = Word32(entry_.data() + at);
+      at += 4;
+    }
     for (size_t c = 0; c < v.cells.size(); ++c) {
       const uint32_t n = Word32(entry_.data() + at);
       v.cells[c] = std::string_view(entry_).substr(at + 4, n);
@@ -685,9 +686,8 @@ void Builder::ListDistinctValues() {
   std::vector<const SearchField*> fields;
   for (const auto& f : s_.searchFields)
     if (f.listKind == SearchField::kDistinct) fields.push_back(&f);
-  if (fields.empty()) return;
   std::vector<std::set<std::string>> values(fields.size());
-  ScanRecords([&](const RecordView& v, size_t) {
+  TakeOrderKeys([&](const RecordView& v) {
     for (size_t i = 0; i < fields.size(); ++i)
       for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) values[i].insert(std::move(t));
   });
@@ -865,6 +865,54 @@ struct KeyTextsOfRecords {
   std::string_view At(size_t r) const { return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]); }
 };
 
+template <class Also>
+void Builder::TakeOrderKeys(Also also) {
+  const size_t n = b_.Records();
+  // Numeric keys are compared as numbers (empty = 0).
+  const size_t keyCount = static_cast<size_t>(format::kOrderKeyFiles);
+  std::vector<KeyTextsOfRecords> textKeys(keyCount);
+  std::vector<std::vector<unsigned long>> numberKeys(keyCount);
+  for (size_t k = 0; k < keyCount; ++k) {
+    if (s_.orderKeys[k].numeric) numberKeys[k].reserve(n);
+    else textKeys[k].starts.reserve(n + 1);
+  }
+  ScanRecords([&](const RecordView& v, size_t) {
+    also(v);
+    for (size_t k = 0; k < keyCount; ++k) {
+      const OrderKey& key = s_.orderKeys[k];
+      std::string_view value = v.Field(static_cast<size_t>(key.recordField - 1));
+      if (key.chars > 0) value = value.substr(0, static_cast<size_t>(key.chars));
+      if (key.numeric) {
+        const std::string digits(value);
+        unsigned long number = 0;
+        if (AllDigits(digits)) {
+          try {
+            number = std::stoul(digits);
+          } catch (const std::out_of_range&) {
+            // Told when the key files are written, after the rows' faults.
+            if (!b_.orderKeyFault) b_.orderKeyFault = std::current_exception();
+          }
+        }
+        numberKeys[k].push_back(number);
+      } else {
+        textKeys[k].Add(UpperCased(std::string(value)));
+      }
+    }
+  });
+  for (size_t k = 0; k < keyCount; ++k) {
+    if (s_.orderKeys[k].numeric) {
+      b_.orderKeys.push_back(RankedKeys(numberKeys[k]));
+    } else {
+      std::vector<std::string_view> keys;
+      keys.reserve(n);
+      for (size_t r = 0; r < n; ++r) keys.push_back(textKeys[k].At(r));
+      b_.orderKeys.push_back(RankedKeys(keys));
+    }
+    textKeys[k] = KeyTextsOfRecords();
+    std::vector<unsigned long>().swap(numberKeys[k]);
+  }
+}
+
 void Builder::IndexRecords() {
   const size_t n = b_.Records();
   // Value lists and range fields: the first failure of the first field in
@@ -890,10 +938,6 @@ void Builder::IndexRecords() {
   std::vector<Terms> terms(s_.termIndexes.size());
   for (size_t k = 0; k < terms.size(); ++k)
     for (int f : s_.termIndexes[k].fields) terms[k].lists[f];
-  // Order keys, numeric ones as numbers (empty = 0).
-  const size_t keyCount = static_cast<size_t>(format::kOrderKeyFiles);
-  std::vector<KeyTextsOfRecords> textKeys(keyCount);
-  std::vector<std::vector<unsigned long>> numberKeys(keyCount);
   // The card's items that its rules cut to a width (item 7 to 37
   // characters, item 9 to 30, item 10 to 17): the widest value and the
   // records whose label and value do not fit.
@@ -941,17 +985,6 @@ void Builder::IndexRecords() {
         }
       }
     }
-    for (size_t k = 0; k < keyCount; ++k) {
-      const OrderKey& key = s_.orderKeys[k];
-      std::string_view value = v.Field(static_cast<size_t>(key.recordField - 1));
-      if (key.chars > 0) value = value.substr(0, static_cast<size_t>(key.chars));
-      if (key.numeric) {
-        const std::string digits(value);
-        numberKeys[k].push_back(AllDigits(digits) ? std::stoul(digits) : 0);
-      } else {
-        textKeys[k].Add(UpperCased(std::string(value)));
-      }
-    }
     for (CutItem& c : cutItems) {
       const std::string value = ShownValue(v, c.code);
       if (value.empty()) continue;
@@ -981,16 +1014,6 @@ void Builder::IndexRecords() {
       for (uint32_t i : sorted) ordered.push_back(std::move(lists[i]));
     }
     b_.indexes.push_back(std::move(index));
-  }
-  for (size_t k = 0; k < keyCount; ++k) {
-    if (s_.orderKeys[k].numeric) {
-      b_.orderKeys.push_back(RankedKeys(numberKeys[k]));
-    } else {
-      std::vector<std::string_view> keys;
-      keys.reserve(n);
-      for (size_t r = 0; r < n; ++r) keys.push_back(textKeys[k].At(r));
-      b_.orderKeys.push_back(RankedKeys(keys));
-    }
   }
   for (const CutItem& c : cutItems) {
     if (c.cut == 0) continue;
@@ -1341,6 +1364,7 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     put(format::kRangeFields[i].valueFile, rf.values);
     put(format::kRangeFields[i].recordFile, rf.records);
   }
+  if (b.orderKeyFault) std::rethrow_exception(b.orderKeyFault);
   for (int k = 0; k < format::kOrderKeyFiles; ++k) put(files.firstOrderKey + k, b.orderKeys[static_cast<size_t>(k)]);
 }
 
