@@ -836,20 +836,21 @@ std::string Builder::ShownValue(const RecordView& record, int code) const {
   return text;
 }
 
-// Ranks of keys among the distinct keys, from 1, as 16-bit words.
-template <class Key>
-Bytes RankedKeys(const std::vector<Key>& keys) {
-  std::vector<uint32_t> order(keys.size());
+// Ranks of the keys of n records among the distinct keys, from 1, as 16-bit
+// words; `key(r)` is the key of record r.
+template <class KeyOf>
+Bytes RankedKeys(size_t n, KeyOf key) {
+  std::vector<uint32_t> order(n);
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<uint16_t> rank(keys.size());
-  uint16_t n = 0;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  std::vector<uint16_t> rank(n);
+  uint16_t number = 0;
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || keys[order[i - 1]] < keys[order[i]]) ++n;
-    rank[order[i]] = n;
+    if (i == 0 || key(order[i - 1]) < key(order[i])) ++number;
+    rank[order[i]] = number;
   }
   Bytes out;
-  out.reserve(2 * keys.size());
+  out.reserve(2 * n);
   for (uint16_t k : rank) format::AppendWord(out, k);
   return out;
 }
@@ -900,14 +901,10 @@ void Builder::TakeOrderKeys(Also also) {
     }
   });
   for (size_t k = 0; k < keyCount; ++k) {
-    if (s_.orderKeys[k].numeric) {
-      b_.orderKeys.push_back(RankedKeys(numberKeys[k]));
-    } else {
-      std::vector<std::string_view> keys;
-      keys.reserve(n);
-      for (size_t r = 0; r < n; ++r) keys.push_back(textKeys[k].At(r));
-      b_.orderKeys.push_back(RankedKeys(keys));
-    }
+    if (s_.orderKeys[k].numeric)
+      b_.orderKeys.push_back(RankedKeys(n, [&](uint32_t r) { return numberKeys[k][r]; }));
+    else
+      b_.orderKeys.push_back(RankedKeys(n, [&](uint32_t r) { return textKeys[k].At(r); }));
     textKeys[k] = KeyTextsOfRecords();
     std::vector<unsigned long>().swap(numberKeys[k]);
   }
