@@ -217,6 +217,10 @@ int EntryRow(std::string_view entry) { return static_cast<int>(Word32(entry.data
 
 // The rows of a run held in memory before it is sorted and written.
 constexpr size_t kRunBytes = 2 * 1024 * 1024;
+// The scratch files' names: longer than the 12 characters of any database
+// file, so that a schema's file names never meet them.
+const std::string kRunFile = ".seeker-build-run-";
+const std::string kStoredFile = ".seeker-build-stored";
 
 class Builder {
  public:
@@ -556,7 +560,7 @@ Built Builder::Finish() {
   ListReferredNumbers();
   IndexRecords();
   std::error_code ec;
-  fs::remove(dir_ / ".stored", ec);
+  fs::remove(dir_ / kStoredFile, ec);
   return std::move(b_);
 }
 
@@ -594,7 +598,7 @@ void Builder::EndRun() {
   order.reserve(runStarts_.size());
   for (uint32_t start : runStarts_) order.push_back({OrderKeyOf(std::string_view(run_).substr(start), s_.storedOrderField), start});
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  runs_.push_back(dir_ / (".run" + std::to_string(runs_.size() + 1)));
+  runs_.push_back(dir_ / (kRunFile + std::to_string(runs_.size() + 1)));
   EntryWriter out(runs_.back());
   for (size_t i = 0; i < order.size(); ++i) {
     const uint32_t start = order[i].second;
@@ -624,7 +628,7 @@ void Builder::StoreRecords() {
   }
   const fs::path textPath = dir_ / s_.files.recordTexts;
   EntryWriter texts(textPath);
-  EntryWriter stored(dir_ / ".stored");
+  EntryWriter stored(dir_ / kStoredFile);
   ContentHash hash;
   b_.row.reserve(b_.lines.size());
   b_.sizes.reserve(b_.lines.size());
@@ -661,7 +665,7 @@ void Builder::StoreRecords() {
 
 template <class Each>
 void Builder::ScanRecords(Each each) {
-  EntryReader in(dir_ / ".stored");
+  EntryReader in(dir_ / kStoredFile);
   RecordView v;
   v.ends.resize(s_.recordFields.size());
   v.cells.resize(keyColumns_.size());
