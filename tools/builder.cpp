@@ -7,6 +7,7 @@
 #include "tools/builder.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <exception>
 #include <map>
@@ -123,6 +124,52 @@ struct RecordView {
   }
 };
 
+// The record numbers of many terms, kept in one pool of small chunks so that
+// a term met once costs one chunk, not a list of its own. The numbers of a
+// term come in ascending order; a number repeated at once is kept once.
+class PostingPool {
+ public:
+  void Add(uint32_t term, uint16_t record) {
+    if (term >= count_.size()) {
+      count_.resize(term + 1, 0);
+      head_.resize(term + 1, kNone);
+      tail_.resize(term + 1, kNone);
+    }
+    if (count_[term] > 0) {
+      const Chunk& last = chunks_[tail_[term]];
+      if (last.records[last.count - 1] == record) return;
+    }
+    if (tail_[term] == kNone || chunks_[tail_[term]].count == kChunkRecords) {
+      const uint32_t fresh = static_cast<uint32_t>(chunks_.size());
+      chunks_.emplace_back();
+      if (tail_[term] == kNone) head_[term] = fresh;
+      else chunks_[tail_[term]].next = fresh;
+      tail_[term] = fresh;
+    }
+    Chunk& c = chunks_[tail_[term]];
+    c.records[c.count++] = record;
+    ++count_[term];
+  }
+  uint32_t Size(uint32_t term) const { return term < count_.size() ? count_[term] : 0; }
+  // The record numbers of `term`, two bytes each, low first, after `out`.
+  void AppendWords(uint32_t term, Bytes& out) const {
+    if (term >= head_.size()) return;
+    for (uint32_t at = head_[term]; at != kNone; at = chunks_[at].next)
+      for (uint16_t i = 0; i < chunks_[at].count; ++i) format::AppendWord(out, chunks_[at].records[i]);
+  }
+
+ private:
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  static constexpr uint16_t kChunkRecords = 6;
+  struct Chunk {
+    uint16_t records[kChunkRecords];
+    uint16_t count = 0;
+    uint32_t next = kNone;
+  };
+  std::deque<Chunk> chunks_;
+  std::vector<uint32_t> count_, head_, tail_;
+};
+
 // Everything derived from the rows that the files are made of. The record
 // texts themselves are on disk: in the record text file, written in stored
 // order as the sorted runs are merged.
@@ -138,9 +185,11 @@ struct Built {
   std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
   struct Index {
     std::vector<std::string> terms, masks;
-    // Per search field of the index: the record numbers of each term, in
-    // the terms' order.
-    std::map<int, std::vector<std::vector<uint16_t>>> postingsByField;
+    // Per search field of the index: the record numbers of each term, by
+    // the number the term got when it was first met; `metNumber[t]` is that
+    // number of terms[t].
+    std::map<int, PostingPool> postingsByField;
+    std::vector<uint32_t> metNumber;
   };
   std::vector<Index> indexes;
   std::vector<Bytes> orderKeys;  // the order-key files
@@ -932,9 +981,9 @@ void Builder::IndexRecords() {
   // Term indexes: terms get numbers as they are met.
   struct Terms {
     std::unordered_map<std::string, uint32_t> numberOf;
-    std::vector<const std::string*> termOf;
-    std::vector<std::string> masks;
-    std::map<int, std::vector<std::vector<uint16_t>>> lists;  // per search field, per term number
+    uint32_t count = 0;
+    std::string masks;  // maskBytes per term
+    std::map<int, PostingPool> lists;  // per search field
   };
   std::vector<Terms> terms(s_.termIndexes.size());
   for (size_t k = 0; k < terms.size(); ++k)
@@ -973,15 +1022,18 @@ void Builder::IndexRecords() {
         auto& fieldLists = t.lists[f];
         for (int rf : s_.Field(f).key.fields) {
           for (const std::string& term : IndexTermsOf(std::string(v.Field(static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
-            auto [it, added] = t.numberOf.emplace(term, static_cast<uint32_t>(t.termOf.size()));
+            auto [it, added] = t.numberOf.emplace(term, t.count);
             if (added) {
-              t.termOf.push_back(&it->first);
-              t.masks.emplace_back(static_cast<size_t>(def.maskBytes), '\0');
+              ++t.count;
+              t.masks.append(static_cast<size_t>(def.maskBytes), '\0');
             }
-            if (def.maskBytes > 0) format::MaskSetBit(t.masks[it->second], FieldMaskBit(f));
-            if (fieldLists.size() <= it->second) fieldLists.resize(it->second + 1);
-            auto& l = fieldLists[it->second];
-            if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+            if (def.maskBytes > 0) {
+              const size_t at = static_cast<size_t>(def.maskBytes) * it->second;
+              std::string mask = t.masks.substr(at, static_cast<size_t>(def.maskBytes));
+              format::MaskSetBit(mask, FieldMaskBit(f));
+              t.masks.replace(at, mask.size(), mask);
+            }
+            fieldLists.Add(it->second, static_cast<uint16_t>(r + 1));
           }
         }
       }
@@ -998,22 +1050,26 @@ void Builder::IndexRecords() {
   // Each index's terms in ascending byte order, their postings with them.
   for (size_t k = 0; k < terms.size(); ++k) {
     Terms& t = terms[k];
-    std::vector<uint32_t> sorted(t.termOf.size());
-    for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(), [&](uint32_t x, uint32_t y) { return *t.termOf[x] < *t.termOf[y]; });
+    // The terms taken out of the table by the numbers they got.
+    std::vector<std::string> termOf(t.count);
+    for (auto it = t.numberOf.begin(); it != t.numberOf.end();) {
+      auto node = t.numberOf.extract(it++);
+      termOf[node.mapped()] = std::move(node.key());
+    }
+    std::unordered_map<std::string, uint32_t>().swap(t.numberOf);
     Built::Index index;
-    index.terms.reserve(sorted.size());
-    index.masks.reserve(sorted.size());
-    for (uint32_t i : sorted) {
-      index.terms.push_back(*t.termOf[i]);
-      index.masks.push_back(std::move(t.masks[i]));
+    index.metNumber.resize(t.count);
+    for (uint32_t i = 0; i < t.count; ++i) index.metNumber[i] = i;
+    std::sort(index.metNumber.begin(), index.metNumber.end(),
+              [&](uint32_t x, uint32_t y) { return termOf[x] < termOf[y]; });
+    const size_t maskBytes = static_cast<size_t>(s_.termIndexes[k].maskBytes);
+    index.terms.reserve(t.count);
+    index.masks.reserve(t.count);
+    for (uint32_t i : index.metNumber) {
+      index.terms.push_back(std::move(termOf[i]));
+      index.masks.push_back(t.masks.substr(maskBytes * i, maskBytes));
     }
-    for (auto& [f, lists] : t.lists) {
-      lists.resize(sorted.size());
-      auto& ordered = index.postingsByField[f];
-      ordered.reserve(sorted.size());
-      for (uint32_t i : sorted) ordered.push_back(std::move(lists[i]));
-    }
+    index.postingsByField = std::move(t.lists);
     b_.indexes.push_back(std::move(index));
   }
   for (const CutItem& c : cutItems) {
@@ -1151,18 +1207,24 @@ void WritePostings(const fs::path& dir, const Schema& s, const Built& b, Content
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const auto& f : s.searchFields) {
     size_t fi = static_cast<size_t>(f.number - 1);
-    std::vector<const std::vector<uint16_t>*> lists;
+    size_t size = 0;
     if (f.entryType == 2 || f.entryType == 3) {
+      std::vector<const std::vector<uint16_t>*> lists;
       for (const auto& l : b.postings[fi]) lists.push_back(&l);
+      size = WritePostingsSection(out, lists);
     } else if (f.entryType == 1 || f.entryType == 6) {
-      lists.assign(b.indexes[0].terms.size(), nullptr);
-      auto it = b.indexes[0].postingsByField.find(f.number);
-      if (it != b.indexes[0].postingsByField.end())
-        for (size_t t = 0; t < lists.size(); ++t) lists[t] = &it->second[t];
+      const Built::Index& index = b.indexes[0];
+      static const PostingPool kNone;
+      auto it = index.postingsByField.find(f.number);
+      const PostingPool& pool = it == index.postingsByField.end() ? kNone : it->second;
+      std::vector<uint32_t> sizes;
+      sizes.reserve(index.metNumber.size());
+      for (uint32_t met : index.metNumber) sizes.push_back(pool.Size(met));
+      size = WritePostingsSection(out, sizes, [&](size_t t, Bytes& words) { pool.AppendWords(index.metNumber[t], words); });
     } else {
       continue;
     }
-    c.sectionSizes.push_back(static_cast<double>(WritePostingsSection(out, lists)));
+    c.sectionSizes.push_back(static_cast<double>(size));
     c.sectionFields.push_back(f.number);
   }
   out.close();

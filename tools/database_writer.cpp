@@ -98,15 +98,15 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
   return f;
 }
 
-size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists) {
+size_t WritePostingsSection(std::ostream& out, const std::vector<uint32_t>& sizes,
+                            const std::function<void(size_t, Bytes&)>& append) {
   Bytes head;
-  const size_t header = lists.size() + 1;  // H: values 1 to T + 1 follow value 0
+  const size_t header = sizes.size() + 1;  // H: values 1 to T + 1 follow value 0
   head.reserve(4 * (header + 1));
   AppendSingle(head, static_cast<double>(header));
   double start = 1;
   size_t total = 0;
-  for (const auto* l : lists) {
-    const size_t n = l ? l->size() : 0;
+  for (uint32_t n : sizes) {
     AppendSingle(head, start);
     start += static_cast<double>(n);
     total += n;
@@ -116,10 +116,10 @@ size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vect
     throw BuildError("a postings section would hold more than 16777215 record numbers");
   out.write(head.data(), static_cast<std::streamsize>(head.size()));
   Bytes words;
-  for (const auto* l : lists) {
-    if (!l) continue;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] == 0) continue;
     words.clear();
-    for (uint16_t r : *l) AppendWord(words, r);
+    append(i, words);
     out.write(words.data(), static_cast<std::streamsize>(words.size()));
   }
   const size_t size = head.size() + 2 * total;
@@ -127,6 +127,15 @@ size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vect
   const Bytes padding(records * format::kPostingsRecordBytes - size, '\0');
   out.write(padding.data(), static_cast<std::streamsize>(padding.size()));
   return records * format::kPostingsRecordBytes;
+}
+
+size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists) {
+  std::vector<uint32_t> sizes;
+  sizes.reserve(lists.size());
+  for (const auto* l : lists) sizes.push_back(l ? static_cast<uint32_t>(l->size()) : 0);
+  return WritePostingsSection(out, sizes, [&](size_t i, Bytes& words) {
+    for (uint16_t r : *lists[i]) AppendWord(words, r);
+  });
 }
 
 Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {

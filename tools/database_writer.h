@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists);
 // The same written to `out`, a null list for an empty one; returns the
 // section's size.
 size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists);
+// The same for lists given by their sizes, `append(i, words)` adding the
+// record numbers of list i (from 0) to `words`, two bytes each, low first.
+size_t WritePostingsSection(std::ostream& out, const std::vector<uint32_t>& sizes,
+                            const std::function<void(size_t, Bytes&)>& append);
 
 // Range files: N ascending singles and the record numbers in the same order.
 struct RangeFiles {
