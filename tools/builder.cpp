@@ -184,7 +184,9 @@ struct Built {
   std::vector<std::vector<std::vector<uint16_t>>> postings;  // per search field, per item
   std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
   struct Index {
-    std::vector<std::string> terms, masks;
+    std::vector<std::string> terms;
+    std::string masks;  // maskBytes for each term, in the terms' order
+    size_t maskBytes = 0;
     // Per search field of the index: the record numbers of each term, by
     // the number the term got when it was first met; `metNumber[t]` is that
     // number of terms[t].
@@ -1063,12 +1065,26 @@ void Builder::IndexRecords() {
     std::sort(index.metNumber.begin(), index.metNumber.end(),
               [&](uint32_t x, uint32_t y) { return termOf[x] < termOf[y]; });
     const size_t maskBytes = static_cast<size_t>(s_.termIndexes[k].maskBytes);
-    index.terms.reserve(t.count);
-    index.masks.reserve(t.count);
-    for (uint32_t i : index.metNumber) {
-      index.terms.push_back(std::move(termOf[i]));
-      index.masks.push_back(t.masks.substr(maskBytes * i, maskBytes));
+    index.maskBytes = maskBytes;
+    index.masks.reserve(t.masks.size());
+    for (uint32_t i : index.metNumber) index.masks.append(t.masks, maskBytes * i, maskBytes);
+    std::string().swap(t.masks);
+    // The terms put in their order where they stand, cycle by cycle.
+    std::vector<bool> placed(t.count, false);
+    for (uint32_t start = 0; start < t.count; ++start) {
+      if (placed[start]) continue;
+      std::string held = std::move(termOf[start]);
+      uint32_t at = start;
+      for (;;) {
+        placed[at] = true;
+        const uint32_t from = index.metNumber[at];
+        if (from == start) break;
+        termOf[at] = std::move(termOf[from]);
+        at = from;
+      }
+      termOf[at] = std::move(held);
     }
+    index.terms = std::move(termOf);
     index.postingsByField = std::move(t.lists);
     b_.indexes.push_back(std::move(index));
   }
@@ -1192,7 +1208,11 @@ void CheckLayoutArea(const Schema& s, long records) {
 // The term index files; no directory may be longer than the first.
 void WriteTermIndexes(const Schema& s, const Built& b, Contents& c) {
   for (size_t k = 0; k < b.indexes.size(); ++k) {
-    c.indexFiles.push_back(WriteTermIndex(b.indexes[k].terms, b.indexes[k].masks, s.termBlock, s.entryCache));
+    const Built::Index& index = b.indexes[k];
+    c.indexFiles.push_back(WriteTermIndex(
+        index.terms,
+        [&](size_t e) { return std::string_view(index.masks).substr(e * index.maskBytes, index.maskBytes); },
+        s.termBlock, s.entryCache));
     if (b.indexes[k].terms.size() + 1 > 999999) throw BuildError("term index " + std::to_string(k + 1) + " has more than 999998 terms");
     if (k > 0 && c.indexFiles[k].directory.size() > c.indexFiles[0].directory.size())
       throw BuildError("schema: term index " + std::to_string(k + 1) + " needs " + std::to_string(c.indexFiles[k].directory.size()) +

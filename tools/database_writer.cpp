@@ -61,6 +61,11 @@ Bytes WriteRecordPositions(const std::vector<uint32_t>& recordSizes, int positio
 
 TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
                               int termBlock, int entryCache) {
+  return WriteTermIndex(terms, [&](size_t e) { return std::string_view(masks[e]); }, termBlock, entryCache);
+}
+
+TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms,
+                              const std::function<std::string_view(size_t)>& maskOf, int termBlock, int entryCache) {
   TermIndexFiles f;
   const size_t blockBytes = static_cast<size_t>(termBlock) + 1;
   const size_t buffer = static_cast<size_t>(format::BlockBufferSize(termBlock));
@@ -79,7 +84,7 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
   for (size_t e = 0; e < terms.size(); ++e) {
     size_t pos = f.blocks.size();
     size_t block = addEntry(pos);
-    std::string text = masks[e] + terms[e];
+    std::string text = std::string(maskOf(e)) + terms[e];
     if (pos % blockBytes + text.size() > buffer)
       throw BuildError("the term \"" + terms[e] + "\" does not fit in a term block buffer");
     if (block != lastBlock) {

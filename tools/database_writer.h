@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace seeker::tools {
@@ -34,6 +35,9 @@ struct TermIndexFiles {
 };
 TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
                               int termBlock, int entryCache);
+// The same with the mask of entry e (from 0) given by `maskOf(e)`.
+TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms,
+                              const std::function<std::string_view(size_t)>& maskOf, int termBlock, int entryCache);
 
 // One postings section, padded to whole 512-byte records. `lists[t - 1]`
 // holds the ascending record numbers of item t.
