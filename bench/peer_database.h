@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/peer.h"
 #include "tools/csv.h"
@@ -30,8 +31,11 @@ inline void StepAndReset(sqlite3_stmt* stmt) {
   sqlite3_reset(stmt);
 }
 
-// Fills the open, empty database `db` from `table` in one transaction.
-inline void LoadIndexedPeer(sqlite3* db, const tools::CsvTable& table) {
+// Fills the open, empty database `db` in one transaction from the rows of a
+// company table with the header `columns`: `next()` gives each row in turn
+// and null after the last.
+template <class NextRow>
+void LoadIndexedPeerRows(sqlite3* db, const std::vector<std::string>& columns, NextRow next) {
   const char* const textColumns[] = {"COMPANY", "DIVISION", "STREET", "ADDRESS2", "CITY", "COUNTY", "PHONE", "FAX",
                                      "PRODUCTS", "EMPLOYEES_ESTIMATED", "IMPORT_EXPORT", "CEO", "PLANT_MANAGER",
                                      "PURCHASING_MANAGER", "ENGINEERING_MANAGER", "SALES_MANAGER", "CFO",
@@ -40,9 +44,9 @@ inline void LoadIndexedPeer(sqlite3* db, const tools::CsvTable& table) {
   const char* const executives[] = {"CEO", "PLANT_MANAGER", "PURCHASING_MANAGER", "ENGINEERING_MANAGER",
                                     "SALES_MANAGER", "CFO"};
   auto col = [&](const char* name) {
-    const int c = table.Column(name);
-    if (c < 0) throw std::runtime_error(std::string("no column ") + name);
-    return static_cast<size_t>(c);
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (columns[c] == name) return c;
+    throw std::runtime_error(std::string("no column ") + name);
   };
   std::string create = "CREATE TABLE companies(name TEXT, sic_major TEXT, primary_sic TEXT, area_code TEXT";
   std::string insert = "INSERT INTO companies VALUES(?,?,?,?";
@@ -56,9 +60,9 @@ inline void LoadIndexedPeer(sqlite3* db, const tools::CsvTable& table) {
   sqlite3_stmt* sic = Prepare(db, "INSERT INTO company_sic VALUES(?,?)");
   sqlite3_stmt* title = Prepare(db, "INSERT INTO company_title VALUES(?,?)");
   sqlite3_int64 id = 0;
-  for (const auto& r : table.rows) {
+  for (const tools::CsvRow* r = next(); r; r = next()) {
     ++id;
-    const auto& f = r.fields;
+    const auto& f = r->fields;
     std::string name = f[col("COMPANY")] + (f[col("DIVISION")].empty() ? "" : " - " + f[col("DIVISION")]);
     const std::string& codes = f[col("SIC_CODES")];
     std::string primary = codes.substr(0, codes.find(' '));
@@ -98,6 +102,13 @@ inline void LoadIndexedPeer(sqlite3* db, const tools::CsvTable& table) {
   Exec(db, "CREATE INDEX by_sic ON company_sic(sic, company)");
   Exec(db, "CREATE INDEX by_title ON company_title(title, company)");
   Exec(db, "COMMIT");
+}
+
+// The same from a whole table in memory.
+inline void LoadIndexedPeer(sqlite3* db, const tools::CsvTable& table) {
+  size_t at = 0;
+  LoadIndexedPeerRows(db, table.columns,
+                      [&]() -> const tools::CsvRow* { return at == table.rows.size() ? nullptr : &table.rows[at++]; });
 }
 
 }  // namespace seeker::bench

@@ -7,8 +7,11 @@
 #include "tools/builder.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -107,71 +110,189 @@ FileList PlanFiles(const Schema& s) {
   return l;
 }
 
-// Everything derived from the rows. The record texts are kept in CSV row
-// order in one buffer; `row` gives the stored order.
+// A record as the passes after the row pass see it: its CSV row, its text
+// and the cells of the CSV columns that keys read.
+struct RecordView {
+  int row = 0;
+  std::string_view text;
+  std::vector<uint32_t> ends;  // where field k ends in the text (its next marker)
+  std::vector<std::string_view> cells;
+  // Field k (from 0).
+  std::string_view Field(size_t k) const {
+    const uint32_t begin = k == 0 ? 1 : ends[k - 1] + 1;
+    return text.substr(begin, ends[k] - begin);
+  }
+};
+
+// The record numbers of many terms, kept in one pool of small chunks so that
+// a term met once costs one chunk, not a list of its own. The numbers of a
+// term come in ascending order; a number repeated at once is kept once.
+class PostingPool {
+ public:
+  void Add(uint32_t term, uint16_t record) {
+    if (term >= count_.size()) {
+      count_.resize(term + 1, 0);
+      head_.resize(term + 1, kNone);
+      tail_.resize(term + 1, kNone);
+    }
+    if (count_[term] > 0) {
+      const Chunk& last = chunks_[tail_[term]];
+      if (last.records[last.count - 1] == record) return;
+    }
+    if (tail_[term] == kNone || chunks_[tail_[term]].count == kChunkRecords) {
+      const uint32_t fresh = static_cast<uint32_t>(chunks_.size());
+      chunks_.emplace_back();
+      if (tail_[term] == kNone) head_[term] = fresh;
+      else chunks_[tail_[term]].next = fresh;
+      tail_[term] = fresh;
+    }
+    Chunk& c = chunks_[tail_[term]];
+    c.records[c.count++] = record;
+    ++count_[term];
+  }
+  uint32_t Size(uint32_t term) const { return term < count_.size() ? count_[term] : 0; }
+  // The record numbers of `term`, two bytes each, low first, after `out`.
+  void AppendWords(uint32_t term, Bytes& out) const {
+    if (term >= head_.size()) return;
+    for (uint32_t at = head_[term]; at != kNone; at = chunks_[at].next)
+      for (uint16_t i = 0; i < chunks_[at].count; ++i) format::AppendWord(out, chunks_[at].records[i]);
+  }
+
+ private:
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  static constexpr uint16_t kChunkRecords = 6;
+  struct Chunk {
+    uint16_t records[kChunkRecords];
+    uint16_t count = 0;
+    uint32_t next = kNone;
+  };
+  std::deque<Chunk> chunks_;
+  std::vector<uint32_t> count_, head_, tail_;
+};
+
+// Everything derived from the rows that the files are made of. The record
+// texts themselves are on disk: in the record text file, written in stored
+// order as the sorted runs are merged.
 struct Built {
-  std::string texts;             // the record texts, CSV row after row
-  std::vector<uint32_t> starts;  // where each row's text starts, then the end
-  std::vector<uint32_t> fieldEnds;  // per row, F entries: where field k ends in its text
-  size_t fieldCount = 0;
   std::vector<int> row;          // CSV row index of each record
   std::vector<int> lines;        // CSV line of each row
+  std::vector<uint32_t> sizes;   // the text size of each record
+  size_t recordBytes = 0;        // the record texts without the window's padding
+  std::string edition;           // the hash of the record text file
   long transliterated = 0;       // accented letters written as plain letters
   std::vector<std::vector<std::string>> lists;   // per search field: value texts
   std::vector<std::vector<std::vector<uint16_t>>> postings;  // per search field, per item
   std::vector<std::vector<uint32_t>> ranges;     // per search field: value of each record
   struct Index {
-    std::vector<std::string> terms, masks;
-    // Per search field of the index: the record numbers of each term, term
-    // after term, and where each term's numbers start (then the end).
-    std::map<int, std::pair<std::vector<uint32_t>, std::vector<uint16_t>>> postingsByField;
+    std::vector<std::string> terms;
+    std::string masks;  // maskBytes for each term, in the terms' order
+    size_t maskBytes = 0;
+    // Per search field of the index: the record numbers of each term, by
+    // the number the term got when it was first met; `metNumber[t]` is that
+    // number of terms[t].
+    std::map<int, PostingPool> postingsByField;
+    std::vector<uint32_t> metNumber;
   };
   std::vector<Index> indexes;
+  std::vector<Bytes> orderKeys;  // the order-key files
+  std::exception_ptr orderKeyFault;  // a numeric key too large to compare
+  std::vector<std::string> warnings;
 
   size_t Records() const { return row.size(); }
-  // The text of the record stored at `record` (from 0).
-  std::string_view RecordTextOf(size_t record) const {
-    size_t r = static_cast<size_t>(row[record]);
-    return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]);
-  }
-  // Field k (from 0) of CSV row r.
-  std::string_view RowField(size_t r, size_t k) const {
-    const uint32_t begin = k == 0 ? 1 : fieldEnds[r * fieldCount + k - 1] + 1;
-    const uint32_t end = fieldEnds[r * fieldCount + k];
-    return std::string_view(texts).substr(starts[r] + begin, end - begin);
-  }
-  // Field k (from 0) of the record stored at `record`.
-  std::string_view Field(size_t record, size_t k) const { return RowField(static_cast<size_t>(row[record]), k); }
 };
 
-// The texts of one CSV column for every row, in one buffer.
-struct ColumnTexts {
-  std::string texts;
-  std::vector<uint32_t> starts{0};
-  void Add(const std::string& t) {
-    texts += t;
-    starts.push_back(static_cast<uint32_t>(texts.size()));
+// The scratch files of a build, in the build directory: sorted runs of rows
+// and the rows in stored order. Each entry: the CSV row index, the record
+// text after its length, and after the length of the rest, where each field
+// of the text ends and the key cells, each cell after its length (numbers
+// of 4 bytes, low first).
+void PutWord32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t Word32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// Reads the entries of a scratch file one at a time.
+class EntryReader {
+ public:
+  explicit EntryReader(const fs::path& path) {
+    in_.rdbuf()->pubsetbuf(buffer_, sizeof buffer_);
+    in_.open(path, std::ios::binary);
+    if (!in_) throw BuildError("cannot read " + path.string());
   }
-  std::string_view At(size_t r) const { return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]); }
+  // The next entry's bytes (row, text and cells as written), false at the end.
+  bool Next(std::string& entry) {
+    char head[8];
+    if (!in_.read(head, 8)) return false;
+    const uint32_t textBytes = Word32(head + 4);
+    entry.assign(head, 8);
+    entry.resize(8 + textBytes + 4);
+    in_.read(entry.data() + 8, textBytes + 4);
+    const uint32_t cellBytes = Word32(entry.data() + 8 + textBytes);
+    entry.resize(entry.size() + cellBytes);
+    in_.read(entry.data() + 12 + textBytes, cellBytes);
+    if (!in_) throw BuildError("a scratch file of the build was cut short");
+    return true;
+  }
+
+ private:
+  char buffer_[64 * 1024];
+  std::ifstream in_;
 };
+
+// Appends entries to a scratch file.
+class EntryWriter {
+ public:
+  explicit EntryWriter(const fs::path& path) : path_(path) {
+    out_.rdbuf()->pubsetbuf(buffer_, sizeof buffer_);
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_) throw BuildError("cannot write " + path.string());
+  }
+  void Put(std::string_view entry) { out_.write(entry.data(), static_cast<std::streamsize>(entry.size())); }
+  void Close() {
+    out_.close();
+    if (!out_) throw BuildError("cannot write " + path_.string());
+  }
+
+ private:
+  fs::path path_;
+  char buffer_[64 * 1024];
+  std::ofstream out_;
+};
+
+std::string_view EntryText(std::string_view entry) { return entry.substr(8, Word32(entry.data() + 4)); }
+int EntryRow(std::string_view entry) { return static_cast<int>(Word32(entry.data())); }
+
+// The rows of a run held in memory before it is sorted and written.
+constexpr size_t kRunBytes = 2 * 1024 * 1024;
+// The scratch files' names: longer than the 12 characters of any database
+// file, so that a schema's file names never meet them.
+const std::string kRunFile = ".seeker-build-run-";
+const std::string kStoredFile = ".seeker-build-stored";
 
 class Builder {
  public:
-  Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source)
-      : s_(s), columns_(columns), source_(source) {}
+  Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source, const fs::path& dir)
+      : s_(s), columns_(columns), source_(source), dir_(dir) {}
 
   // Before the rows: the columns used and the fixed value lists; `rows`,
   // when known, is the number of rows that follow.
   void Begin(size_t rows = 0);
   // One CSV row, converted, checked and turned into its record text.
   void AddRow(const CsvRow& row);
-  // After the last row: the stored order, value lists, postings and indexes.
+  // After the last row: the record text file in stored order, the value
+  // lists, postings, indexes and order keys.
   Built Finish();
 
  private:
   [[noreturn]] void Fail(int row, const std::string& column, const std::string& what) const {
-    throw BuildError(source_ + " line " + std::to_string(b_.lines[static_cast<size_t>(row)]) + ", column " +
-                     column + ": " + what);
+    throw BuildError(Failure(row, column, what));
+  }
+  std::string Failure(int row, const std::string& column, const std::string& what) const {
+    return source_ + " line " + std::to_string(b_.lines[static_cast<size_t>(row)]) + ", column " + column + ": " + what;
   }
   int Column(const std::string& name) const {
     for (size_t i = 0; i < columns_.size(); ++i)
@@ -194,8 +315,8 @@ class Builder {
   std::string RecordField(int row, const seeker::tools::RecordField& f);
   // The key texts of a record; `column` (when given) receives the CSV column
   // they come from, for messages.
-  std::vector<std::string> KeyTexts(size_t record, const KeySource& k, std::string* column);
-  std::string KeyColumn(size_t record, const KeySource& k) {
+  std::vector<std::string> KeyTexts(const RecordView& record, const KeySource& k, std::string* column);
+  std::string KeyColumn(const RecordView& record, const KeySource& k) {
     std::string column;
     KeyTexts(record, k, &column);
     return column;
@@ -203,23 +324,45 @@ class Builder {
   // The steps, in their order.
   void ConvertRow(const CsvRow& row);
   void ListFixedValues();
-  // The stored order of the records.
+  // The sorted runs of rows.
+  void EndRun();
+  // The records in stored order: the record text file and the stored file.
   void StoreRecords();
+  // Calls `each` with every record in stored order, from the stored file.
+  template <class Each>
+  void ScanRecords(Each each);
+  // The order-key files, from one scan that also gives each record to `also`.
+  template <class Also>
+  void TakeOrderKeys(Also also);
+  // The lists of distinct values, in the scan of the order keys.
   void ListDistinctValues();
   void ListReferredNumbers();
-  // The postings of each value of a value-list field.
-  void PostValueList(const SearchField& f);
-  // Each record's value of a range field.
-  void TakeRangeValues(const SearchField& f);
-  Built::Index IndexTerms(const TermIndexDef& def);
+  // The postings of each value of the value-list fields, each record's value
+  // of the range fields, the term indexes and the card's cut items, in one
+  // scan.
+  void IndexRecords();
+  // The postings of one record under the value-list field f; an error message
+  // when it has a value that is not in the list.
+  std::string PostValueList(const SearchField& f, const RecordView& record, size_t r);
+  // One record's value of the range field f, or an error message.
+  std::string TakeRangeValue(const SearchField& f, const RecordView& record);
+  std::string ShownValue(const RecordView& record, int code) const;
 
   const Schema& s_;
   const std::vector<std::string>& columns_;
   std::string source_;
+  fs::path dir_;
   std::vector<std::string> text_;  // code page 437 cells of the used columns of the row being added
   std::vector<bool> used_;
-  std::map<int, ColumnTexts> keyCells_;  // per CSV column that a key reads: its cells
+  std::vector<int> keyColumns_;  // the CSV columns that keys read, their cells kept with each row
+  std::map<int, size_t> keySlot_;  // the place of a key column among them
   std::string record_;  // the record text being made
+  std::vector<uint32_t> ends_;  // where each of its fields ends
+  std::string entry_;
+  // The run being gathered: entries one after another and where each starts.
+  std::string run_;
+  std::vector<uint32_t> runStarts_;
+  std::vector<fs::path> runs_;
   Built b_;
   std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
   std::map<std::string, int> columnOf_;
@@ -227,10 +370,7 @@ class Builder {
 };
 
 void Builder::Begin(size_t rows) {
-  // The tables of every row at their final size from the start.
   b_.lines.reserve(rows);
-  b_.starts.reserve(rows + 1);
-  b_.fieldEnds.reserve(rows * s_.recordFields.size());
   used_.assign(columns_.size(), false);
   for (const auto& f : s_.recordFields) {
     for (const auto& c : f.columns) used_[static_cast<size_t>(ColumnIndex(c, "record field " + std::to_string(f.number)))] = true;
@@ -240,7 +380,7 @@ void Builder::Begin(size_t rows) {
     if (f.key.kind == KeySource::kColumn) {
       int c = ColumnIndex(f.key.column, "search field " + std::to_string(f.number));
       used_[static_cast<size_t>(c)] = true;
-      keyCells_[c];
+      if (keySlot_.emplace(c, keyColumns_.size()).second) keyColumns_.push_back(c);
     }
   text_.assign(columns_.size(), std::string());
   const size_t fieldCount = s_.searchFields.size();
@@ -248,8 +388,6 @@ void Builder::Begin(size_t rows) {
   b_.lists.resize(fieldCount);
   b_.postings.resize(fieldCount);
   b_.ranges.resize(fieldCount);
-  b_.fieldCount = s_.recordFields.size();
-  b_.starts.push_back(0);
   // Fixed lists first: record fields may store their value numbers.
   ListFixedValues();
 }
@@ -258,17 +396,29 @@ void Builder::AddRow(const CsvRow& row) {
   const int r = static_cast<int>(b_.lines.size());
   b_.lines.push_back(row.line);
   ConvertRow(row);
-  for (auto& [column, cells] : keyCells_) cells.Add(Cell(column));
   record_.clear();
   size_t n = 1;
+  ends_.clear();
   for (const auto& f : s_.recordFields) {
     record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n++));
     record_ += RecordField(r, f);
-    b_.fieldEnds.push_back(static_cast<uint32_t>(record_.size()));
+    ends_.push_back(static_cast<uint32_t>(record_.size()));
   }
   record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
-  b_.texts += record_;
-  b_.starts.push_back(static_cast<uint32_t>(b_.texts.size()));
+  size_t cellBytes = 4 * ends_.size();
+  for (int c : keyColumns_) cellBytes += 4 + Cell(c).size();
+  if (!run_.empty() && run_.size() + 12 + record_.size() + cellBytes > kRunBytes) EndRun();
+  if (run_.capacity() < kRunBytes) run_.reserve(kRunBytes);
+  runStarts_.push_back(static_cast<uint32_t>(run_.size()));
+  PutWord32(run_, static_cast<uint32_t>(r));
+  PutWord32(run_, static_cast<uint32_t>(record_.size()));
+  run_ += record_;
+  PutWord32(run_, static_cast<uint32_t>(cellBytes));
+  for (uint32_t e : ends_) PutWord32(run_, e);
+  for (int c : keyColumns_) {
+    PutWord32(run_, static_cast<uint32_t>(Cell(c).size()));
+    run_ += Cell(c);
+  }
 }
 
 void Builder::ConvertRow(const CsvRow& row) {
@@ -401,9 +551,8 @@ std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
   Fail(row, column, "no size class holds " + count);
 }
 
-std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, std::string* column) {
+std::vector<std::string> Builder::KeyTexts(const RecordView& record, const KeySource& k, std::string* column) {
   std::vector<std::string> out;
-  int row = b_.row[record];
   std::string text;
   auto firstColumnOf = [&](int rf) {
     const auto& f = s_.recordFields[static_cast<size_t>(rf - 1)];
@@ -412,7 +561,7 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
   switch (k.kind) {
     case KeySource::kColumn: {
       if (column) *column = k.column;
-      text = UpperCased(std::string(keyCells_.at(ColumnOf(k.column)).At(static_cast<size_t>(row))));
+      text = UpperCased(std::string(record.cells[keySlot_.at(ColumnOf(k.column))]));
       if (k.split.empty()) {
         if (!text.empty()) out.push_back(text);
       } else {
@@ -429,19 +578,19 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
     }
     case KeySource::kRecordField:
       if (column) *column = firstColumnOf(k.recordField);
-      text = UpperCased(std::string(b_.Field(record, static_cast<size_t>(k.recordField - 1))));
+      text = UpperCased(std::string(record.Field(static_cast<size_t>(k.recordField - 1))));
       if (!text.empty()) out.push_back(text);
       break;
     case KeySource::kNumbers: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = b_.Field(record, static_cast<size_t>(k.recordField - 1));
+      text = record.Field(static_cast<size_t>(k.recordField - 1));
       size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
       for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
       break;
     }
     case KeySource::kFilled:
       for (size_t i = 0; i < k.fields.size(); ++i)
-        if (!b_.Field(record, static_cast<size_t>(k.fields[i] - 1)).empty()) out.push_back(std::to_string(i + 1));
+        if (!record.Field(static_cast<size_t>(k.fields[i] - 1)).empty()) out.push_back(std::to_string(i + 1));
       break;
     default:
       break;
@@ -453,15 +602,16 @@ std::vector<std::string> Builder::KeyTexts(size_t record, const KeySource& k, st
 }
 
 Built Builder::Finish() {
+  EndRun();
+  std::string().swap(run_);
+  std::vector<uint32_t>().swap(runStarts_);
   StoreRecords();
   // Distinct lists, then lists that refer to another field's values.
   ListDistinctValues();
   ListReferredNumbers();
-  for (const auto& f : s_.searchFields) {
-    if (f.entryType == 2 || f.entryType == 3) PostValueList(f);
-    if (f.entryType == 4) TakeRangeValues(f);
-  }
-  for (const auto& def : s_.termIndexes) b_.indexes.push_back(IndexTerms(def));
+  IndexRecords();
+  std::error_code ec;
+  fs::remove(dir_ / kStoredFile, ec);
   return std::move(b_);
 }
 
@@ -484,101 +634,206 @@ void Builder::ListFixedValues() {
   }
 }
 
-void Builder::StoreRecords() {
-  const size_t n = b_.lines.size();
-  std::vector<int> order(n);
-  for (size_t r = 0; r < n; ++r) order[r] = static_cast<int>(r);
-  if (s_.storedOrderField > 0) {
-    size_t k = static_cast<size_t>(s_.storedOrderField - 1);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      return b_.RowField(static_cast<size_t>(a), k) < b_.RowField(static_cast<size_t>(b), k);
-    });
+// The key of the stored order in an entry: the field the schema names.
+std::string_view OrderKeyOf(std::string_view entry, int field) {
+  if (field <= 0) return {};
+  const std::string_view text = EntryText(entry);
+  const char* ends = entry.data() + 12 + text.size();
+  const uint32_t begin = field == 1 ? 1 : Word32(ends + 4 * (field - 2)) + 1;
+  return text.substr(begin, Word32(ends + 4 * (field - 1)) - begin);
+}
+
+void Builder::EndRun() {
+  if (runStarts_.empty()) return;
+  std::vector<std::pair<std::string_view, uint32_t>> order;
+  order.reserve(runStarts_.size());
+  for (uint32_t start : runStarts_) order.push_back({OrderKeyOf(std::string_view(run_).substr(start), s_.storedOrderField), start});
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  runs_.push_back(dir_ / (kRunFile + std::to_string(runs_.size() + 1)));
+  EntryWriter out(runs_.back());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const uint32_t start = order[i].second;
+    const size_t textBytes = Word32(run_.data() + start + 4);
+    const size_t cellBytes = Word32(run_.data() + start + 8 + textBytes);
+    out.Put(std::string_view(run_).substr(start, 12 + textBytes + cellBytes));
   }
-  b_.row = std::move(order);
+  out.Close();
+  run_.clear();
+  runStarts_.clear();
+}
+
+void Builder::StoreRecords() {
+  // The runs merged, rows of equal keys in CSV order (an earlier run before
+  // a later one), into the record text file and the stored file.
+  std::vector<std::unique_ptr<EntryReader>> readers;
+  std::vector<std::string> heads(runs_.size());
+  std::vector<std::string_view> keys(runs_.size());
+  std::vector<bool> live(runs_.size());
+  auto next = [&](size_t i) {
+    live[i] = readers[i]->Next(heads[i]);
+    if (live[i]) keys[i] = OrderKeyOf(heads[i], s_.storedOrderField);
+  };
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    readers.push_back(std::make_unique<EntryReader>(runs_[i]));
+    next(i);
+  }
+  const fs::path textPath = dir_ / s_.files.recordTexts;
+  EntryWriter texts(textPath);
+  EntryWriter stored(dir_ / kStoredFile);
+  ContentHash hash;
+  b_.row.reserve(b_.lines.size());
+  b_.sizes.reserve(b_.lines.size());
+  for (;;) {
+    size_t best = runs_.size();
+    std::string_view bestKey;
+    for (size_t i = 0; i < runs_.size(); ++i) {
+      if (!live[i]) continue;
+      if (best == runs_.size() || keys[i] < bestKey) {
+        best = i;
+        bestKey = keys[i];
+      }
+    }
+    if (best == runs_.size()) break;
+    const std::string_view text = EntryText(heads[best]);
+    texts.Put(text);
+    hash.Add(text);
+    stored.Put(heads[best]);
+    b_.row.push_back(EntryRow(heads[best]));
+    b_.sizes.push_back(static_cast<uint32_t>(text.size()));
+    b_.recordBytes += text.size();
+    next(best);
+  }
+  const std::string window(static_cast<size_t>(s_.recordWindow), '\0');
+  texts.Put(window);
+  hash.Add(window);
+  texts.Close();
+  stored.Close();
+  b_.edition = hash.Text();
+  readers.clear();
+  std::error_code ec;
+  for (const auto& run : runs_) fs::remove(run, ec);
+}
+
+template <class Each>
+void Builder::ScanRecords(Each each) {
+  EntryReader in(dir_ / kStoredFile);
+  RecordView v;
+  v.ends.resize(s_.recordFields.size());
+  v.cells.resize(keyColumns_.size());
+  for (size_t r = 0; in.Next(entry_); ++r) {
+    v.row = EntryRow(entry_);
+    v.text = EntryText(entry_);
+    size_t at = 12 + v.text.size();
+    for (uint32_t& e : v.ends) {
+      e = Word32(entry_.data() + at);
+      at += 4;
+    }
+    for (size_t c = 0; c < v.cells.size(); ++c) {
+      const uint32_t n = Word32(entry_.data() + at);
+      v.cells[c] = std::string_view(entry_).substr(at + 4, n);
+      at += 4 + n;
+    }
+    each(v, r);
+  }
 }
 
 void Builder::ListDistinctValues() {
-  for (const auto& f : s_.searchFields) {
-    if (f.listKind != SearchField::kDistinct) continue;
-    size_t fi = static_cast<size_t>(f.number - 1);
-    std::set<std::string> values;
-    for (size_t r = 0; r < b_.Records(); ++r)
-      for (auto& v : KeyTexts(r, f.key, nullptr)) values.insert(v);
-    int i = 0;
-    for (const auto& v : values) {
-      b_.lists[fi].push_back(v);
-      codeIndex_[fi][v] = ++i;
+  std::vector<const SearchField*> fields;
+  for (const auto& f : s_.searchFields)
+    if (f.listKind == SearchField::kDistinct) fields.push_back(&f);
+  std::vector<std::set<std::string>> values(fields.size());
+  TakeOrderKeys([&](const RecordView& v) {
+    for (size_t i = 0; i < fields.size(); ++i)
+      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) values[i].insert(std::move(t));
+  });
+  for (size_t i = 0; i < fields.size(); ++i) {
+    size_t fi = static_cast<size_t>(fields[i]->number - 1);
+    int n = 0;
+    for (const auto& t : values[i]) {
+      b_.lists[fi].push_back(t);
+      codeIndex_[fi][t] = ++n;
     }
   }
 }
 
 void Builder::ListReferredNumbers() {
-  for (const auto& f : s_.searchFields) {
-    if (f.listKind != SearchField::kRefer) continue;
-    size_t fi = static_cast<size_t>(f.number - 1);
-    const auto& refer = codeIndex_[static_cast<size_t>(f.referField - 1)];
-    std::set<int> numbers;
-    for (size_t r = 0; r < b_.Records(); ++r)
-      for (auto& v : KeyTexts(r, f.key, nullptr)) {
-        auto it = refer.find(v);
-        if (it == refer.end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-        numbers.insert(it->second);
+  std::vector<const SearchField*> fields;
+  for (const auto& f : s_.searchFields)
+    if (f.listKind == SearchField::kRefer) fields.push_back(&f);
+  if (fields.empty()) return;
+  // A field's first unknown value ends the build; of several fields, the
+  // first field's.
+  std::vector<std::set<int>> numbers(fields.size());
+  std::vector<std::string> failures(fields.size());
+  ScanRecords([&](const RecordView& v, size_t) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!failures[i].empty()) continue;
+      const auto& refer = codeIndex_[static_cast<size_t>(fields[i]->referField - 1)];
+      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) {
+        auto it = refer.find(t);
+        if (it == refer.end()) {
+          failures[i] = Failure(v.row, KeyColumn(v, fields[i]->key), "unknown value " + Quoted(t) + " for " + fields[i]->name);
+          break;
+        }
+        numbers[i].insert(it->second);
       }
-    int i = 0;
-    for (int x : numbers) {
+    }
+  });
+  for (const auto& f : failures)
+    if (!f.empty()) throw BuildError(f);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    size_t fi = static_cast<size_t>(fields[i]->number - 1);
+    int n = 0;
+    for (int x : numbers[i]) {
       b_.lists[fi].push_back(std::to_string(x));
-      codeIndex_[fi][std::to_string(x)] = ++i;  // keyed by the referred number
+      codeIndex_[fi][std::to_string(x)] = ++n;  // keyed by the referred number
     }
   }
 }
 
-void Builder::PostValueList(const SearchField& f) {
+std::string Builder::PostValueList(const SearchField& f, const RecordView& record, size_t r) {
   size_t fi = static_cast<size_t>(f.number - 1);
-  if (b_.lists[fi].size() > 32767) throw BuildError(source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)");
   auto& lists = b_.postings[fi];
-  lists.resize(b_.lists[fi].size());
   const auto* index = &codeIndex_[fi];
   const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-  for (size_t r = 0; r < b_.Records(); ++r) {
-    for (auto& v : KeyTexts(r, f.key, nullptr)) {
-      int number = 0;
-      if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
-        number = std::stoi(v);
-      } else {
-        std::string code = v;
-        if (refer) {
-          auto it = refer->find(v);
-          code = it == refer->end() ? "" : std::to_string(it->second);
-        }
-        auto it = index->find(code);
-        if (it == index->end()) Fail(b_.row[r], KeyColumn(r, f.key), "unknown value " + Quoted(v) + " for " + f.name);
-        number = it->second;
+  for (auto& v : KeyTexts(record, f.key, nullptr)) {
+    int number = 0;
+    if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
+      number = std::stoi(v);
+    } else {
+      std::string code = v;
+      if (refer) {
+        auto it = refer->find(v);
+        code = it == refer->end() ? "" : std::to_string(it->second);
       }
-      if (number < 1 || number > static_cast<int>(lists.size()))
-        Fail(b_.row[r], KeyColumn(r, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
-      auto& l = lists[static_cast<size_t>(number - 1)];
-      if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
+      auto it = index->find(code);
+      if (it == index->end()) return Failure(record.row, KeyColumn(record, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+      number = it->second;
     }
+    if (number < 1 || number > static_cast<int>(lists.size()))
+      return Failure(record.row, KeyColumn(record, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
+    auto& l = lists[static_cast<size_t>(number - 1)];
+    if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
   }
+  return "";
 }
 
-void Builder::TakeRangeValues(const SearchField& f) {
+std::string Builder::TakeRangeValue(const SearchField& f, const RecordView& record) {
   auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
-  for (size_t r = 0; r < b_.Records(); ++r) {
-    auto texts = KeyTexts(r, f.key, nullptr);
-    std::string v = texts.empty() ? "" : texts[0];
-    if (v.empty()) {
-      values.push_back(0);
-      continue;
-    }
-    if (!AllDigits(v)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
-    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
-    if (static_cast<int>(v.size()) > f.rangeWidth)
-      Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
-    unsigned long x = std::stoul(v);
-    if (x >= (1ul << 24)) Fail(b_.row[r], KeyColumn(r, f.key), Quoted(v) + " is above 16777215, the largest range value");
-    values.push_back(static_cast<uint32_t>(x));
+  auto texts = KeyTexts(record, f.key, nullptr);
+  std::string v = texts.empty() ? "" : texts[0];
+  if (v.empty()) {
+    values.push_back(0);
+    return "";
   }
+  if (!AllDigits(v)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
+  v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
+  if (static_cast<int>(v.size()) > f.rangeWidth)
+    return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+  unsigned long x = std::stoul(v);
+  if (x >= (1ul << 24)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is above 16777215, the largest range value");
+  values.push_back(static_cast<uint32_t>(x));
+  return "";
 }
 
 // The index terms of a text: its words (letters, digits, apostrophes and the
@@ -604,60 +859,242 @@ std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
   return terms;
 }
 
-Built::Index Builder::IndexTerms(const TermIndexDef& def) {
-  // Terms get numbers as they are met; each (term, record) of a field is
-  // kept as one number, term above record.
-  std::unordered_map<std::string, uint32_t> numberOf;
-  std::vector<const std::string*> termOf;
-  std::vector<std::string> masks;
-  std::map<int, std::vector<uint64_t>> pairs;  // per search field
-  for (int f : def.fields) pairs[f];
-  for (size_t r = 0; r < b_.Records(); ++r) {
-    for (int f : def.fields) {
-      auto& fieldPairs = pairs[f];
-      for (int rf : s_.Field(f).key.fields) {
-        for (const std::string& t : IndexTermsOf(std::string(b_.Field(r, static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
-          auto [it, added] = numberOf.emplace(t, static_cast<uint32_t>(termOf.size()));
-          if (added) {
-            termOf.push_back(&it->first);
-            masks.emplace_back(static_cast<size_t>(def.maskBytes), '\0');
+// The text a laid-out item shows of record field `code`, label text aside:
+// coded values as their value texts, the employee count without its leading
+// zeros, "N/A" for a missing value that the reader expects.
+std::string Builder::ShownValue(const RecordView& record, int code) const {
+  const seeker::tools::RecordField& f = s_.recordFields[static_cast<size_t>(code - 1)];
+  const std::string stored(record.Field(static_cast<size_t>(code - 1)));
+  auto valueText = [&](long n) {
+    const auto& list = b_.lists[static_cast<size_t>(f.valueField - 1)];
+    if (n < 1 || n > static_cast<long>(list.size())) return std::string();
+    std::string text = list[static_cast<size_t>(n - 1)];
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  std::string text = stored;
+  if (f.format == "valueNumber" && !stored.empty()) {
+    text = valueText(std::stol(stored));
+  } else if (f.format == "valueNumbers") {
+    text.clear();
+    const size_t w = static_cast<size_t>(std::max(1, s_.codeWidth));
+    for (size_t p = 0; p + w <= stored.size(); p += w) {
+      if (p > 0) text += '|';
+      text += valueText(std::stol(stored.substr(p, w)));
+    }
+  } else if (f.format == "sizeClass") {
+    text = stored.size() < 2 ? std::string() : valueText(stored.back() - '0') + (stored[0] == 'E' ? "  E" : "");
+  }
+  if (code == 12) text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
+  const bool expected = code == 5 || code == 7 || code == 8 || code == 9 || code == 11 || code == 12 || code == 13;
+  if (text.empty() && expected) text = "N/A";
+  return text;
+}
+
+// Ranks of the keys of n records among the distinct keys, from 1, as 16-bit
+// words; `key(r)` is the key of record r.
+template <class KeyOf>
+Bytes RankedKeys(size_t n, KeyOf key) {
+  std::vector<uint32_t> order(n);
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  std::vector<uint16_t> rank(n);
+  uint16_t number = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i == 0 || key(order[i - 1]) < key(order[i])) ++number;
+    rank[order[i]] = number;
+  }
+  Bytes out;
+  out.reserve(2 * n);
+  for (uint16_t k : rank) format::AppendWord(out, k);
+  return out;
+}
+
+// The texts of one key for every record, in one buffer.
+struct KeyTextsOfRecords {
+  std::string texts;
+  std::vector<uint32_t> starts{0};
+  void Add(std::string_view t) {
+    texts += t;
+    starts.push_back(static_cast<uint32_t>(texts.size()));
+  }
+  std::string_view At(size_t r) const { return std::string_view(texts).substr(starts[r], starts[r + 1] - starts[r]); }
+};
+
+template <class Also>
+void Builder::TakeOrderKeys(Also also) {
+  const size_t n = b_.Records();
+  // Numeric keys are compared as numbers (empty = 0).
+  const size_t keyCount = static_cast<size_t>(format::kOrderKeyFiles);
+  std::vector<KeyTextsOfRecords> textKeys(keyCount);
+  std::vector<std::vector<unsigned long>> numberKeys(keyCount);
+  for (size_t k = 0; k < keyCount; ++k) {
+    if (s_.orderKeys[k].numeric) numberKeys[k].reserve(n);
+    else textKeys[k].starts.reserve(n + 1);
+  }
+  ScanRecords([&](const RecordView& v, size_t) {
+    also(v);
+    for (size_t k = 0; k < keyCount; ++k) {
+      const OrderKey& key = s_.orderKeys[k];
+      std::string_view value = v.Field(static_cast<size_t>(key.recordField - 1));
+      if (key.chars > 0) value = value.substr(0, static_cast<size_t>(key.chars));
+      if (key.numeric) {
+        const std::string digits(value);
+        unsigned long number = 0;
+        if (AllDigits(digits)) {
+          try {
+            number = std::stoul(digits);
+          } catch (const std::out_of_range&) {
+            // Told when the key files are written, after the rows' faults.
+            if (!b_.orderKeyFault) b_.orderKeyFault = std::current_exception();
           }
-          if (def.maskBytes > 0) format::MaskSetBit(masks[it->second], FieldMaskBit(f));
-          fieldPairs.push_back(static_cast<uint64_t>(it->second) << 16 | static_cast<uint64_t>(r + 1));
+        }
+        numberKeys[k].push_back(number);
+      } else {
+        textKeys[k].Add(UpperCased(std::string(value)));
+      }
+    }
+  });
+  for (size_t k = 0; k < keyCount; ++k) {
+    if (s_.orderKeys[k].numeric)
+      b_.orderKeys.push_back(RankedKeys(n, [&](uint32_t r) { return numberKeys[k][r]; }));
+    else
+      b_.orderKeys.push_back(RankedKeys(n, [&](uint32_t r) { return textKeys[k].At(r); }));
+    textKeys[k] = KeyTextsOfRecords();
+    std::vector<unsigned long>().swap(numberKeys[k]);
+  }
+}
+
+void Builder::IndexRecords() {
+  const size_t n = b_.Records();
+  // Value lists and range fields: the first failure of the first field in
+  // the fields' order ends the build.
+  std::vector<std::string> failures(s_.searchFields.size());
+  for (const auto& f : s_.searchFields) {
+    size_t fi = static_cast<size_t>(f.number - 1);
+    if (f.entryType == 2 || f.entryType == 3) {
+      if (b_.lists[fi].size() > 32767)
+        failures[fi] = source_ + ": " + f.name + " would list " + std::to_string(b_.lists[fi].size()) + " values, more than a list can hold (32767)";
+      else
+        b_.postings[fi].resize(b_.lists[fi].size());
+    }
+    if (f.entryType == 4) b_.ranges[fi].reserve(n);
+  }
+  // Term indexes: terms get numbers as they are met.
+  struct Terms {
+    std::unordered_map<std::string, uint32_t> numberOf;
+    uint32_t count = 0;
+    std::string masks;  // maskBytes per term
+    std::map<int, PostingPool> lists;  // per search field
+  };
+  std::vector<Terms> terms(s_.termIndexes.size());
+  for (size_t k = 0; k < terms.size(); ++k)
+    for (int f : s_.termIndexes[k].fields) terms[k].lists[f];
+  // The card's items that its rules cut to a width (item 7 to 37
+  // characters, item 9 to 30, item 10 to 17): the widest value and the
+  // records whose label and value do not fit.
+  struct CutItem {
+    size_t item, width;
+    int code = 0;
+    std::string label;
+    size_t widest = 0;
+    long cut = 0;
+  };
+  std::vector<CutItem> cutItems;
+  const std::vector<TemplateItem>& card = s_.templates[1];
+  for (auto [item, width] : {std::pair<size_t, size_t>{7, 37}, {9, 30}, {10, 17}}) {
+    if (item > card.size()) continue;
+    const TemplateItem& t = card[item - 1];
+    if (t.code < 1 || t.code > static_cast<int>(s_.recordFields.size())) continue;
+    const std::string label =
+        t.label >= 0 && t.label < static_cast<int>(s_.labels.size()) ? s_.labels[static_cast<size_t>(t.label)] : "";
+    cutItems.push_back({item, width, t.code, label});
+  }
+  ScanRecords([&](const RecordView& v, size_t r) {
+    for (const auto& f : s_.searchFields) {
+      std::string& failure = failures[static_cast<size_t>(f.number - 1)];
+      if (!failure.empty()) continue;
+      if (f.entryType == 2 || f.entryType == 3) failure = PostValueList(f, v, r);
+      if (f.entryType == 4) failure = TakeRangeValue(f, v);
+    }
+    for (size_t k = 0; k < terms.size(); ++k) {
+      const TermIndexDef& def = s_.termIndexes[k];
+      Terms& t = terms[k];
+      for (int f : def.fields) {
+        auto& fieldLists = t.lists[f];
+        for (int rf : s_.Field(f).key.fields) {
+          for (const std::string& term : IndexTermsOf(std::string(v.Field(static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
+            auto [it, added] = t.numberOf.emplace(term, t.count);
+            if (added) {
+              ++t.count;
+              t.masks.append(static_cast<size_t>(def.maskBytes), '\0');
+            }
+            if (def.maskBytes > 0) {
+              const size_t at = static_cast<size_t>(def.maskBytes) * it->second;
+              std::string mask = t.masks.substr(at, static_cast<size_t>(def.maskBytes));
+              format::MaskSetBit(mask, FieldMaskBit(f));
+              t.masks.replace(at, mask.size(), mask);
+            }
+            fieldLists.Add(it->second, static_cast<uint16_t>(r + 1));
+          }
         }
       }
     }
-  }
-  // Ascending byte order.
-  std::vector<uint32_t> sorted(termOf.size());
-  for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-  std::sort(sorted.begin(), sorted.end(), [&](uint32_t x, uint32_t y) { return *termOf[x] < *termOf[y]; });
-  std::vector<uint32_t> rank(sorted.size());
-  Built::Index index;
-  index.terms.reserve(sorted.size());
-  index.masks.reserve(sorted.size());
-  for (uint32_t i = 0; i < sorted.size(); ++i) {
-    rank[sorted[i]] = i;
-    index.terms.push_back(*termOf[sorted[i]]);
-    index.masks.push_back(std::move(masks[sorted[i]]));
-  }
-  numberOf.clear();
-  for (auto& [f, list] : pairs) {
-    for (auto& p : list) p = static_cast<uint64_t>(rank[p >> 16]) << 16 | (p & 0xFFFF);
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    auto& [starts, records] = index.postingsByField[f];
-    starts.assign(sorted.size() + 1, 0);
-    records.reserve(list.size());
-    size_t i = 0;
-    for (uint32_t t = 0; t < sorted.size(); ++t) {
-      starts[t] = static_cast<uint32_t>(records.size());
-      for (; i < list.size() && (list[i] >> 16) == t; ++i) records.push_back(static_cast<uint16_t>(list[i] & 0xFFFF));
+    for (CutItem& c : cutItems) {
+      const std::string value = ShownValue(v, c.code);
+      if (value.empty()) continue;
+      c.widest = std::max(c.widest, value.size());
+      if (c.label.size() + value.size() > c.width) ++c.cut;
     }
-    starts[sorted.size()] = static_cast<uint32_t>(records.size());
-    std::vector<uint64_t>().swap(list);
+  });
+  for (const auto& f : failures)
+    if (!f.empty()) throw BuildError(f);
+  // Each index's terms in ascending byte order, their postings with them.
+  for (size_t k = 0; k < terms.size(); ++k) {
+    Terms& t = terms[k];
+    // The terms taken out of the table by the numbers they got.
+    std::vector<std::string> termOf(t.count);
+    for (auto it = t.numberOf.begin(); it != t.numberOf.end();) {
+      auto node = t.numberOf.extract(it++);
+      termOf[node.mapped()] = std::move(node.key());
+    }
+    std::unordered_map<std::string, uint32_t>().swap(t.numberOf);
+    Built::Index index;
+    index.metNumber.resize(t.count);
+    for (uint32_t i = 0; i < t.count; ++i) index.metNumber[i] = i;
+    std::sort(index.metNumber.begin(), index.metNumber.end(),
+              [&](uint32_t x, uint32_t y) { return termOf[x] < termOf[y]; });
+    const size_t maskBytes = static_cast<size_t>(s_.termIndexes[k].maskBytes);
+    index.maskBytes = maskBytes;
+    index.masks.reserve(t.masks.size());
+    for (uint32_t i : index.metNumber) index.masks.append(t.masks, maskBytes * i, maskBytes);
+    std::string().swap(t.masks);
+    // The terms put in their order where they stand, cycle by cycle.
+    std::vector<bool> placed(t.count, false);
+    for (uint32_t start = 0; start < t.count; ++start) {
+      if (placed[start]) continue;
+      std::string held = std::move(termOf[start]);
+      uint32_t at = start;
+      for (;;) {
+        placed[at] = true;
+        const uint32_t from = index.metNumber[at];
+        if (from == start) break;
+        termOf[at] = std::move(termOf[from]);
+        at = from;
+      }
+      termOf[at] = std::move(held);
+    }
+    index.terms = std::move(termOf);
+    index.postingsByField = std::move(t.lists);
+    b_.indexes.push_back(std::move(index));
   }
-  return index;
+  for (const CutItem& c : cutItems) {
+    if (c.cut == 0) continue;
+    b_.warnings.push_back("card item " + std::to_string(c.item) + " holds " + std::to_string(c.width) +
+                          " characters, but its label " + Quoted(c.label) + " and the widest value (" +
+                          std::to_string(c.widest) + " characters) take " + std::to_string(c.label.size() + c.widest) +
+                          ": " + std::to_string(c.cut) + (c.cut == 1 ? " record shows it" : " records show it") + " cut");
+  }
 }
 
 // ---- Dictionary text ----
@@ -715,8 +1152,6 @@ struct Contents {
   Bytes recordPositions;
   size_t recordBytes = 0;  // the record texts without the window's padding
   std::vector<TermIndexFiles> indexFiles;
-  // The postings file: one section per searchable field.
-  Bytes postings;
   std::vector<double> sectionSizes;
   std::vector<int> sectionFields;
   // Value texts: in the dictionary from text 1, or in the name file after
@@ -735,16 +1170,14 @@ int CsvLine(const Built& b, size_t record) { return b.lines[static_cast<size_t>(
 // or for the record window, or when the texts outgrow exact positions. The
 // texts are written with the files.
 void WriteRecords(const Schema& s, const std::string& source, const Built& b, Contents& c) {
-  std::vector<uint32_t> sizes;
-  sizes.reserve(b.Records());
+  const std::vector<uint32_t>& sizes = b.sizes;
   size_t longest = 0, longestAt = 0;
   for (size_t r = 0; r < b.Records(); ++r) {
-    sizes.push_back(static_cast<uint32_t>(b.RecordTextOf(r).size()));
-    if (sizes.back() > static_cast<size_t>(format::kMaxRecordBytes))
+    if (sizes[r] > static_cast<size_t>(format::kMaxRecordBytes))
       throw BuildError(source + " line " + std::to_string(CsvLine(b, r)) + ": the record is " +
-                       std::to_string(sizes.back()) + " bytes long, more than 32767");
-    if (sizes.back() > longest) {
-      longest = sizes.back();
+                       std::to_string(sizes[r]) + " bytes long, more than 32767");
+    if (sizes[r] > longest) {
+      longest = sizes[r];
       longestAt = r;
     }
   }
@@ -753,7 +1186,7 @@ void WriteRecords(const Schema& s, const std::string& source, const Built& b, Co
                      std::to_string(longest) + " bytes long; the record window of " + std::to_string(s.recordWindow) +
                      " bytes (sizes.recordWindow) must hold 2000 bytes more than the longest record");
   c.recordPositions = WriteRecordPositions(sizes, s.positionBlock);
-  c.recordBytes = b.texts.size();
+  c.recordBytes = b.recordBytes;
   if (c.recordBytes + 1 >= (1u << 24))
     throw BuildError(source + ": the record texts add up to " + std::to_string(c.recordBytes) +
                      " bytes; record positions are exact only up to 16777215");
@@ -775,7 +1208,11 @@ void CheckLayoutArea(const Schema& s, long records) {
 // The term index files; no directory may be longer than the first.
 void WriteTermIndexes(const Schema& s, const Built& b, Contents& c) {
   for (size_t k = 0; k < b.indexes.size(); ++k) {
-    c.indexFiles.push_back(WriteTermIndex(b.indexes[k].terms, b.indexes[k].masks, s.termBlock, s.entryCache));
+    const Built::Index& index = b.indexes[k];
+    c.indexFiles.push_back(WriteTermIndex(
+        index.terms,
+        [&](size_t e) { return std::string_view(index.masks).substr(e * index.maskBytes, index.maskBytes); },
+        s.termBlock, s.entryCache));
     if (b.indexes[k].terms.size() + 1 > 999999) throw BuildError("term index " + std::to_string(k + 1) + " has more than 999998 terms");
     if (k > 0 && c.indexFiles[k].directory.size() > c.indexFiles[0].directory.size())
       throw BuildError("schema: term index " + std::to_string(k + 1) + " needs " + std::to_string(c.indexFiles[k].directory.size()) +
@@ -783,29 +1220,35 @@ void WriteTermIndexes(const Schema& s, const Built& b, Contents& c) {
   }
 }
 
-// The postings file: one section per searchable field (value lists and free terms).
-void WritePostings(const Schema& s, const Built& b, Contents& c) {
+// The postings file, written into `dir` section by section: one section per
+// searchable field (value lists and free terms).
+void WritePostings(const fs::path& dir, const Schema& s, const Built& b, Contents& c) {
+  const fs::path path = dir / c.files.names[static_cast<size_t>(c.files.postings - 1)];
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const auto& f : s.searchFields) {
     size_t fi = static_cast<size_t>(f.number - 1);
-    Bytes section;
+    size_t size = 0;
     if (f.entryType == 2 || f.entryType == 3) {
-      section = WritePostingsSection(b.postings[fi]);
+      std::vector<const std::vector<uint16_t>*> lists;
+      for (const auto& l : b.postings[fi]) lists.push_back(&l);
+      size = WritePostingsSection(out, lists);
     } else if (f.entryType == 1 || f.entryType == 6) {
-      std::vector<std::vector<uint16_t>> lists(b.indexes[0].terms.size());
-      auto it = b.indexes[0].postingsByField.find(f.number);
-      if (it != b.indexes[0].postingsByField.end()) {
-        const auto& [starts, records] = it->second;
-        for (size_t t = 0; t < lists.size(); ++t)
-          lists[t].assign(records.begin() + starts[t], records.begin() + starts[t + 1]);
-      }
-      section = WritePostingsSection(lists);
+      const Built::Index& index = b.indexes[0];
+      static const PostingPool kNone;
+      auto it = index.postingsByField.find(f.number);
+      const PostingPool& pool = it == index.postingsByField.end() ? kNone : it->second;
+      std::vector<uint32_t> sizes;
+      sizes.reserve(index.metNumber.size());
+      for (uint32_t met : index.metNumber) sizes.push_back(pool.Size(met));
+      size = WritePostingsSection(out, sizes, [&](size_t t, Bytes& words) { pool.AppendWords(index.metNumber[t], words); });
     } else {
       continue;
     }
-    c.sectionSizes.push_back(static_cast<double>(section.size()));
+    c.sectionSizes.push_back(static_cast<double>(size));
     c.sectionFields.push_back(f.number);
-    c.postings += section;
   }
+  out.close();
+  if (!out) throw BuildError("cannot write " + path.string());
   if (c.sectionFields.empty()) throw BuildError("schema: no searchable field has postings");
 }
 
@@ -978,7 +1421,6 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     screen.resize(25);
     WriteFile(dir / (s.baseName + std::string(format::kTitleSuffix) + std::to_string(k + 1)), FixedRecords(screen, 80));
   }
-  put(files.postings, c.postings);
   put(files.note1, std::string(static_cast<size_t>(s.noteLength1), ' '));
   put(files.note1 + 1, std::string(static_cast<size_t>(s.noteLength2), ' '));
   put(files.note1 + 2, std::string(2 * static_cast<size_t>(format::NoteBitmapBytes(n)), '\0'));
@@ -990,23 +1432,9 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     put(files.names_, FixedRecords(names, s.nameRecordLength));
   }
   put(files.recordPositions, c.recordPositions);
-  {
-    const fs::path path = dir / files.names[static_cast<size_t>(files.recordTexts - 1)];
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (size_t r = 0; r < b.Records(); ++r) {
-      std::string_view t = b.RecordTextOf(r);
-      out.write(t.data(), static_cast<std::streamsize>(t.size()));
-    }
-    const std::string window(static_cast<size_t>(s.recordWindow), '\0');
-    out.write(window.data(), static_cast<std::streamsize>(window.size()));
-    out.close();
-    if (!out) throw BuildError("cannot write " + path.string());
-    // The edition stamp: the hash of the record text file as written.
-    ContentHash hash;
-    for (size_t r = 0; r < b.Records(); ++r) hash.Add(b.RecordTextOf(r));
-    hash.Add(window);
-    WriteFile(dir / (s.baseName + std::string(kEditionSuffix)), hash.Text() + "\r\n");
-  }
+  // The record texts were written as the records were put in order; the
+  // edition stamp is the hash of that file as written.
+  WriteFile(dir / (s.baseName + std::string(kEditionSuffix)), b.edition + "\r\n");
   for (size_t k = 0; k < c.indexFiles.size(); ++k) {
     put(files.termBlocks[k], c.indexFiles[k].blocks);
     put(files.termEntries[k], c.indexFiles[k].entries);
@@ -1019,18 +1447,8 @@ void WriteDatabaseFiles(const fs::path& dir, const Schema& s, const Built& b, co
     put(format::kRangeFields[i].valueFile, rf.values);
     put(format::kRangeFields[i].recordFile, rf.records);
   }
-  for (int k = 0; k < format::kOrderKeyFiles; ++k) {
-    const OrderKey& key = s.orderKeys[static_cast<size_t>(k)];
-    std::vector<std::string> keys;
-    keys.reserve(b.Records());
-    for (size_t r = 0; r < b.Records(); ++r) {
-      std::string v(b.Field(r, static_cast<size_t>(key.recordField - 1)));
-      if (key.chars > 0) v = v.substr(0, static_cast<size_t>(key.chars));
-      if (key.numeric && !AllDigits(v)) v = "0";
-      keys.push_back(key.numeric ? v : UpperCased(v));
-    }
-    put(files.firstOrderKey + k, WriteOrderKeys(keys, key.numeric));
-  }
+  if (b.orderKeyFault) std::rethrow_exception(b.orderKeyFault);
+  for (int k = 0; k < format::kOrderKeyFiles; ++k) put(files.firstOrderKey + k, b.orderKeys[static_cast<size_t>(k)]);
 }
 
 // ---- What the output directory may hold ----
@@ -1171,89 +1589,46 @@ void ReplaceDirectory(const fs::path& outDir, Fill fill) {
   }
 }
 
-// The files of the built records into `outDir`.
-// The text a laid-out item shows of record field `code` of CSV row r, label
-// text aside: coded values as their value texts, the employee count without
-// its leading zeros, "N/A" for a missing value that the reader expects.
-std::string ShownValue(const Schema& s, const Built& b, size_t r, int code) {
-  const RecordField& f = s.recordFields[static_cast<size_t>(code - 1)];
-  const std::string stored(b.RowField(r, static_cast<size_t>(code - 1)));
-  auto valueText = [&](long n) {
-    const auto& list = b.lists[static_cast<size_t>(f.valueField - 1)];
-    if (n < 1 || n > static_cast<long>(list.size())) return std::string();
-    std::string text = list[static_cast<size_t>(n - 1)];
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  };
-  std::string text = stored;
-  if (f.format == "valueNumber" && !stored.empty()) {
-    text = valueText(std::stol(stored));
-  } else if (f.format == "valueNumbers") {
-    text.clear();
-    const size_t w = static_cast<size_t>(std::max(1, s.codeWidth));
-    for (size_t p = 0; p + w <= stored.size(); p += w) {
-      if (p > 0) text += '|';
-      text += valueText(std::stol(stored.substr(p, w)));
-    }
-  } else if (f.format == "sizeClass") {
-    text = stored.size() < 2 ? std::string() : valueText(stored.back() - '0') + (stored[0] == 'E' ? "  E" : "");
-  }
-  if (code == 12) text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
-  const bool expected = code == 5 || code == 7 || code == 8 || code == 9 || code == 11 || code == 12 || code == 13;
-  if (text.empty() && expected) text = "N/A";
-  return text;
-}
-
-// The card's items that its rules cut to a width (item 7 to 37 characters,
-// item 9 to 30, item 10 to 17): a warning for each whose label text and
-// widest value in the data do not fit, with the number of records cut.
-std::vector<std::string> CardWarnings(const Schema& s, const Built& b) {
-  static constexpr std::pair<size_t, size_t> kCutItems[] = {{7, 37}, {9, 30}, {10, 17}};
-  const std::vector<TemplateItem>& card = s.templates[1];
-  std::vector<std::string> warnings;
-  for (auto [item, width] : kCutItems) {
-    if (item > card.size()) continue;
-    const TemplateItem& t = card[item - 1];
-    if (t.code < 1 || t.code > static_cast<int>(s.recordFields.size())) continue;
-    const std::string label =
-        t.label >= 0 && t.label < static_cast<int>(s.labels.size()) ? s.labels[static_cast<size_t>(t.label)] : "";
-    size_t widest = 0;
-    long cut = 0;
-    for (size_t r = 0; r < b.lines.size(); ++r) {
-      const std::string value = ShownValue(s, b, r, t.code);
-      if (value.empty()) continue;
-      widest = std::max(widest, value.size());
-      if (label.size() + value.size() > width) ++cut;
-    }
-    if (cut == 0) continue;
-    warnings.push_back("card item " + std::to_string(item) + " holds " + std::to_string(width) +
-                       " characters, but its label " + Quoted(label) + " and the widest value (" +
-                       std::to_string(widest) + " characters) take " + std::to_string(label.size() + widest) +
-                       ": " + std::to_string(cut) + (cut == 1 ? " record shows it" : " records show it") + " cut");
-  }
-  return warnings;
-}
-
-BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& source, const fs::path& outDir) {
+// Every file but the record texts (written as the records were put in
+// order) into the build directory `dir`.
+BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& source, const fs::path& dir) {
   Contents c;
   c.records = static_cast<long>(b.Records());
   c.files = PlanFiles(s);
   WriteRecords(s, source, b, c);
   CheckLayoutArea(s, c.records);
   WriteTermIndexes(s, b, c);
-  WritePostings(s, b, c);
+  WritePostings(dir, s, b, c);
   GatherValueTexts(s, b, c);
   c.firstNoteField = FirstNoteField(s);
   GatherHelp(s, c);
   const std::string dictionaryText = ComposeDictionary(s, c);
-  ReplaceDirectory(outDir, [&](const fs::path& dir) { WriteDatabaseFiles(dir, s, b, c, dictionaryText); });
+  WriteDatabaseFiles(dir, s, b, c, dictionaryText);
   BuildSummary summary;
   summary.records = c.records;
   summary.terms = static_cast<long>(b.indexes[0].terms.size());
   summary.recordBytes = static_cast<long>(c.recordBytes);
   for (size_t r = 0; r < b.Records(); ++r) summary.csvLineOfRecord.push_back(CsvLine(b, r));
   summary.transliterated = b.transliterated;
-  summary.warnings = CardWarnings(s, b);
+  summary.warnings = b.warnings;
+  return summary;
+}
+
+// The build in a temporary directory beside `outDir`, which takes outDir's
+// place when every file is written: the records' runs are sorted there, and
+// the large files are written there as they are made. `feed` gives each
+// row to the builder.
+template <typename Feed>
+BuildSummary BuildInto(const Schema& s, const std::vector<std::string>& columns, size_t rows, Feed feed,
+                       const std::string& source, const fs::path& outDir) {
+  BuildSummary summary;
+  ReplaceDirectory(outDir, [&](const fs::path& dir) {
+    Builder builder(s, columns, source, dir);
+    builder.Begin(rows);
+    feed(builder);
+    const Built b = builder.Finish();
+    summary = WriteDatabase(s, b, source, dir);
+  });
   return summary;
 }
 
@@ -1262,11 +1637,12 @@ BuildSummary WriteDatabase(const Schema& s, const Built& b, const std::string& s
 BuildSummary BuildDatabase(const Schema& s, const CsvTable& table, const std::string& source, const fs::path& outDir) {
   CheckReplaceable(fs::absolute(outDir), outDir.string());
   CheckRowCount(source, table.rows.size(), table.rows.size() > 65535 ? table.rows[65535].line : 0);
-  Builder builder(s, table.columns, source);
-  builder.Begin();
-  for (const auto& row : table.rows) builder.AddRow(row);
-  const Built b = builder.Finish();
-  return WriteDatabase(s, b, source, outDir);
+  return BuildInto(
+      s, table.columns, table.rows.size(),
+      [&](Builder& builder) {
+        for (const auto& row : table.rows) builder.AddRow(row);
+      },
+      source, outDir);
 }
 
 namespace {
@@ -1280,18 +1656,21 @@ BuildSummary BuildFromRows(const Schema& s, OpenReader open, const std::string& 
   size_t rows = 0;
   int lineOfFirstTooMany = 0;
   CsvRow row;
+  std::vector<std::string> columns;
   {
     CsvReader reader = open();
+    columns = reader.Columns();
     while (reader.Next(row))
       if (++rows == 65536) lineOfFirstTooMany = row.line;
   }
   CheckRowCount(source, rows, lineOfFirstTooMany);
-  CsvReader reader = open();
-  Builder builder(s, reader.Columns(), source);
-  builder.Begin(rows);
-  while (reader.Next(row)) builder.AddRow(row);
-  const Built b = builder.Finish();
-  return WriteDatabase(s, b, source, outDir);
+  return BuildInto(
+      s, columns, rows,
+      [&](Builder& builder) {
+        CsvReader reader = open();
+        while (reader.Next(row)) builder.AddRow(row);
+      },
+      source, outDir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <sstream>
 
 #include "database/filelayouts.h"
 #include "tools/build_error.h"
@@ -60,6 +61,11 @@ Bytes WriteRecordPositions(const std::vector<uint32_t>& recordSizes, int positio
 
 TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
                               int termBlock, int entryCache) {
+  return WriteTermIndex(terms, [&](size_t e) { return std::string_view(masks[e]); }, termBlock, entryCache);
+}
+
+TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms,
+                              const std::function<std::string_view(size_t)>& maskOf, int termBlock, int entryCache) {
   TermIndexFiles f;
   const size_t blockBytes = static_cast<size_t>(termBlock) + 1;
   const size_t buffer = static_cast<size_t>(format::BlockBufferSize(termBlock));
@@ -78,7 +84,7 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
   for (size_t e = 0; e < terms.size(); ++e) {
     size_t pos = f.blocks.size();
     size_t block = addEntry(pos);
-    std::string text = masks[e] + terms[e];
+    std::string text = std::string(maskOf(e)) + terms[e];
     if (pos % blockBytes + text.size() > buffer)
       throw BuildError("the term \"" + terms[e] + "\" does not fit in a term block buffer");
     if (block != lastBlock) {
@@ -97,25 +103,52 @@ TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::
   return f;
 }
 
-Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {
-  Bytes out;
-  const size_t header = lists.size() + 1;  // H: values 1 to T + 1 follow value 0
-  AppendSingle(out, static_cast<double>(header));
+size_t WritePostingsSection(std::ostream& out, const std::vector<uint32_t>& sizes,
+                            const std::function<void(size_t, Bytes&)>& append) {
+  Bytes head;
+  const size_t header = sizes.size() + 1;  // H: values 1 to T + 1 follow value 0
+  head.reserve(4 * (header + 1));
+  AppendSingle(head, static_cast<double>(header));
   double start = 1;
   size_t total = 0;
-  for (const auto& l : lists) {
-    AppendSingle(out, start);
-    start += static_cast<double>(l.size());
-    total += l.size();
+  for (uint32_t n : sizes) {
+    AppendSingle(head, start);
+    start += static_cast<double>(n);
+    total += n;
   }
-  AppendSingle(out, start);
+  AppendSingle(head, start);
   if (total >= static_cast<size_t>(format::kPostingsPerSectionMax))
     throw BuildError("a postings section would hold more than 16777215 record numbers");
-  for (const auto& l : lists)
-    for (uint16_t r : l) AppendWord(out, r);
-  size_t records = (out.size() + format::kPostingsRecordBytes - 1) / format::kPostingsRecordBytes;
-  out.resize(records * format::kPostingsRecordBytes, '\0');
-  return out;
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  Bytes words;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] == 0) continue;
+    words.clear();
+    append(i, words);
+    out.write(words.data(), static_cast<std::streamsize>(words.size()));
+  }
+  const size_t size = head.size() + 2 * total;
+  const size_t records = (size + format::kPostingsRecordBytes - 1) / format::kPostingsRecordBytes;
+  const Bytes padding(records * format::kPostingsRecordBytes - size, '\0');
+  out.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+  return records * format::kPostingsRecordBytes;
+}
+
+size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists) {
+  std::vector<uint32_t> sizes;
+  sizes.reserve(lists.size());
+  for (const auto* l : lists) sizes.push_back(l ? static_cast<uint32_t>(l->size()) : 0);
+  return WritePostingsSection(out, sizes, [&](size_t i, Bytes& words) {
+    for (uint16_t r : *lists[i]) AppendWord(words, r);
+  });
+}
+
+Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists) {
+  std::vector<const std::vector<uint16_t>*> pointers;
+  for (const auto& l : lists) pointers.push_back(&l);
+  std::ostringstream out;
+  WritePostingsSection(out, pointers);
+  return out.str();
 }
 
 RangeFiles WriteRangeFiles(const std::vector<uint32_t>& valueOfRecord) {

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace seeker::tools {
@@ -32,10 +35,20 @@ struct TermIndexFiles {
 };
 TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms, const std::vector<std::string>& masks,
                               int termBlock, int entryCache);
+// The same with the mask of entry e (from 0) given by `maskOf(e)`.
+TermIndexFiles WriteTermIndex(const std::vector<std::string>& terms,
+                              const std::function<std::string_view(size_t)>& maskOf, int termBlock, int entryCache);
 
 // One postings section, padded to whole 512-byte records. `lists[t - 1]`
 // holds the ascending record numbers of item t.
 Bytes WritePostingsSection(const std::vector<std::vector<uint16_t>>& lists);
+// The same written to `out`, a null list for an empty one; returns the
+// section's size.
+size_t WritePostingsSection(std::ostream& out, const std::vector<const std::vector<uint16_t>*>& lists);
+// The same for lists given by their sizes, `append(i, words)` adding the
+// record numbers of list i (from 0) to `words`, two bytes each, low first.
+size_t WritePostingsSection(std::ostream& out, const std::vector<uint32_t>& sizes,
+                            const std::function<void(size_t, Bytes&)>& append);
 
 // Range files: N ascending singles and the record numbers in the same order.
 struct RangeFiles {
