@@ -42,11 +42,6 @@ namespace fs = std::filesystem;
 // The first screen and the two title screens; the field menu is then open.
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
 // Item n of the open list (the field menu, the Sets menu, ...).
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 // A company name search from the field menu; the Sets menu follows. In the
 // database of the tests KOSS names one company, STEEL three and TOOL eight.
 std::string Company(const std::string& word) { return Item(2) + word + "<Enter>"; }

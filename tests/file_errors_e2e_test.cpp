@@ -27,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";  // to the field menu
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 // From the field menu: the Sets menu with the five sets of FIVE.STL.
 const std::string kLoadFive = "<F5>" + Item(10) + "Y<Enter>FIVE<Enter><Enter>";
 std::string SaveAs(const std::string& name) { return Item(11) + name + "<Enter>"; }
@@ -54,7 +49,6 @@ std::string ReadAll(const fs::path& p) {
   return ss.str();
 }
 
-bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 
 // The lines of the set list panel, as "number found name".
 const std::vector<std::string> kFiveSets = {"   1      2   ONE", "   2      5   TWO", "   3      3   THREE",

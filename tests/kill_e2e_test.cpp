@@ -46,7 +46,6 @@ bool KilledAfter(const KilledProgram& test, const std::string& keys, int delay) 
 }
 
 // Item n of the field menu or the Sets menu.
-std::string Item(int n) { return SetsItem(n); }
 
 TEST_F(KilledProgram, NoteFilesAgreeAfterEveryKill) {
   const NoteFilePaths paths{drive_ / "DIRDAT.UN1", drive_ / "DIRDAT.UN2", drive_ / "DIRDAT.UBM", drive_ / "DIRDAT.ULK"};

@@ -85,11 +85,6 @@ bool HaveFiles() {
 }
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 
 TEST(LabelTemplateSheets, ASheetChosenByItsProductCodePrintsToItsTemplatesGeometry) {
   if (!HaveFiles()) GTEST_SKIP() << "glabels-data or poppler-utils is not installed";

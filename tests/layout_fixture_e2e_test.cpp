@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
 
-std::string Repeat(const std::string& key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
 // The company name search for ACME, the only company; the Sets menu follows.
 const std::string kFindAcme = Item(2) + "ACME<Enter>";
 // Both notes typed in the display, which then ends for the Sets menu.

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using seeker::testing::Quote;
 using seeker::testing::ReadAll;
 using seeker::testing::RunSeeker;
+using seeker::testing::Shows;
 
 namespace {
 
@@ -69,12 +70,6 @@ class ListMatch : public ::testing::Test {
   static inline bool built_ = false;
   fs::path drive_;
 };
-
-bool Shows(const seeker::testing::Screen& s, const std::string& text) {
-  for (const auto& line : s.text)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // The record numbers of set 1 in a saved set list.
 std::vector<int> FirstSet(const fs::path& stl) {

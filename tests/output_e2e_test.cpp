@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 // The first screen and the two title screens; the field menu is then open.
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
 
-std::string Repeat(const std::string& key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-// Item n of the open list (the field menu, the Sets menu, ...).
-std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
 // A company name search from the field menu; the Sets menu follows. In the
 // database of the tests KOSS names one company, STEEL three and TOOL eight.
 std::string Company(const std::string& word) { return Item(2) + word + "<Enter>"; }
@@ -40,7 +33,6 @@ std::string Header(const Screen& s) {
   std::string h = s.At(5, 2, 30);
   return h.substr(0, h.find("  "));
 }
-bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 
 class OutputProgram : public ::testing::Test {
  public:

@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
 
-std::string Repeat(const std::string& key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
 // TOOL names eight companies of the test database: set 1, and the Sets menu
 // is open after it.
 const std::string kToolSet = kStart + Item(2) + "TOOL<Enter>";
@@ -61,7 +55,6 @@ std::vector<Question> Questions(const std::string& viewer) {
           {"note data", viewer + "<Alt-U><Enter>", kDataText}};
 }
 
-bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 std::string Header(const Screen& s) {
   std::string h = s.At(5, 2, 30);
   return h.substr(0, h.find("  "));

@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 // The four companies by words of their names, then "Print a Set" of set 1
 // in zip code order.
 const std::string kPrintAll =

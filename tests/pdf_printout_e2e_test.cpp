@@ -21,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 // TOOL names 358 companies of the bundled sample; "Print a Set" of set 1 in
 // zip code order as mailing labels, the label options taken as they are,
 // from record `start`, then the start label question.

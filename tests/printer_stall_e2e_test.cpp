@@ -24,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
-std::string Repeat(const std::string& key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
 // The company name search INC: 80 companies of the test database, whose
 // profiles are more than a pipe holds.
 const std::string kSearch = Item(2) + "INC<Enter>";
@@ -42,7 +36,6 @@ const std::string kPrintCards = Item(5) + "1<Enter>" + Item(1) + Item(2) + "<Ent
 // the rest are used up by the box, where the dump is then taken.
 const std::string kLongWait = "<Idle 400>";
 
-bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 bool ShowsProblem(const Screen& s) {
   return Shows(s, "PRINTER PROBLEM!") && Shows(s, "(press ESCAPE to abort printing)");
 }

@@ -35,7 +35,6 @@ std::string DiskErrorLine(int location) { return "DISK RELATED ERROR! 111  " + s
 constexpr uint64_t kRecordCount = 300;
 constexpr uint64_t kTextEnd = 65096;
 
-std::string Item(int n) { return SetsItem(n); }
 // From the field menu: a company name search; the Sets menu follows.
 std::string Company(const std::string& word) { return Item(2) + word + "<Enter>"; }
 // From the start: sets 1 (KOSS) and 2 (TOOL); the Sets menu stays open.

@@ -65,6 +65,18 @@ struct Run {
   Screen last() const { return Screen{ReadLines(dir / "last"), ReadLines(dir / "last.attr")}; }
 };
 
+// Keys typed n times.
+inline std::string Repeat(const std::string& key, int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += key;
+  return keys;
+}
+// Keys that choose item n of the open list (the field menu, the Sets menu,
+// a question's menu).
+inline std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
+// Whether the screen shows the text anywhere.
+inline bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
+
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {

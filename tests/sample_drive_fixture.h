@@ -25,11 +25,7 @@ namespace seeker::testing {
 inline const std::string kToSetsMenu = "<Enter><Idle 2><Enter><Enter><F5>";
 
 // Keys that choose item n of the Sets menu.
-inline std::string SetsItem(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
+inline std::string SetsItem(int n) { return Item(n); }
 
 inline std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 const std::string kToSetsMenu = "<Enter><Idle 2><Enter><Enter><F5>";
 
 // Keys that choose item n of the Sets menu.
-std::string Item(int n) {
-  std::string keys = "<Home>";
-  for (int i = 1; i < n; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
 const std::string kLoadFive = Item(10) + "Y<Enter>FIVE<Enter><Enter>";
 
 std::string ReadAll(const fs::path& p) {

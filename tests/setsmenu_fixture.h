@@ -119,11 +119,7 @@ class SetsMenuTest : public ::testing::Test {
     return false;
   }
   // Keys that choose item n of the Sets menu (the menu opens on item 1).
-  static std::string Item(int n) {
-    std::string keys = "<Home>";
-    for (int i = 1; i < n; ++i) keys += "<Down>";
-    return keys + "<Enter>";
-  }
+  static std::string Item(int n) { return testing::Item(n); }
 
   static TextPage& page() { return System().page; }
   static std::string Row(int r) { return page().rowText(r); }

@@ -24,15 +24,8 @@ namespace fs = std::filesystem;
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
 constexpr int kLarge = 32000;
 
-std::string Repeat(const std::string& key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-std::string Item(int n) { return "<Home>" + Repeat("<Down>", n - 1) + "<Enter>"; }
 // A company name search from the field menu; the Sets menu follows.
 std::string Company(const std::string& words) { return Item(2) + words + "<Enter>"; }
-bool Shows(const Screen& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 
 // Export Data for set 1 in form `form` (4 the workbook, 5 the CSV with
 // headings): COMPANY NAME (item 1), TELEPHONE (item 9) and NUMBER OF
