@@ -103,22 +103,29 @@ std::optional<LabelSheet> Sheet(const pugi::xml_node& t, const std::map<std::str
   return sheet;
 }
 
+// Parses a file's text into `doc`; a file that could not be read or parsed
+// gets its one line in `skipped` instead.
+bool Parsed(const TemplateFileText& file, pugi::xml_document& doc, std::vector<std::string>& skipped) {
+  if (!file.error.empty()) {
+    skipped.push_back(ReadError(file));
+    return false;
+  }
+  const pugi::xml_parse_result r = doc.load_buffer(file.text.data(), file.text.size());
+  if (!r) {
+    skipped.push_back(ParseError(file, r));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TemplateSheets SheetsFromTemplates(const LabelTemplateFiles& files) {
   TemplateSheets result;
   std::map<std::string, PaperSize> papers;
   for (const TemplateFileText& file : files.paperSizes) {
-    if (!file.error.empty()) {
-      result.skipped.push_back(ReadError(file));
-      continue;
-    }
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer(file.text.data(), file.text.size());
-    if (!r) {
-      result.skipped.push_back(ParseError(file, r));
-      continue;
-    }
+    if (!Parsed(file, doc, result.skipped)) continue;
     for (const pugi::xml_node& p : doc.child("Glabels-paper-sizes").children("Paper-size")) {
       const auto w = Length(p.attribute("width").value());
       const auto h = Length(p.attribute("height").value());
@@ -139,16 +146,8 @@ TemplateSheets SheetsFromTemplates(const LabelTemplateFiles& files) {
   std::vector<Equal> equals;
   std::map<std::string, size_t> byName;
   for (const TemplateFileText& file : files.templates) {
-    if (!file.error.empty()) {
-      result.skipped.push_back(ReadError(file));
-      continue;
-    }
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer(file.text.data(), file.text.size());
-    if (!r) {
-      result.skipped.push_back(ParseError(file, r));
-      continue;
-    }
+    if (!Parsed(file, doc, result.skipped)) continue;
     for (const pugi::xml_node& t : doc.child("Glabels-templates").children("Template")) {
       const std::string brand = t.attribute("brand").value();
       const std::string part = t.attribute("part").value();
