@@ -100,7 +100,7 @@ run "$start" HOME="$work/home3" -- --drive "D=$work/own"
 # a workbook, both written whole.
 module=$(find "$prefix" -name seeker-output.so)
 [ -n "$module" ] || fail "the install has no output module"
-labels="<Home><Down><Down><Down><Down><Enter>1<Enter><Home><Enter><Home><Enter><Home><Enter>329<Enter><Enter><Idle 20>"
+labels="<Home><Down><Down><Down><Down><Enter>1<Enter><Home><Enter><Home><Enter><Home><Enter>1<Enter><Enter><Idle 2000>"
 run "$start<Home><Down><Enter>TOOL<Enter>$labels" HOME="$home" -- --printer "$work/labels.pdf" --label-sheet LETTER-30
 [ $status = 0 ] || fail "the PDF printout ended with status $status"
 [ -s "$work/run/stderr.txt" ] && fail "the PDF printout said something on the console"

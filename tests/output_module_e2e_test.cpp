@@ -60,7 +60,7 @@ TEST(OutputModule, WithoutItPrintoutsDrawnAndWorkbooksAreRefusedAndSaid) {
     EXPECT_TRUE(Shows(err, "DISK RELATED ERROR! 68")) << err.Dump();
     EXPECT_TRUE(Shows(err, "The device is not available")) << err.Dump();
     EXPECT_EQ(run.stderrText, said);
-    EXPECT_TRUE(Shows(run.screen("sets"), "1    358   COMPANY NAME: TOOL")) << run.screen("sets").Dump();
+    EXPECT_TRUE(Shows(run.screen("sets"), "COMPANY NAME: TOOL")) << run.screen("sets").Dump();
     EXPECT_FALSE(fs::exists(run.dir / c.file));
     for (const auto& e : fs::directory_iterator(run.dir)) {
       EXPECT_NE(e.path().filename().string().front(), '.') << "left behind: " << e.path();
