@@ -21,6 +21,7 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
+#include "platform/outputmodule.h"
 #include "platform/printer.h"
 #include "platform/sample.h"
 #include "platform/terminal.h"
@@ -187,5 +188,7 @@ int main(int argc, char** argv) {
   for (const auto& written : FilesWritten()) std::cerr << "seeker: wrote " << ShownHostName(written) << "\n";
   // A run that went on without its database lock says so once the terminal is back.
   if (const std::string notice = DatabaseLockNotice(); !notice.empty()) std::cerr << notice << "\n";
+  // A printout or workbook refused for want of the output module says why.
+  if (const std::string notice = OutputModuleNotice(); !notice.empty()) std::cerr << notice << "\n";
   return status;
 }

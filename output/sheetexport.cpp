@@ -2,8 +2,6 @@
 // headings and the workbook.
 #include "output/sheetexport.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <charconv>
 
@@ -11,6 +9,7 @@
 #include "output/export.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
+#include "platform/outputmodule.h"
 
 namespace seeker {
 
@@ -186,10 +185,11 @@ class CsvSheet final : public SheetWriter {
   std::string row_;  // kept from row to row, so that it is allocated once
 };
 
-// The library's failures are failures to write the file (its own temporary
-// files and the workbook) or to get memory for it.
-[[noreturn]] void RaiseLibraryError(lxw_error error) {
-  Raise(error == LXW_ERROR_MEMORY_MALLOC_FAILED ? kErrOutOfMemory : kErrDiskFull);
+// The module's failures are failures to write the file (the library's own
+// scratch files and the workbook) or to get memory for it.
+void Check(SeekerModuleStatus status) {
+  if (status == kModuleNoMemory) Raise(kErrOutOfMemory);
+  if (status != kModuleOk) Raise(kErrDiskFull);
 }
 
 // Excel's sheet names hold at most 31 characters.
@@ -198,75 +198,52 @@ constexpr size_t kSheetNameLength = 31;
 class Workbook final : public SheetWriter {
  public:
   Workbook(TextOutput& out, const std::vector<SheetColumn>& columns, const SheetTitle& title)
-      : columns_(static_cast<lxw_col_t>(columns.size())) {
+      : lib_(OutputModule()), columns_(static_cast<unsigned>(columns.size())) {
     // The library writes the workbook under the name it is given: the open
     // temporary file's, so that the export still takes its target's place
     // only when complete.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
     const std::string path = out.HostPathOfOpenFile();
-    workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (workbook_ == nullptr) Raise(kErrOutOfMemory);
     const std::string sheetName = ("SET " + std::to_string(title.set)).substr(0, kSheetNameLength);
-    sheet_ = workbook_add_worksheet(workbook_, sheetName.c_str());
-    if (sheet_ == nullptr) RaiseLibraryError(LXW_ERROR_CREATING_TMPFILE);
-    titleText_ = Cp437ToUtf8(TrimEnd(title.setName));
-    subjectText_ = Cp437ToUtf8(TrimEnd(title.databaseTitle));
-    lxw_doc_properties properties{};
-    properties.title = titleText_.data();
-    properties.subject = subjectText_.data();
-    Check(workbook_set_properties(workbook_, &properties));
-    bold_ = workbook_add_format(workbook_);
-    format_set_bold(bold_);
-    for (lxw_col_t c = 0; c < columns_; ++c) {
+    const std::string titleText = Cp437ToUtf8(TrimEnd(title.setName));
+    const std::string subjectText = Cp437ToUtf8(TrimEnd(title.databaseTitle));
+    Check(lib_.bookOpen(path.c_str(), sheetName.c_str(), titleText.c_str(), subjectText.c_str(), &book_));
+    for (unsigned c = 0; c < columns_; ++c) {
       const SheetColumn& column = columns[c];
-      Check(worksheet_set_column(sheet_, c, c, std::max(column.width, 1), nullptr));
-      Check(worksheet_write_string(sheet_, 0, c, column.heading.c_str(), bold_));
+      Check(lib_.bookColumn(book_, c, std::max(column.width, 1), column.heading.c_str()));
     }
-    worksheet_freeze_panes(sheet_, 1, 0);
   }
   ~Workbook() override {
-    if (workbook_ != nullptr) lxw_workbook_free(workbook_);
+    if (book_ != nullptr) lib_.bookDrop(book_);
   }
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
 
   void WriteRow(const std::vector<SheetCell>& cells) override {
     ++row_;
-    for (lxw_col_t c = 0; c < columns_ && c < cells.size(); ++c) {
+    for (unsigned c = 0; c < columns_ && c < cells.size(); ++c) {
       const SheetCell& cell = cells[c];
       if (cell.text.empty()) continue;
       if (cell.number) {
         double value = 0;
         std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), value);
-        Check(worksheet_write_number(sheet_, row_, c, value, nullptr));
+        Check(lib_.bookNumber(book_, row_, c, value));
       } else {
-        Check(worksheet_write_string(sheet_, row_, c, cell.text.c_str(), nullptr));
+        Check(lib_.bookText(book_, row_, c, cell.text.c_str()));
       }
     }
   }
 
   void Finish() override {
-    if (columns_ > 0) Check(worksheet_autofilter(sheet_, 0, 0, row_, columns_ - 1));
-    // The library keeps the rows in a temporary file of its own whose writes
-    // it does not check: a full disk there would leave a damaged workbook.
-    if (!LibraryStreamWritten(sheet_->optimize_tmpfile)) Raise(kErrDiskFull);
-    lxw_workbook* workbook = workbook_;
-    workbook_ = nullptr;
-    Check(workbook_close(workbook));
+    SeekerBook* book = book_;
+    book_ = nullptr;
+    Check(lib_.bookClose(book, row_, columns_));
   }
 
  private:
-  static void Check(lxw_error error) {
-    if (error != LXW_NO_ERROR) RaiseLibraryError(error);
-  }
-  lxw_workbook* workbook_ = nullptr;
-  lxw_worksheet* sheet_ = nullptr;
-  lxw_format* bold_ = nullptr;
-  lxw_col_t columns_;
-  lxw_row_t row_ = 0;
-  std::string titleText_;
-  std::string subjectText_;
+  const SeekerOutputModule& lib_;
+  SeekerBook* book_ = nullptr;
+  unsigned columns_;
+  unsigned row_ = 0;
 };
 
 }  // namespace

@@ -69,6 +69,23 @@ void TextPage::set(int row, int col, uint8_t c, uint8_t a) {
   setByte(o + 1, a);
 }
 
+void TextPage::fill(uint8_t c, uint8_t a) {
+  for (int row = 0; row < kRows; ++row) {
+    uint8_t* at = &bytes_[static_cast<size_t>(row * kCols * 2)];
+    int first = 0, last = 0;
+    for (int col = 1; col <= kCols; ++col, at += 2) {
+      if (at[0] == c && at[1] == a) continue;
+      at[0] = c;
+      at[1] = a;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (first == 0) continue;
+    if (firstChanged_[row] == 0 || first < firstChanged_[row]) firstChanged_[row] = static_cast<uint8_t>(first);
+    if (last > lastChanged_[row]) lastChanged_[row] = static_cast<uint8_t>(last);
+  }
+}
+
 void TextPage::markAllChanged() {
   firstChanged_.fill(1);
   lastChanged_.fill(kCols);

@@ -27,6 +27,8 @@ class TextPage {
   // the attribute `attr` (0 keeps each cell's attribute): the same as a
   // setByte for each byte, row by row in one pass.
   void setCells(int offset, const uint8_t* chars, int count, uint8_t attr);
+  // Every cell `c` in attribute `a`: the same as a set of each cell, in one pass.
+  void fill(uint8_t c, uint8_t a);
   const uint8_t* data() const { return bytes_.data(); }
 
   uint8_t ch(int row, int col) const { return bytes_[CellOffset(row, col)]; }

@@ -1,6 +1,7 @@
 // What a drawn printout takes from the host: the paper size it is set to
 // (libpaper: PAPERSIZE, then the system's paper configuration) and the file
-// of the monospace font (fontconfig).
+// of the monospace font (fontconfig). Both are asked of the output module,
+// loaded on first use; without it they raise "device not available".
 #pragma once
 
 #include <string>

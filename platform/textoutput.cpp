@@ -91,10 +91,6 @@ void ForgetFilesWritten() {
   lastFileWritten.clear();
 }
 
-bool LibraryStreamWritten(std::FILE* stream) {
-  return stream == nullptr || (std::fflush(stream) == 0 && std::ferror(stream) == 0);
-}
-
 void TextOutput::Commit() {
   if (fd_ < 0) return;
   Flush();

@@ -2,7 +2,6 @@
 // file, a replaced one through a temporary file that takes its name at the end.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -58,11 +57,6 @@ class TextOutput {
   Mode mode_;
   bool listed_ = false;
 };
-
-// Flushes a stream that a library writes for the program (its own temporary
-// file) and tells whether every write to it went through: a library that
-// does not check its writes would otherwise lose data on a full disk unseen.
-bool LibraryStreamWritten(std::FILE* stream);
 
 // The files the user asked for that this run has written (replaces marked
 // ListWhenWritten), as host paths, in the order first written (a file

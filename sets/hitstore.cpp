@@ -91,7 +91,9 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
 void RadixSort(uint8_t* keys, uint8_t* tags, uint32_t n) {
   // Each entry: the key in the high half, the tag in the low half; a buffer
   // holds at most kWorkBufferBytes / 2 words.
-  thread_local std::array<uint32_t, kWorkBufferBytes / 2> first, second;
+  // Static, not thread_local: a thread-local block of this size would be
+  // allocated and cleared at every start of the program.
+  static std::array<uint32_t, kWorkBufferBytes / 2> first, second;
   n = std::min<uint32_t>(n, kWorkBufferBytes / 2);
   if (n == 0) return;
   uint32_t* from = first.data();

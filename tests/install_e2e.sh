@@ -96,6 +96,20 @@ run "$start" HOME="$work/home3" -- --drive "D=$work/own"
 [ -s "$work/run/stderr.txt" ] && fail "a run with --drive D: said something on the console"
 [ -e "$work/home3/.local" ] && fail "a copy was made although --drive maps D:"
 
+# The installed program loads its output module: labels drawn as a PDF and
+# a workbook, both written whole.
+module=$(find "$prefix" -name seeker-output.so)
+[ -n "$module" ] || fail "the install has no output module"
+labels="<Home><Down><Down><Down><Down><Enter>1<Enter><Home><Enter><Home><Enter><Home><Enter>1<Enter><Enter><Idle 2000>"
+run "$start<Home><Down><Enter>TOOL<Enter>$labels" HOME="$home" -- --printer "$work/labels.pdf" --label-sheet LETTER-30
+[ $status = 0 ] || fail "the PDF printout ended with status $status"
+[ -s "$work/run/stderr.txt" ] && fail "the PDF printout said something on the console"
+head -c 5 "$work/labels.pdf" | grep -q '^%PDF-' || fail "no PDF printout from the installed program"
+book="<Home><Down><Down><Down><Down><Down><Enter>1<Enter><Home><Down><Down><Down><Enter><Home><F9><Enter>Y<Enter><Enter><Home><Enter>BOOK<Enter><Enter>"
+run "$start<Home><Down><Enter>TOOL<Enter>$book" HOME="$home"
+[ $status = 0 ] || fail "the workbook export ended with status $status"
+head -c 2 "$copy/BOOK.XLSX" | grep -q '^PK' || fail "no workbook from the installed program"
+
 # The installed manual pages read.
 if command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man -l "$prefix/share/man/man1/seeker.1" | grep -q "THE SAMPLE DATABASE" || fail "man -l seeker.1"

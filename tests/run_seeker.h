@@ -147,9 +147,11 @@ inline const std::string kSmallAddressSpace = "ulimit -v 400000 &&";
 #endif
 
 // Runs `seeker --keys script` with the extra arguments, in a fresh scratch
-// directory named after `name`; `env` is prefixed to the command (e.g. "NO_COLOR=1").
+// directory named after `name`; `env` is prefixed to the command (e.g.
+// "NO_COLOR=1"); `binary` is the program run (a copy of it elsewhere).
 inline Run RunSeeker(const std::string& name, const std::string& script,
-                     const std::vector<std::string>& args = {}, const std::string& env = "") {
+                     const std::vector<std::string>& args = {}, const std::string& env = "",
+                     const std::string& binary = SEEKER_BINARY) {
   Run run;
   run.dir = std::filesystem::temp_directory_path() / ("seeker-test-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(run.dir);
@@ -158,7 +160,7 @@ inline Run RunSeeker(const std::string& name, const std::string& script,
   {
     std::ofstream(run.dir / "script.keys", std::ios::binary) << script;
   }
-  std::string cmd = "cd " + Quote(run.dir.string()) + " && " + env + " " + Quote(SEEKER_BINARY) +
+  std::string cmd = "cd " + Quote(run.dir.string()) + " && " + env + " " + Quote(binary) +
                     " --keys script.keys --screen last";
   for (const auto& a : args) cmd.append(1, ' ').append(Quote(a));
   cmd += " 2> stderr.txt";

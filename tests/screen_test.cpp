@@ -69,6 +69,31 @@ TEST(TextPageTest, CellRunsMarkWhatByteWritesMark) {
   }
 }
 
+// A whole page filled at once marks what setting each cell alone marks: rows
+// already so untouched, and only the changed span of the others.
+TEST(TextPageTest, AFilledPageMarksWhatCellWritesMark) {
+  TextPage filled, cells;
+  for (TextPage* p : {&filled, &cells}) {
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) p->set(r, c, ' ', 0x17);
+    p->set(3, 10, 'A', 0x17);  // a character in the fill's attribute
+    p->set(7, 2, ' ', 0x70);   // a blank of another attribute
+    p->set(7, 79, 'Z', 0x70);
+    p->clearChanges();
+  }
+  filled.fill(' ', 0x17);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) cells.set(r, c, ' ', 0x17);
+  EXPECT_TRUE(std::equal(filled.data(), filled.data() + kPageBytes, cells.data()));
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(filled.firstChanged(row), cells.firstChanged(row)) << "row " << row;
+    EXPECT_EQ(filled.lastChanged(row), cells.lastChanged(row)) << "row " << row;
+  }
+  EXPECT_EQ(filled.firstChanged(7), 2);
+  EXPECT_EQ(filled.lastChanged(7), 79);
+  EXPECT_FALSE(filled.rowChanged(1));
+}
+
 TEST_F(ScreenTest, TextPastColumn80ContinuesOnTheNextRow) {
   WriteText(std::string(85, 'Q'), 3, 1, 0x17);
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(page().ch(3, c), 'Q');

@@ -82,8 +82,7 @@ uint8_t ConsoleAttribute() {
 void ClearScreen() {
   TextPage& page = Page();
   uint8_t a = ConsoleAttribute();
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kCols; ++c) page.set(r, c, ' ', a);
+  page.fill(' ', a);
   console.row = 1;
   console.col = 1;
 }
