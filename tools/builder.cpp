@@ -312,7 +312,8 @@ class Builder {
     if (it == columnOf_.end()) it = columnOf_.emplace(name, Column(name)).first;
     return it->second;
   }
-  std::string RecordField(int row, const seeker::tools::RecordField& f);
+  // Appends record field k (from 0) of the row being added to `out`.
+  void AppendRecordField(int row, size_t k, std::string& out);
   // The key texts of a record; `column` (when given) receives the CSV column
   // they come from, for messages.
   std::vector<std::string> KeyTexts(const RecordView& record, const KeySource& k, std::string* column);
@@ -366,7 +367,12 @@ class Builder {
   Built b_;
   std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
   std::map<std::string, int> columnOf_;
-  std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
+  // Per record field (from 0): its CSV columns and its format.
+  enum class FieldFormat { kText, kPhone, kNumber, kValueNumber, kValueNumbers, kSizeClass, kExecutive };
+  std::vector<std::vector<int>> recordFieldColumns_;
+  std::vector<FieldFormat> recordFieldFormats_;
+  std::string upper_;      // a code upper-cased for its lookup
+  std::vector<int> seen_;  // the value numbers a record field has written
 };
 
 void Builder::Begin(size_t rows) {
@@ -382,6 +388,17 @@ void Builder::Begin(size_t rows) {
       used_[static_cast<size_t>(c)] = true;
       if (keySlot_.emplace(c, keyColumns_.size()).second) keyColumns_.push_back(c);
     }
+  for (const auto& f : s_.recordFields) {
+    std::vector<int> columns;
+    for (const auto& c : f.columns) columns.push_back(Column(c));
+    recordFieldColumns_.push_back(std::move(columns));
+    static const std::map<std::string, FieldFormat> kFormats = {
+        {"text", FieldFormat::kText},           {"phone", FieldFormat::kPhone},
+        {"number", FieldFormat::kNumber},       {"valueNumber", FieldFormat::kValueNumber},
+        {"valueNumbers", FieldFormat::kValueNumbers}, {"executive", FieldFormat::kExecutive}};
+    auto it = kFormats.find(f.format);
+    recordFieldFormats_.push_back(it == kFormats.end() ? FieldFormat::kSizeClass : it->second);
+  }
   text_.assign(columns_.size(), std::string());
   const size_t fieldCount = s_.searchFields.size();
   codeIndex_.resize(fieldCount);
@@ -399,9 +416,9 @@ void Builder::AddRow(const CsvRow& row) {
   record_.clear();
   size_t n = 1;
   ends_.clear();
-  for (const auto& f : s_.recordFields) {
+  for (size_t k = 0; k < s_.recordFields.size(); ++k) {
     record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n++));
-    record_ += RecordField(r, f);
+    AppendRecordField(r, k, record_);
     ends_.push_back(static_cast<uint32_t>(record_.size()));
   }
   record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
@@ -457,97 +474,121 @@ void Builder::ConvertRow(const CsvRow& row) {
   }
 }
 
-std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
-  auto cached = recordFieldColumns_.find(f.number);
-  if (cached == recordFieldColumns_.end()) {
-    std::vector<int> columns;
-    for (const auto& c : f.columns) columns.push_back(Column(c));
-    cached = recordFieldColumns_.emplace(f.number, std::move(columns)).first;
-  }
-  const std::vector<int>& cols = cached->second;
+void Builder::AppendRecordField(int row, size_t k, std::string& out) {
+  const seeker::tools::RecordField& f = s_.recordFields[k];
+  const std::vector<int>& cols = recordFieldColumns_[k];
   auto cell = [&](size_t i) -> const std::string& { return Cell(cols[i]); };
   const std::string& column = f.columns.empty() ? f.name : f.columns[0];
-  if (f.format == "text") {
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      if (cell(i).empty()) continue;
-      if (!out.empty()) out += f.separator;
-      out += cell(i);
+  const size_t start = out.size();
+  switch (recordFieldFormats_[k]) {
+    case FieldFormat::kText:
+      for (size_t i = 0; i < cols.size(); ++i) {
+        if (cell(i).empty()) continue;
+        if (out.size() > start) out += f.separator;
+        out += cell(i);
+      }
+      return;
+    case FieldFormat::kPhone: {
+      char digits[10];
+      size_t count = 0;
+      for (char c : cell(0))
+        if (c >= '0' && c <= '9') {
+          if (count < sizeof digits) digits[count] = c;
+          ++count;
+        } else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '/') {
+          Fail(row, column, Quoted(cell(0)) + " is not a telephone number");
+        }
+      if (count == 0) return;
+      if (count != 10) Fail(row, column, Quoted(cell(0)) + " is not a telephone number of 10 digits");
+      out.append(digits, 3);
+      out += ' ';
+      out.append(digits + 3, 3);
+      out += '-';
+      out.append(digits + 6, 4);
+      return;
     }
-    return out;
-  }
-  if (f.format == "phone") {
-    std::string digits;
-    for (char c : cell(0))
-      if (c >= '0' && c <= '9') digits += c;
-      else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '/')
-        Fail(row, column, Quoted(cell(0)) + " is not a telephone number");
-    if (digits.empty()) return "";
-    if (digits.size() != 10) Fail(row, column, Quoted(cell(0)) + " is not a telephone number of 10 digits");
-    return digits.substr(0, 3) + " " + digits.substr(3, 3) + "-" + digits.substr(6);
-  }
-  if (f.format == "number") {
-    std::string v = cell(0);
-    if (v.empty()) return "";
-    if (!AllDigits(v)) Fail(row, column, Quoted(v) + " is not a whole number");
-    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
-    if (f.width > 0) {
-      if (static_cast<int>(v.size()) > f.width) Fail(row, column, Quoted(v) + " has more than " + std::to_string(f.width) + " digits");
-      v = std::string(static_cast<size_t>(f.width) - v.size(), '0') + v;
+    case FieldFormat::kNumber: {
+      const std::string& v = cell(0);
+      if (v.empty()) return;
+      if (!AllDigits(v)) Fail(row, column, Quoted(v) + " is not a whole number");
+      const size_t zeros = std::min(v.find_first_not_of('0'), v.size() - 1);
+      const size_t digits = v.size() - zeros;
+      if (f.width > 0) {
+        if (static_cast<int>(digits) > f.width)
+          Fail(row, column, Quoted(v.substr(zeros)) + " has more than " + std::to_string(f.width) + " digits");
+        out.append(static_cast<size_t>(f.width) - digits, '0');
+      }
+      out.append(v, zeros, digits);
+      return;
     }
-    return v;
+    case FieldFormat::kExecutive:
+      if (cell(0).empty()) return;
+      out += cell(0);
+      if (cell(0).find(',') != std::string::npos || f.title.empty()) return;
+      out += ", ";
+      out += f.title;
+      return;
+    default:
+      break;
   }
-  if (f.format == "executive") {
-    if (cell(0).empty()) return "";
-    if (cell(0).find(',') != std::string::npos || f.title.empty()) return cell(0);
-    return cell(0) + ", " + f.title;
-  }
-  auto lookup = [&](const std::string& code) {
+  auto lookup = [&](std::string_view code) {
     const auto& idx = codeIndex_[static_cast<size_t>(f.valueField - 1)];
-    auto it = idx.find(UpperCased(code));
+    upper_.assign(code);
+    UpperCase(upper_);
+    auto it = idx.find(upper_);
     if (it == idx.end())
-      Fail(row, column, "unknown value " + Quoted(code) + " for " + s_.Field(f.valueField).name);
+      Fail(row, column, "unknown value " + Quoted(std::string(code)) + " for " + s_.Field(f.valueField).name);
     return it->second;
   };
   auto padded = [&](int v, int width) {
     std::string n = std::to_string(v);
-    return std::string(static_cast<size_t>(width) - std::min(n.size(), static_cast<size_t>(width)), '0') + n;
+    out.append(static_cast<size_t>(width) - std::min(n.size(), static_cast<size_t>(width)), '0');
+    out += n;
   };
-  if (f.format == "valueNumber") {
-    if (cell(0).empty()) return "";
-    return std::to_string(lookup(cell(0)));
+  if (recordFieldFormats_[k] == FieldFormat::kValueNumber) {
+    if (cell(0).empty()) return;
+    out += std::to_string(lookup(cell(0)));
+    return;
   }
-  if (f.format == "valueNumbers") {
-    std::string out;
-    std::set<int> seen;
+  if (recordFieldFormats_[k] == FieldFormat::kValueNumbers) {
+    // The value numbers already written, in the order met: a record lists few.
+    std::vector<int>& seen = seen_;
+    seen.clear();
     size_t pos = 0;
     const std::string& v = cell(0);
     while (pos < v.size()) {
       size_t end = v.find_first_of(" ;,", pos);
       if (end == std::string::npos) end = v.size();
-      std::string code = v.substr(pos, end - pos);
+      const std::string_view code = std::string_view(v).substr(pos, end - pos);
       pos = end + 1;
       if (code.empty()) continue;
       int n = lookup(code);
-      if (seen.insert(n).second) out += padded(n, s_.codeWidth);
+      if (std::find(seen.begin(), seen.end(), n) == seen.end()) {
+        seen.push_back(n);
+        padded(n, s_.codeWidth);
+      }
     }
-    return out;
+    return;
   }
   // sizeClass: the flag ("E" estimated, "A" actual) and the class digit.
   const auto& classes = s_.Field(f.valueField).values;
-  std::string flag = "A";
+  char flag = 'A';
   if (!f.flagColumn.empty()) {
     std::string e = UpperCased(Cell(ColumnOf(f.flagColumn)));
-    if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
+    if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = 'E';
     else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
       Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
   }
   const std::string& count = cell(0);
-  if (count.empty()) return flag;
+  out += flag;
+  if (count.empty()) return;
   if (!AllDigits(count)) Fail(row, column, Quoted(count) + " is not a whole number");
   long n = std::stol(count.substr(0, 9));
   for (size_t i = 0; i < classes.size(); ++i)
-    if (n >= classes[i].min && (classes[i].max < 0 || n <= classes[i].max)) return flag + std::to_string(i + 1);
+    if (n >= classes[i].min && (classes[i].max < 0 || n <= classes[i].max)) {
+      out += std::to_string(i + 1);
+      return;
+    }
   Fail(row, column, "no size class holds " + count);
 }
 
