@@ -273,6 +273,30 @@ constexpr size_t kRunBytes = 2 * 1024 * 1024;
 const std::string kRunFile = ".seeker-build-run-";
 const std::string kStoredFile = ".seeker-build-stored";
 
+// Texts made anew for each record in the buffers of the last record's, so
+// that their storage is kept from record to record.
+class TextList {
+ public:
+  void Clear() { size_ = 0; }
+  std::string& Add() {
+    if (size_ == items_.size()) items_.emplace_back();
+    std::string& t = items_[size_++];
+    t.clear();
+    return t;
+  }
+  // Only the first n texts.
+  void Keep(size_t n) { size_ = std::min(size_, n); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string& operator[](size_t i) { return items_[i]; }
+  std::vector<std::string>::iterator begin() { return items_.begin(); }
+  std::vector<std::string>::iterator end() { return items_.begin() + static_cast<std::ptrdiff_t>(size_); }
+
+ private:
+  std::vector<std::string> items_;
+  size_t size_ = 0;
+};
+
 class Builder {
  public:
   Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source, const fs::path& dir)
@@ -316,10 +340,11 @@ class Builder {
   void AppendRecordField(int row, size_t k, std::string& out);
   // The key texts of a record; `column` (when given) receives the CSV column
   // they come from, for messages.
-  std::vector<std::string> KeyTexts(const RecordView& record, const KeySource& k, std::string* column);
-  std::string KeyColumn(const RecordView& record, const KeySource& k) {
+  void KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column);
+  std::string KeyColumn(const RecordView& record, const SearchField& f) {
     std::string column;
-    KeyTexts(record, k, &column);
+    TextList texts;
+    KeyTexts(record, f, texts, &column);
     return column;
   }
   // The steps, in their order.
@@ -357,6 +382,8 @@ class Builder {
   std::vector<bool> used_;
   std::vector<int> keyColumns_;  // the CSV columns that keys read, their cells kept with each row
   std::map<int, size_t> keySlot_;  // the place of a key column among them
+  std::vector<size_t> keySlotOfField_;  // per search field (from 0) that reads a column: its key column's place
+  TextList keys_;  // the key texts of the record being indexed
   std::string record_;  // the record text being made
   std::vector<uint32_t> ends_;  // where each of its fields ends
   std::string entry_;
@@ -387,6 +414,8 @@ void Builder::Begin(size_t rows) {
       int c = ColumnIndex(f.key.column, "search field " + std::to_string(f.number));
       used_[static_cast<size_t>(c)] = true;
       if (keySlot_.emplace(c, keyColumns_.size()).second) keyColumns_.push_back(c);
+      keySlotOfField_.resize(s_.searchFields.size());
+      keySlotOfField_[static_cast<size_t>(f.number - 1)] = keySlot_.at(c);
     }
   for (const auto& f : s_.recordFields) {
     std::vector<int> columns;
@@ -592,54 +621,64 @@ void Builder::AppendRecordField(int row, size_t k, std::string& out) {
   Fail(row, column, "no size class holds " + count);
 }
 
-std::vector<std::string> Builder::KeyTexts(const RecordView& record, const KeySource& k, std::string* column) {
-  std::vector<std::string> out;
-  std::string text;
+void Builder::KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column) {
+  const KeySource& k = f.key;
+  out.Clear();
   auto firstColumnOf = [&](int rf) {
-    const auto& f = s_.recordFields[static_cast<size_t>(rf - 1)];
-    return f.columns.empty() ? f.name : f.columns[0];
+    const auto& field = s_.recordFields[static_cast<size_t>(rf - 1)];
+    return field.columns.empty() ? field.name : field.columns[0];
   };
   switch (k.kind) {
     case KeySource::kColumn: {
       if (column) *column = k.column;
-      text = UpperCased(std::string(record.cells[keySlot_.at(ColumnOf(k.column))]));
       if (k.split.empty()) {
-        if (!text.empty()) out.push_back(text);
+        const std::string_view text = record.cells[keySlotOfField_[static_cast<size_t>(f.number - 1)]];
+        if (!text.empty()) UpperCase(out.Add().assign(text));
       } else {
+        // Split after upper-casing, as the separators are matched.
+        upper_.assign(record.cells[keySlotOfField_[static_cast<size_t>(f.number - 1)]]);
+        UpperCase(upper_);
+        const std::string_view text = upper_;
         size_t pos = 0;
         while (pos <= text.size()) {
           size_t end = text.find_first_of(k.split, pos);
           if (end == std::string::npos) end = text.size();
-          std::string piece = Trim(text.substr(pos, end - pos));
-          if (!piece.empty()) out.push_back(piece);
+          std::string_view piece = text.substr(pos, end - pos);
+          const size_t a = piece.find_first_not_of(' ');
+          if (a != std::string_view::npos) {
+            piece = piece.substr(a, piece.find_last_not_of(' ') - a + 1);
+            out.Add().assign(piece);
+          }
           pos = end + 1;
         }
       }
       break;
     }
-    case KeySource::kRecordField:
+    case KeySource::kRecordField: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = UpperCased(std::string(record.Field(static_cast<size_t>(k.recordField - 1))));
-      if (!text.empty()) out.push_back(text);
+      const std::string_view text = record.Field(static_cast<size_t>(k.recordField - 1));
+      if (!text.empty()) UpperCase(out.Add().assign(text));
       break;
+    }
     case KeySource::kNumbers: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = record.Field(static_cast<size_t>(k.recordField - 1));
+      const std::string_view text = record.Field(static_cast<size_t>(k.recordField - 1));
       size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
-      for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
+      for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width)
+        out.Add().assign(text.substr(pos, width));
       break;
     }
     case KeySource::kFilled:
       for (size_t i = 0; i < k.fields.size(); ++i)
-        if (!record.Field(static_cast<size_t>(k.fields[i] - 1)).empty()) out.push_back(std::to_string(i + 1));
+        if (!record.Field(static_cast<size_t>(k.fields[i] - 1)).empty()) out.Add() = std::to_string(i + 1);
       break;
     default:
       break;
   }
   if (k.first > 0)
-    for (auto& o : out) o = o.substr(0, static_cast<size_t>(k.first));
-  if (k.take > 0 && out.size() > static_cast<size_t>(k.take)) out.resize(static_cast<size_t>(k.take));
-  return out;
+    for (auto& o : out)
+      if (o.size() > static_cast<size_t>(k.first)) o.resize(static_cast<size_t>(k.first));
+  if (k.take > 0) out.Keep(static_cast<size_t>(k.take));
 }
 
 Built Builder::Finish() {
@@ -784,8 +823,10 @@ void Builder::ListDistinctValues() {
     if (f.listKind == SearchField::kDistinct) fields.push_back(&f);
   std::vector<std::set<std::string>> values(fields.size());
   TakeOrderKeys([&](const RecordView& v) {
-    for (size_t i = 0; i < fields.size(); ++i)
-      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) values[i].insert(std::move(t));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      KeyTexts(v, *fields[i], keys_, nullptr);
+      for (auto& t : keys_) values[i].insert(t);
+    }
   });
   for (size_t i = 0; i < fields.size(); ++i) {
     size_t fi = static_cast<size_t>(fields[i]->number - 1);
@@ -810,10 +851,11 @@ void Builder::ListReferredNumbers() {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (!failures[i].empty()) continue;
       const auto& refer = codeIndex_[static_cast<size_t>(fields[i]->referField - 1)];
-      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) {
+      KeyTexts(v, *fields[i], keys_, nullptr);
+      for (auto& t : keys_) {
         auto it = refer.find(t);
         if (it == refer.end()) {
-          failures[i] = Failure(v.row, KeyColumn(v, fields[i]->key), "unknown value " + Quoted(t) + " for " + fields[i]->name);
+          failures[i] = Failure(v.row, KeyColumn(v, *fields[i]), "unknown value " + Quoted(t) + " for " + fields[i]->name);
           break;
         }
         numbers[i].insert(it->second);
@@ -837,7 +879,8 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
   auto& lists = b_.postings[fi];
   const auto* index = &codeIndex_[fi];
   const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-  for (auto& v : KeyTexts(record, f.key, nullptr)) {
+  KeyTexts(record, f, keys_, nullptr);
+  for (auto& v : keys_) {
     int number = 0;
     if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
       number = std::stoi(v);
@@ -848,11 +891,11 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
         code = it == refer->end() ? "" : std::to_string(it->second);
       }
       auto it = index->find(code);
-      if (it == index->end()) return Failure(record.row, KeyColumn(record, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+      if (it == index->end()) return Failure(record.row, KeyColumn(record, f), "unknown value " + Quoted(v) + " for " + f.name);
       number = it->second;
     }
     if (number < 1 || number > static_cast<int>(lists.size()))
-      return Failure(record.row, KeyColumn(record, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
+      return Failure(record.row, KeyColumn(record, f), "value number " + std::to_string(number) + " is not in the list of " + f.name);
     auto& l = lists[static_cast<size_t>(number - 1)];
     if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
   }
@@ -861,18 +904,18 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
 
 std::string Builder::TakeRangeValue(const SearchField& f, const RecordView& record) {
   auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
-  auto texts = KeyTexts(record, f.key, nullptr);
-  std::string v = texts.empty() ? "" : texts[0];
+  KeyTexts(record, f, keys_, nullptr);
+  std::string v = keys_.empty() ? "" : keys_[0];
   if (v.empty()) {
     values.push_back(0);
     return "";
   }
-  if (!AllDigits(v)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
+  if (!AllDigits(v)) return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is not a whole number for the range field " + f.name);
   v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
   if (static_cast<int>(v.size()) > f.rangeWidth)
-    return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+    return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
   unsigned long x = std::stoul(v);
-  if (x >= (1ul << 24)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is above 16777215, the largest range value");
+  if (x >= (1ul << 24)) return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is above 16777215, the largest range value");
   values.push_back(static_cast<uint32_t>(x));
   return "";
 }
