@@ -922,25 +922,26 @@ std::string Builder::TakeRangeValue(const SearchField& f, const RecordView& reco
 
 // The index terms of a text: its words (letters, digits, apostrophes and the
 // characters above 127) upper-cased, without apostrophes at either end, cut
-// to `maxLength`.
-std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
+// to `maxLength`; each given to `each` in `term`, a buffer kept between calls.
+template <class Each>
+void ForEachIndexTerm(std::string_view text, int maxLength, std::string& term, Each each) {
   auto word = [](unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
   };
-  std::vector<std::string> terms;
   size_t pos = 0;
   while (pos < text.size()) {
     while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
     size_t end = pos;
     while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
-    std::string t = UpperCased(text.substr(pos, end - pos));
+    size_t from = pos, to = end;
     pos = end;
-    while (!t.empty() && t.front() == '\'') t.erase(0, 1);
-    while (!t.empty() && t.back() == '\'') t.pop_back();
-    if (t.empty()) continue;
-    terms.push_back(t.substr(0, static_cast<size_t>(maxLength)));
+    while (from < to && text[from] == '\'') ++from;
+    while (to > from && text[to - 1] == '\'') --to;
+    if (from == to) continue;
+    term.assign(text.substr(from, std::min(to - from, static_cast<size_t>(maxLength))));
+    UpperCase(term);
+    each(term);
   }
-  return terms;
 }
 
 // The text a laid-out item shows of record field `code`, label text aside:
@@ -1094,6 +1095,7 @@ void Builder::IndexRecords() {
         t.label >= 0 && t.label < static_cast<int>(s_.labels.size()) ? s_.labels[static_cast<size_t>(t.label)] : "";
     cutItems.push_back({item, width, t.code, label});
   }
+  std::string term, mask;
   ScanRecords([&](const RecordView& v, size_t r) {
     for (const auto& f : s_.searchFields) {
       std::string& failure = failures[static_cast<size_t>(f.number - 1)];
@@ -1107,20 +1109,21 @@ void Builder::IndexRecords() {
       for (int f : def.fields) {
         auto& fieldLists = t.lists[f];
         for (int rf : s_.Field(f).key.fields) {
-          for (const std::string& term : IndexTermsOf(std::string(v.Field(static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
-            auto [it, added] = t.numberOf.emplace(term, t.count);
-            if (added) {
+          ForEachIndexTerm(v.Field(static_cast<size_t>(rf - 1)), s_.maxTermLength, term, [&](const std::string& word) {
+            auto it = t.numberOf.find(word);
+            if (it == t.numberOf.end()) {
+              it = t.numberOf.emplace(word, t.count).first;
               ++t.count;
               t.masks.append(static_cast<size_t>(def.maskBytes), '\0');
             }
             if (def.maskBytes > 0) {
               const size_t at = static_cast<size_t>(def.maskBytes) * it->second;
-              std::string mask = t.masks.substr(at, static_cast<size_t>(def.maskBytes));
+              mask.assign(t.masks, at, static_cast<size_t>(def.maskBytes));
               format::MaskSetBit(mask, FieldMaskBit(f));
               t.masks.replace(at, mask.size(), mask);
             }
             fieldLists.Add(it->second, static_cast<uint16_t>(r + 1));
-          }
+          });
         }
       }
     }
