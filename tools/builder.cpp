@@ -297,6 +297,15 @@ class TextList {
   size_t size_ = 0;
 };
 
+// A hash of texts that also takes a view of one, so that a code is looked
+// up without a string made of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+};
+// Codes or value texts to value numbers.
+using CodeIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
 class Builder {
  public:
   Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source, const fs::path& dir)
@@ -392,7 +401,7 @@ class Builder {
   std::vector<uint32_t> runStarts_;
   std::vector<fs::path> runs_;
   Built b_;
-  std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
+  std::vector<CodeIndex> codeIndex_;  // per search field: code -> value number
   std::map<std::string, int> columnOf_;
   // Per record field (from 0): its CSV columns and its format.
   enum class FieldFormat { kText, kPhone, kNumber, kValueNumber, kValueNumbers, kSizeClass, kExecutive };
@@ -878,17 +887,19 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
   size_t fi = static_cast<size_t>(f.number - 1);
   auto& lists = b_.postings[fi];
   const auto* index = &codeIndex_[fi];
-  const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
+  const CodeIndex* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
   KeyTexts(record, f, keys_, nullptr);
   for (auto& v : keys_) {
     int number = 0;
     if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
       number = std::stoi(v);
     } else {
-      std::string code = v;
+      std::string_view code = v;
+      std::string referred;
       if (refer) {
         auto it = refer->find(v);
-        code = it == refer->end() ? "" : std::to_string(it->second);
+        if (it != refer->end()) referred = std::to_string(it->second);
+        code = referred;
       }
       auto it = index->find(code);
       if (it == index->end()) return Failure(record.row, KeyColumn(record, f), "unknown value " + Quoted(v) + " for " + f.name);
