@@ -30,11 +30,14 @@ namespace seeker::tools {
 namespace fs = std::filesystem;
 namespace {
 
-std::string Trim(const std::string& s) {
+// `s` without the blanks at either end, into `out`.
+void AssignTrimmed(std::string& out, std::string_view s) {
   size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
+  if (a == std::string_view::npos) {
+    out.clear();
+    return;
+  }
+  out.assign(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
 bool AllDigits(const std::string& s) {
@@ -485,7 +488,7 @@ void Builder::ConvertRow(const CsvRow& row) {
     const std::string& cell = row.fields[c];
     // Printable ASCII is the same in code page 437.
     if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
-      text_[c] = Trim(cell);
+      AssignTrimmed(text_[c], cell);
       continue;
     }
     size_t bad = 0;
@@ -508,7 +511,7 @@ void Builder::ConvertRow(const CsvRow& row) {
       }
       plain += static_cast<char>(ch);
     }
-    text_[c] = Trim(plain);
+    AssignTrimmed(text_[c], plain);
   }
 }
 
@@ -1047,7 +1050,9 @@ void Builder::TakeOrderKeys(Also also) {
         }
         numberKeys[k].push_back(number);
       } else {
-        textKeys[k].Add(UpperCased(std::string(value)));
+        upper_.assign(value);
+        UpperCase(upper_);
+        textKeys[k].Add(upper_);
       }
     }
   });
