@@ -15,6 +15,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "database/dictionary_reader.h"
 #include "database/edition.h"
@@ -833,17 +834,23 @@ void Builder::ListDistinctValues() {
   std::vector<const SearchField*> fields;
   for (const auto& f : s_.searchFields)
     if (f.listKind == SearchField::kDistinct) fields.push_back(&f);
-  std::vector<std::set<std::string>> values(fields.size());
+  // Gathered in hash tables, put in byte order once at the end.
+  std::vector<std::unordered_set<std::string, TextHash, std::equal_to<>>> values(fields.size());
   TakeOrderKeys([&](const RecordView& v) {
     for (size_t i = 0; i < fields.size(); ++i) {
       KeyTexts(v, *fields[i], keys_, nullptr);
-      for (auto& t : keys_) values[i].insert(t);
+      for (auto& t : keys_)
+        if (values[i].find(t) == values[i].end()) values[i].insert(t);
     }
   });
   for (size_t i = 0; i < fields.size(); ++i) {
     size_t fi = static_cast<size_t>(fields[i]->number - 1);
+    std::vector<std::string> sorted;
+    sorted.reserve(values[i].size());
+    for (auto it = values[i].begin(); it != values[i].end();) sorted.push_back(std::move(values[i].extract(it++).value()));
+    std::sort(sorted.begin(), sorted.end());
     int n = 0;
-    for (const auto& t : values[i]) {
+    for (const auto& t : sorted) {
       b_.lists[fi].push_back(t);
       codeIndex_[fi][t] = ++n;
     }
