@@ -902,7 +902,14 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
   for (auto& v : keys_) {
     int number = 0;
     if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
-      number = std::stoi(v);
+      // The numbers the builder wrote are a few digits: read them here, and
+      // anything else as before.
+      if (!v.empty() && v.size() < 9 && AllDigits(v)) {
+        number = 0;
+        for (char c : v) number = number * 10 + (c - '0');
+      } else {
+        number = std::stoi(v);
+      }
     } else {
       std::string_view code = v;
       std::string referred;
