@@ -15,6 +15,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "database/dictionary_reader.h"
 #include "database/edition.h"
@@ -30,11 +31,14 @@ namespace seeker::tools {
 namespace fs = std::filesystem;
 namespace {
 
-std::string Trim(const std::string& s) {
+// `s` without the blanks at either end, into `out`.
+void AssignTrimmed(std::string& out, std::string_view s) {
   size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
+  if (a == std::string_view::npos) {
+    out.clear();
+    return;
+  }
+  out.assign(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
 bool AllDigits(const std::string& s) {
@@ -273,6 +277,39 @@ constexpr size_t kRunBytes = 2 * 1024 * 1024;
 const std::string kRunFile = ".seeker-build-run-";
 const std::string kStoredFile = ".seeker-build-stored";
 
+// Texts made anew for each record in the buffers of the last record's, so
+// that their storage is kept from record to record.
+class TextList {
+ public:
+  void Clear() { size_ = 0; }
+  std::string& Add() {
+    if (size_ == items_.size()) items_.emplace_back();
+    std::string& t = items_[size_++];
+    t.clear();
+    return t;
+  }
+  // Only the first n texts.
+  void Keep(size_t n) { size_ = std::min(size_, n); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string& operator[](size_t i) { return items_[i]; }
+  std::vector<std::string>::iterator begin() { return items_.begin(); }
+  std::vector<std::string>::iterator end() { return items_.begin() + static_cast<std::ptrdiff_t>(size_); }
+
+ private:
+  std::vector<std::string> items_;
+  size_t size_ = 0;
+};
+
+// A hash of texts that also takes a view of one, so that a code is looked
+// up without a string made of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+};
+// Codes or value texts to value numbers.
+using CodeIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
 class Builder {
  public:
   Builder(const Schema& s, const std::vector<std::string>& columns, const std::string& source, const fs::path& dir)
@@ -312,13 +349,15 @@ class Builder {
     if (it == columnOf_.end()) it = columnOf_.emplace(name, Column(name)).first;
     return it->second;
   }
-  std::string RecordField(int row, const seeker::tools::RecordField& f);
+  // Appends record field k (from 0) of the row being added to `out`.
+  void AppendRecordField(int row, size_t k, std::string& out);
   // The key texts of a record; `column` (when given) receives the CSV column
   // they come from, for messages.
-  std::vector<std::string> KeyTexts(const RecordView& record, const KeySource& k, std::string* column);
-  std::string KeyColumn(const RecordView& record, const KeySource& k) {
+  void KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column);
+  std::string KeyColumn(const RecordView& record, const SearchField& f) {
     std::string column;
-    KeyTexts(record, k, &column);
+    TextList texts;
+    KeyTexts(record, f, texts, &column);
     return column;
   }
   // The steps, in their order.
@@ -356,6 +395,8 @@ class Builder {
   std::vector<bool> used_;
   std::vector<int> keyColumns_;  // the CSV columns that keys read, their cells kept with each row
   std::map<int, size_t> keySlot_;  // the place of a key column among them
+  std::vector<size_t> keySlotOfField_;  // per search field (from 0) that reads a column: its key column's place
+  TextList keys_;  // the key texts of the record being indexed
   std::string record_;  // the record text being made
   std::vector<uint32_t> ends_;  // where each of its fields ends
   std::string entry_;
@@ -364,9 +405,14 @@ class Builder {
   std::vector<uint32_t> runStarts_;
   std::vector<fs::path> runs_;
   Built b_;
-  std::vector<std::map<std::string, int>> codeIndex_;  // per search field: code -> value number
+  std::vector<CodeIndex> codeIndex_;  // per search field: code -> value number
   std::map<std::string, int> columnOf_;
-  std::map<int, std::vector<int>> recordFieldColumns_;  // per record field number
+  // Per record field (from 0): its CSV columns and its format.
+  enum class FieldFormat { kText, kPhone, kNumber, kValueNumber, kValueNumbers, kSizeClass, kExecutive };
+  std::vector<std::vector<int>> recordFieldColumns_;
+  std::vector<FieldFormat> recordFieldFormats_;
+  std::string upper_;      // a code upper-cased for its lookup
+  std::vector<int> seen_;  // the value numbers a record field has written
 };
 
 void Builder::Begin(size_t rows) {
@@ -381,7 +427,20 @@ void Builder::Begin(size_t rows) {
       int c = ColumnIndex(f.key.column, "search field " + std::to_string(f.number));
       used_[static_cast<size_t>(c)] = true;
       if (keySlot_.emplace(c, keyColumns_.size()).second) keyColumns_.push_back(c);
+      keySlotOfField_.resize(s_.searchFields.size());
+      keySlotOfField_[static_cast<size_t>(f.number - 1)] = keySlot_.at(c);
     }
+  for (const auto& f : s_.recordFields) {
+    std::vector<int> columns;
+    for (const auto& c : f.columns) columns.push_back(Column(c));
+    recordFieldColumns_.push_back(std::move(columns));
+    static const std::map<std::string, FieldFormat> kFormats = {
+        {"text", FieldFormat::kText},           {"phone", FieldFormat::kPhone},
+        {"number", FieldFormat::kNumber},       {"valueNumber", FieldFormat::kValueNumber},
+        {"valueNumbers", FieldFormat::kValueNumbers}, {"executive", FieldFormat::kExecutive}};
+    auto it = kFormats.find(f.format);
+    recordFieldFormats_.push_back(it == kFormats.end() ? FieldFormat::kSizeClass : it->second);
+  }
   text_.assign(columns_.size(), std::string());
   const size_t fieldCount = s_.searchFields.size();
   codeIndex_.resize(fieldCount);
@@ -399,9 +458,9 @@ void Builder::AddRow(const CsvRow& row) {
   record_.clear();
   size_t n = 1;
   ends_.clear();
-  for (const auto& f : s_.recordFields) {
+  for (size_t k = 0; k < s_.recordFields.size(); ++k) {
     record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n++));
-    record_ += RecordField(r, f);
+    AppendRecordField(r, k, record_);
     ends_.push_back(static_cast<uint32_t>(record_.size()));
   }
   record_ += static_cast<char>(format::kRecordFieldMarkerBase + static_cast<int>(n));
@@ -430,7 +489,7 @@ void Builder::ConvertRow(const CsvRow& row) {
     const std::string& cell = row.fields[c];
     // Printable ASCII is the same in code page 437.
     if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
-      text_[c] = Trim(cell);
+      AssignTrimmed(text_[c], cell);
       continue;
     }
     size_t bad = 0;
@@ -453,152 +512,186 @@ void Builder::ConvertRow(const CsvRow& row) {
       }
       plain += static_cast<char>(ch);
     }
-    text_[c] = Trim(plain);
+    AssignTrimmed(text_[c], plain);
   }
 }
 
-std::string Builder::RecordField(int row, const seeker::tools::RecordField& f) {
-  auto cached = recordFieldColumns_.find(f.number);
-  if (cached == recordFieldColumns_.end()) {
-    std::vector<int> columns;
-    for (const auto& c : f.columns) columns.push_back(Column(c));
-    cached = recordFieldColumns_.emplace(f.number, std::move(columns)).first;
-  }
-  const std::vector<int>& cols = cached->second;
+void Builder::AppendRecordField(int row, size_t k, std::string& out) {
+  const seeker::tools::RecordField& f = s_.recordFields[k];
+  const std::vector<int>& cols = recordFieldColumns_[k];
   auto cell = [&](size_t i) -> const std::string& { return Cell(cols[i]); };
   const std::string& column = f.columns.empty() ? f.name : f.columns[0];
-  if (f.format == "text") {
-    std::string out;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      if (cell(i).empty()) continue;
-      if (!out.empty()) out += f.separator;
-      out += cell(i);
+  const size_t start = out.size();
+  switch (recordFieldFormats_[k]) {
+    case FieldFormat::kText:
+      for (size_t i = 0; i < cols.size(); ++i) {
+        if (cell(i).empty()) continue;
+        if (out.size() > start) out += f.separator;
+        out += cell(i);
+      }
+      return;
+    case FieldFormat::kPhone: {
+      char digits[10];
+      size_t count = 0;
+      for (char c : cell(0))
+        if (c >= '0' && c <= '9') {
+          if (count < sizeof digits) digits[count] = c;
+          ++count;
+        } else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '/') {
+          Fail(row, column, Quoted(cell(0)) + " is not a telephone number");
+        }
+      if (count == 0) return;
+      if (count != 10) Fail(row, column, Quoted(cell(0)) + " is not a telephone number of 10 digits");
+      out.append(digits, 3);
+      out += ' ';
+      out.append(digits + 3, 3);
+      out += '-';
+      out.append(digits + 6, 4);
+      return;
     }
-    return out;
-  }
-  if (f.format == "phone") {
-    std::string digits;
-    for (char c : cell(0))
-      if (c >= '0' && c <= '9') digits += c;
-      else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '/')
-        Fail(row, column, Quoted(cell(0)) + " is not a telephone number");
-    if (digits.empty()) return "";
-    if (digits.size() != 10) Fail(row, column, Quoted(cell(0)) + " is not a telephone number of 10 digits");
-    return digits.substr(0, 3) + " " + digits.substr(3, 3) + "-" + digits.substr(6);
-  }
-  if (f.format == "number") {
-    std::string v = cell(0);
-    if (v.empty()) return "";
-    if (!AllDigits(v)) Fail(row, column, Quoted(v) + " is not a whole number");
-    v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
-    if (f.width > 0) {
-      if (static_cast<int>(v.size()) > f.width) Fail(row, column, Quoted(v) + " has more than " + std::to_string(f.width) + " digits");
-      v = std::string(static_cast<size_t>(f.width) - v.size(), '0') + v;
+    case FieldFormat::kNumber: {
+      const std::string& v = cell(0);
+      if (v.empty()) return;
+      if (!AllDigits(v)) Fail(row, column, Quoted(v) + " is not a whole number");
+      const size_t zeros = std::min(v.find_first_not_of('0'), v.size() - 1);
+      const size_t digits = v.size() - zeros;
+      if (f.width > 0) {
+        if (static_cast<int>(digits) > f.width)
+          Fail(row, column, Quoted(v.substr(zeros)) + " has more than " + std::to_string(f.width) + " digits");
+        out.append(static_cast<size_t>(f.width) - digits, '0');
+      }
+      out.append(v, zeros, digits);
+      return;
     }
-    return v;
+    case FieldFormat::kExecutive:
+      if (cell(0).empty()) return;
+      out += cell(0);
+      if (cell(0).find(',') != std::string::npos || f.title.empty()) return;
+      out += ", ";
+      out += f.title;
+      return;
+    default:
+      break;
   }
-  if (f.format == "executive") {
-    if (cell(0).empty()) return "";
-    if (cell(0).find(',') != std::string::npos || f.title.empty()) return cell(0);
-    return cell(0) + ", " + f.title;
-  }
-  auto lookup = [&](const std::string& code) {
+  auto lookup = [&](std::string_view code) {
     const auto& idx = codeIndex_[static_cast<size_t>(f.valueField - 1)];
-    auto it = idx.find(UpperCased(code));
+    upper_.assign(code);
+    UpperCase(upper_);
+    auto it = idx.find(upper_);
     if (it == idx.end())
-      Fail(row, column, "unknown value " + Quoted(code) + " for " + s_.Field(f.valueField).name);
+      Fail(row, column, "unknown value " + Quoted(std::string(code)) + " for " + s_.Field(f.valueField).name);
     return it->second;
   };
   auto padded = [&](int v, int width) {
     std::string n = std::to_string(v);
-    return std::string(static_cast<size_t>(width) - std::min(n.size(), static_cast<size_t>(width)), '0') + n;
+    out.append(static_cast<size_t>(width) - std::min(n.size(), static_cast<size_t>(width)), '0');
+    out += n;
   };
-  if (f.format == "valueNumber") {
-    if (cell(0).empty()) return "";
-    return std::to_string(lookup(cell(0)));
+  if (recordFieldFormats_[k] == FieldFormat::kValueNumber) {
+    if (cell(0).empty()) return;
+    out += std::to_string(lookup(cell(0)));
+    return;
   }
-  if (f.format == "valueNumbers") {
-    std::string out;
-    std::set<int> seen;
+  if (recordFieldFormats_[k] == FieldFormat::kValueNumbers) {
+    // The value numbers already written, in the order met: a record lists few.
+    std::vector<int>& seen = seen_;
+    seen.clear();
     size_t pos = 0;
     const std::string& v = cell(0);
     while (pos < v.size()) {
       size_t end = v.find_first_of(" ;,", pos);
       if (end == std::string::npos) end = v.size();
-      std::string code = v.substr(pos, end - pos);
+      const std::string_view code = std::string_view(v).substr(pos, end - pos);
       pos = end + 1;
       if (code.empty()) continue;
       int n = lookup(code);
-      if (seen.insert(n).second) out += padded(n, s_.codeWidth);
+      if (std::find(seen.begin(), seen.end(), n) == seen.end()) {
+        seen.push_back(n);
+        padded(n, s_.codeWidth);
+      }
     }
-    return out;
+    return;
   }
   // sizeClass: the flag ("E" estimated, "A" actual) and the class digit.
   const auto& classes = s_.Field(f.valueField).values;
-  std::string flag = "A";
+  char flag = 'A';
   if (!f.flagColumn.empty()) {
     std::string e = UpperCased(Cell(ColumnOf(f.flagColumn)));
-    if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = "E";
+    if (e == "Y" || e == "YES" || e == "E" || e == "1") flag = 'E';
     else if (!e.empty() && e != "N" && e != "NO" && e != "A" && e != "0")
       Fail(row, f.flagColumn, Quoted(e) + " is not Y or N");
   }
   const std::string& count = cell(0);
-  if (count.empty()) return flag;
+  out += flag;
+  if (count.empty()) return;
   if (!AllDigits(count)) Fail(row, column, Quoted(count) + " is not a whole number");
   long n = std::stol(count.substr(0, 9));
   for (size_t i = 0; i < classes.size(); ++i)
-    if (n >= classes[i].min && (classes[i].max < 0 || n <= classes[i].max)) return flag + std::to_string(i + 1);
+    if (n >= classes[i].min && (classes[i].max < 0 || n <= classes[i].max)) {
+      out += std::to_string(i + 1);
+      return;
+    }
   Fail(row, column, "no size class holds " + count);
 }
 
-std::vector<std::string> Builder::KeyTexts(const RecordView& record, const KeySource& k, std::string* column) {
-  std::vector<std::string> out;
-  std::string text;
+void Builder::KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column) {
+  const KeySource& k = f.key;
+  out.Clear();
   auto firstColumnOf = [&](int rf) {
-    const auto& f = s_.recordFields[static_cast<size_t>(rf - 1)];
-    return f.columns.empty() ? f.name : f.columns[0];
+    const auto& field = s_.recordFields[static_cast<size_t>(rf - 1)];
+    return field.columns.empty() ? field.name : field.columns[0];
   };
   switch (k.kind) {
     case KeySource::kColumn: {
       if (column) *column = k.column;
-      text = UpperCased(std::string(record.cells[keySlot_.at(ColumnOf(k.column))]));
       if (k.split.empty()) {
-        if (!text.empty()) out.push_back(text);
+        const std::string_view text = record.cells[keySlotOfField_[static_cast<size_t>(f.number - 1)]];
+        if (!text.empty()) UpperCase(out.Add().assign(text));
       } else {
+        // Split after upper-casing, as the separators are matched.
+        upper_.assign(record.cells[keySlotOfField_[static_cast<size_t>(f.number - 1)]]);
+        UpperCase(upper_);
+        const std::string_view text = upper_;
         size_t pos = 0;
         while (pos <= text.size()) {
           size_t end = text.find_first_of(k.split, pos);
           if (end == std::string::npos) end = text.size();
-          std::string piece = Trim(text.substr(pos, end - pos));
-          if (!piece.empty()) out.push_back(piece);
+          std::string_view piece = text.substr(pos, end - pos);
+          const size_t a = piece.find_first_not_of(' ');
+          if (a != std::string_view::npos) {
+            piece = piece.substr(a, piece.find_last_not_of(' ') - a + 1);
+            out.Add().assign(piece);
+          }
           pos = end + 1;
         }
       }
       break;
     }
-    case KeySource::kRecordField:
+    case KeySource::kRecordField: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = UpperCased(std::string(record.Field(static_cast<size_t>(k.recordField - 1))));
-      if (!text.empty()) out.push_back(text);
+      const std::string_view text = record.Field(static_cast<size_t>(k.recordField - 1));
+      if (!text.empty()) UpperCase(out.Add().assign(text));
       break;
+    }
     case KeySource::kNumbers: {
       if (column) *column = firstColumnOf(k.recordField);
-      text = record.Field(static_cast<size_t>(k.recordField - 1));
+      const std::string_view text = record.Field(static_cast<size_t>(k.recordField - 1));
       size_t width = static_cast<size_t>(k.width ? k.width : s_.codeWidth);
-      for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width) out.push_back(text.substr(pos, width));
+      for (size_t pos = static_cast<size_t>(k.skip); pos + width <= text.size(); pos += width)
+        out.Add().assign(text.substr(pos, width));
       break;
     }
     case KeySource::kFilled:
       for (size_t i = 0; i < k.fields.size(); ++i)
-        if (!record.Field(static_cast<size_t>(k.fields[i] - 1)).empty()) out.push_back(std::to_string(i + 1));
+        if (!record.Field(static_cast<size_t>(k.fields[i] - 1)).empty()) out.Add() = std::to_string(i + 1);
       break;
     default:
       break;
   }
   if (k.first > 0)
-    for (auto& o : out) o = o.substr(0, static_cast<size_t>(k.first));
-  if (k.take > 0 && out.size() > static_cast<size_t>(k.take)) out.resize(static_cast<size_t>(k.take));
-  return out;
+    for (auto& o : out)
+      if (o.size() > static_cast<size_t>(k.first)) o.resize(static_cast<size_t>(k.first));
+  if (k.take > 0) out.Keep(static_cast<size_t>(k.take));
 }
 
 Built Builder::Finish() {
@@ -741,15 +834,23 @@ void Builder::ListDistinctValues() {
   std::vector<const SearchField*> fields;
   for (const auto& f : s_.searchFields)
     if (f.listKind == SearchField::kDistinct) fields.push_back(&f);
-  std::vector<std::set<std::string>> values(fields.size());
+  // Gathered in hash tables, put in byte order once at the end.
+  std::vector<std::unordered_set<std::string, TextHash, std::equal_to<>>> values(fields.size());
   TakeOrderKeys([&](const RecordView& v) {
-    for (size_t i = 0; i < fields.size(); ++i)
-      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) values[i].insert(std::move(t));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      KeyTexts(v, *fields[i], keys_, nullptr);
+      for (auto& t : keys_)
+        if (values[i].find(t) == values[i].end()) values[i].insert(t);
+    }
   });
   for (size_t i = 0; i < fields.size(); ++i) {
     size_t fi = static_cast<size_t>(fields[i]->number - 1);
+    std::vector<std::string> sorted;
+    sorted.reserve(values[i].size());
+    for (auto it = values[i].begin(); it != values[i].end();) sorted.push_back(std::move(values[i].extract(it++).value()));
+    std::sort(sorted.begin(), sorted.end());
     int n = 0;
-    for (const auto& t : values[i]) {
+    for (const auto& t : sorted) {
       b_.lists[fi].push_back(t);
       codeIndex_[fi][t] = ++n;
     }
@@ -769,10 +870,11 @@ void Builder::ListReferredNumbers() {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (!failures[i].empty()) continue;
       const auto& refer = codeIndex_[static_cast<size_t>(fields[i]->referField - 1)];
-      for (auto& t : KeyTexts(v, fields[i]->key, nullptr)) {
+      KeyTexts(v, *fields[i], keys_, nullptr);
+      for (auto& t : keys_) {
         auto it = refer.find(t);
         if (it == refer.end()) {
-          failures[i] = Failure(v.row, KeyColumn(v, fields[i]->key), "unknown value " + Quoted(t) + " for " + fields[i]->name);
+          failures[i] = Failure(v.row, KeyColumn(v, *fields[i]), "unknown value " + Quoted(t) + " for " + fields[i]->name);
           break;
         }
         numbers[i].insert(it->second);
@@ -795,23 +897,33 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
   size_t fi = static_cast<size_t>(f.number - 1);
   auto& lists = b_.postings[fi];
   const auto* index = &codeIndex_[fi];
-  const std::map<std::string, int>* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
-  for (auto& v : KeyTexts(record, f.key, nullptr)) {
+  const CodeIndex* refer = f.listKind == SearchField::kRefer ? &codeIndex_[static_cast<size_t>(f.referField - 1)] : nullptr;
+  KeyTexts(record, f, keys_, nullptr);
+  for (auto& v : keys_) {
     int number = 0;
     if (f.key.kind == KeySource::kNumbers || f.key.kind == KeySource::kFilled) {
-      number = std::stoi(v);
+      // The numbers the builder wrote are a few digits: read them here, and
+      // anything else as before.
+      if (!v.empty() && v.size() < 9 && AllDigits(v)) {
+        number = 0;
+        for (char c : v) number = number * 10 + (c - '0');
+      } else {
+        number = std::stoi(v);
+      }
     } else {
-      std::string code = v;
+      std::string_view code = v;
+      std::string referred;
       if (refer) {
         auto it = refer->find(v);
-        code = it == refer->end() ? "" : std::to_string(it->second);
+        if (it != refer->end()) referred = std::to_string(it->second);
+        code = referred;
       }
       auto it = index->find(code);
-      if (it == index->end()) return Failure(record.row, KeyColumn(record, f.key), "unknown value " + Quoted(v) + " for " + f.name);
+      if (it == index->end()) return Failure(record.row, KeyColumn(record, f), "unknown value " + Quoted(v) + " for " + f.name);
       number = it->second;
     }
     if (number < 1 || number > static_cast<int>(lists.size()))
-      return Failure(record.row, KeyColumn(record, f.key), "value number " + std::to_string(number) + " is not in the list of " + f.name);
+      return Failure(record.row, KeyColumn(record, f), "value number " + std::to_string(number) + " is not in the list of " + f.name);
     auto& l = lists[static_cast<size_t>(number - 1)];
     if (l.empty() || l.back() != r + 1) l.push_back(static_cast<uint16_t>(r + 1));
   }
@@ -820,43 +932,44 @@ std::string Builder::PostValueList(const SearchField& f, const RecordView& recor
 
 std::string Builder::TakeRangeValue(const SearchField& f, const RecordView& record) {
   auto& values = b_.ranges[static_cast<size_t>(f.number - 1)];
-  auto texts = KeyTexts(record, f.key, nullptr);
-  std::string v = texts.empty() ? "" : texts[0];
+  KeyTexts(record, f, keys_, nullptr);
+  std::string v = keys_.empty() ? "" : keys_[0];
   if (v.empty()) {
     values.push_back(0);
     return "";
   }
-  if (!AllDigits(v)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is not a whole number for the range field " + f.name);
+  if (!AllDigits(v)) return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is not a whole number for the range field " + f.name);
   v.erase(0, std::min(v.find_first_not_of('0'), v.size() - 1));
   if (static_cast<int>(v.size()) > f.rangeWidth)
-    return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
+    return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is longer than the " + std::to_string(f.rangeWidth) + " digits of " + f.name);
   unsigned long x = std::stoul(v);
-  if (x >= (1ul << 24)) return Failure(record.row, KeyColumn(record, f.key), Quoted(v) + " is above 16777215, the largest range value");
+  if (x >= (1ul << 24)) return Failure(record.row, KeyColumn(record, f), Quoted(v) + " is above 16777215, the largest range value");
   values.push_back(static_cast<uint32_t>(x));
   return "";
 }
 
 // The index terms of a text: its words (letters, digits, apostrophes and the
 // characters above 127) upper-cased, without apostrophes at either end, cut
-// to `maxLength`.
-std::vector<std::string> IndexTermsOf(const std::string& text, int maxLength) {
+// to `maxLength`; each given to `each` in `term`, a buffer kept between calls.
+template <class Each>
+void ForEachIndexTerm(std::string_view text, int maxLength, std::string& term, Each each) {
   auto word = [](unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c >= 128;
   };
-  std::vector<std::string> terms;
   size_t pos = 0;
   while (pos < text.size()) {
     while (pos < text.size() && !word(static_cast<unsigned char>(text[pos]))) ++pos;
     size_t end = pos;
     while (end < text.size() && word(static_cast<unsigned char>(text[end]))) ++end;
-    std::string t = UpperCased(text.substr(pos, end - pos));
+    size_t from = pos, to = end;
     pos = end;
-    while (!t.empty() && t.front() == '\'') t.erase(0, 1);
-    while (!t.empty() && t.back() == '\'') t.pop_back();
-    if (t.empty()) continue;
-    terms.push_back(t.substr(0, static_cast<size_t>(maxLength)));
+    while (from < to && text[from] == '\'') ++from;
+    while (to > from && text[to - 1] == '\'') --to;
+    if (from == to) continue;
+    term.assign(text.substr(from, std::min(to - from, static_cast<size_t>(maxLength))));
+    UpperCase(term);
+    each(term);
   }
-  return terms;
 }
 
 // The text a laid-out item shows of record field `code`, label text aside:
@@ -951,7 +1064,9 @@ void Builder::TakeOrderKeys(Also also) {
         }
         numberKeys[k].push_back(number);
       } else {
-        textKeys[k].Add(UpperCased(std::string(value)));
+        upper_.assign(value);
+        UpperCase(upper_);
+        textKeys[k].Add(upper_);
       }
     }
   });
@@ -1010,6 +1125,7 @@ void Builder::IndexRecords() {
         t.label >= 0 && t.label < static_cast<int>(s_.labels.size()) ? s_.labels[static_cast<size_t>(t.label)] : "";
     cutItems.push_back({item, width, t.code, label});
   }
+  std::string term, mask;
   ScanRecords([&](const RecordView& v, size_t r) {
     for (const auto& f : s_.searchFields) {
       std::string& failure = failures[static_cast<size_t>(f.number - 1)];
@@ -1023,20 +1139,21 @@ void Builder::IndexRecords() {
       for (int f : def.fields) {
         auto& fieldLists = t.lists[f];
         for (int rf : s_.Field(f).key.fields) {
-          for (const std::string& term : IndexTermsOf(std::string(v.Field(static_cast<size_t>(rf - 1))), s_.maxTermLength)) {
-            auto [it, added] = t.numberOf.emplace(term, t.count);
-            if (added) {
+          ForEachIndexTerm(v.Field(static_cast<size_t>(rf - 1)), s_.maxTermLength, term, [&](const std::string& word) {
+            auto it = t.numberOf.find(word);
+            if (it == t.numberOf.end()) {
+              it = t.numberOf.emplace(word, t.count).first;
               ++t.count;
               t.masks.append(static_cast<size_t>(def.maskBytes), '\0');
             }
             if (def.maskBytes > 0) {
               const size_t at = static_cast<size_t>(def.maskBytes) * it->second;
-              std::string mask = t.masks.substr(at, static_cast<size_t>(def.maskBytes));
+              mask.assign(t.masks, at, static_cast<size_t>(def.maskBytes));
               format::MaskSetBit(mask, FieldMaskBit(f));
               t.masks.replace(at, mask.size(), mask);
             }
             fieldLists.Add(it->second, static_cast<uint16_t>(r + 1));
-          }
+          });
         }
       }
     }

@@ -104,8 +104,9 @@ bool CsvReader::NextRecord(CsvRow& row) {
         throw BuildError(source_ + " line " + std::to_string(line) + ", field " + std::to_string(count + 1) +
                          ": text after the closing quote");
     } else {
-      size_t end = text.find_first_of(",\r\n", pos);
-      if (end == std::string_view::npos) end = text.size();
+      // A plain loop: find_first_of looks each byte up in the set of three.
+      size_t end = pos;
+      while (end < text.size() && text[end] != ',' && text[end] != '\n' && text[end] != '\r') ++end;
       const size_t from = pos;
       pos = end;
       bounded();
@@ -143,7 +144,10 @@ CsvTable ParseCsv(std::string_view text, const std::string& source) {
   CsvTable table;
   table.columns = reader.Columns();
   CsvRow row;
-  while (reader.Next(row)) table.rows.push_back(row);
+  while (reader.Next(row)) {
+    table.rows.push_back(std::move(row));
+    row.fields.reserve(table.columns.size());
+  }
   return table;
 }
 
