@@ -19,7 +19,7 @@ std::string TrimRightBlanks(std::string s) {
 }
 
 template <class T>
-bool InRange(const std::vector<T>& list, long i) {
+bool InRange(const T& list, long i) {
   return i >= 0 && i < static_cast<long>(list.size());
 }
 
@@ -36,7 +36,7 @@ std::string TextFileRecord(long n) {
 
 // Text number n of the value texts (from 1).
 std::string ValueTextNumber(long n) {
-  if (dictionary.textSource == 0) return InRange(dictionary.valueTexts, n) && n >= 1 ? dictionary.valueTexts[static_cast<size_t>(n)] : std::string();
+  if (dictionary.textSource == 0) return InRange(dictionary.valueTexts, n) && n >= 1 ? std::string(dictionary.valueTexts[static_cast<size_t>(n)]) : std::string();
   return TextFileRecord(n);
 }
 

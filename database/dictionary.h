@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,32 @@ enum EntryType : int {
   kEntryRange = 4,
   kEntryUserNote = 5,
   kEntryFreeTermToo = 6,
+};
+
+// Texts numbered from 0, kept one after another in one string: a dictionary
+// holds thousands of value texts, most of them a few characters long.
+class TextList {
+ public:
+  TextList() = default;
+  TextList(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) Add([&](std::string& all) { all.append(t); });
+  }
+  size_t size() const { return ends_.size(); }
+  std::string_view operator[](size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  // A new last text: `write` appends it to the texts before it.
+  template <class Write>
+  void Add(Write&& write) {
+    write(text_);
+    ends_.push_back(text_.size());
+  }
+  void Reserve(size_t texts) { ends_.reserve(texts); }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;  // where each text ends in text_
 };
 
 // Menu geometry of item 29, per menu.
@@ -85,7 +112,7 @@ struct Dictionary {
   std::vector<int> listWidth;           // item 10, fields 0..n (0 = field menu)
   std::vector<int> listTypeAhead;       // item 10, fields 0..n
   std::vector<std::string> fieldNames;  // item 10, fields 0..n (item 8 = 0 only)
-  std::vector<std::string> valueTexts;  // item 11, texts 1..n (item 8 = 0 only)
+  TextList valueTexts;                  // item 11, texts 1..n (item 8 = 0 only)
   std::vector<int> fieldMenuFields;     // item 12, field menu items 1..n
   std::vector<int> exportFieldWidths;   // item 13, 1..n
   std::vector<DiskHint> diskHints;      // item 14, entries 1..n (index 0 unused)

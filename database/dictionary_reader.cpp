@@ -11,6 +11,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/filelayouts.h"
 #include "platform/failure.h"
 
@@ -24,7 +28,7 @@ std::string TrimBlanks(std::string s) {
   return s;
 }
 
-double ParseDecimal(const std::string& text) {
+double ParseDecimal(std::string_view text) {
   if (text.empty()) return 0.0;  // an empty value reads as 0
   // Most values are a few plain digits, read as strtod would read them.
   if (text.size() <= 9) {
@@ -33,7 +37,9 @@ double ParseDecimal(const std::string& text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
     if (i == text.size() && i > (text[0] == '-' ? 1u : 0u)) return text[0] == '-' ? -static_cast<double>(v) : static_cast<double>(v);
   }
-  const char* begin = text.c_str();
+  // strtod reads a NUL-terminated text.
+  const std::string copy(text);
+  const char* begin = copy.c_str();
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(begin, &end);
@@ -56,9 +62,20 @@ long DirectoryNumber(const std::string& line) {
   return v;
 }
 
-// The first CR or LF in [p, end), or `end`: eight bytes at a time while
-// they last (on a little-endian host, where the first byte is the lowest).
+// The first CR or LF in [p, end), or `end`: sixteen bytes at a time where
+// the host compares them in one step (a dictionary line is mostly shorter,
+// so one step finds its end), then eight at a time while they last (on a
+// little-endian host, where the first byte is the lowest).
 const char* LineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+    if (marks != 0) return p + std::countr_zero(static_cast<unsigned>(marks));
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighs = 0x8080808080808080ull;
   for (; std::endian::native == std::endian::little && end - p >= 8; p += 8) {
@@ -85,7 +102,16 @@ std::vector<int> CountedIntegers(DictionaryReader& in) { return IntegerList(in, 
 
 std::vector<std::string> CountedLines(DictionaryReader& in, int count) {
   std::vector<std::string> list(static_cast<size_t>(count) + 1);
-  for (int i = 1; i <= count; ++i) list[static_cast<size_t>(i)] = in.Line();
+  for (int i = 1; i <= count; ++i) in.LineInto(list[static_cast<size_t>(i)]);
+  return list;
+}
+
+// Texts 1..count after an empty text 0, a line each.
+TextList CountedTexts(DictionaryReader& in, int count) {
+  TextList list;
+  list.Reserve(static_cast<size_t>(count) + 1);
+  list.Add([](std::string&) {});
+  for (int i = 1; i <= count; ++i) list.Add([&](std::string& all) { in.AppendLine(all); });
   return list;
 }
 
@@ -142,10 +168,27 @@ void DictionaryReader::SkipLineEnd() {
   }
 }
 
-std::string DictionaryReader::Field() {
+std::string_view DictionaryReader::Field() {
   while (IsBlank(Peek())) Get();
   if (Peek() < 0) Raise(kErrInputPastEnd);
-  std::string text;
+  if (*p_ != '"') {
+    // A value whose delimiter and the byte after it are at hand is taken
+    // where it stands: its delimiter is then taken without a further read.
+    const char* q = p_;
+    while (q < end_ && *q != '\r' && *q != '\n' && *q != ',') ++q;
+    if (end_ - q >= 2) {
+      const auto n = static_cast<size_t>(q - p_);
+      if (column_ + n > kDictionaryLineLimit) RefuseLongLine();
+      column_ += n;
+      std::string_view text(p_, n);
+      while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+      p_ = q;
+      if (*p_ == ',') Get(); else SkipLineEnd();
+      return text;
+    }
+  }
+  std::string& text = scratch_;
+  text.clear();
   if (Peek() == '"') {
     Get();
     for (int c = Get(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Get()) text += static_cast<char>(c);
@@ -171,14 +214,34 @@ double DictionaryReader::Number() {
   return static_cast<double>(static_cast<float>(v));
 }
 
-std::string DictionaryReader::Word() { return Field(); }
+std::string DictionaryReader::Word() { return std::string(Field()); }
 
 std::string DictionaryReader::Line() {
-  if (Peek() < 0) Raise(kErrInputPastEnd);
   std::string text;
-  TakeUntil(text, false);
-  SkipLineEnd();
+  LineInto(text);
   return text;
+}
+
+void DictionaryReader::AppendLine(std::string& text) {
+  if (Peek() < 0) Raise(kErrInputPastEnd);
+  // A line whose end is at hand within the line limit is taken in one piece.
+  const size_t room = kDictionaryLineLimit - column_ + 1;
+  const char* stop = p_ + std::min(static_cast<size_t>(end_ - p_), room);
+  const char* q = LineEnd(p_, stop);
+  if (q < stop) {
+    const auto n = static_cast<size_t>(q - p_);
+    column_ += n;
+    text.append(p_, n);
+    p_ = q;
+    if (end_ - p_ >= 2 && p_[0] == '\r' && p_[1] == '\n') {
+      p_ += 2;
+      column_ = 0;
+      return;
+    }
+  } else {
+    TakeUntil(text, false);
+  }
+  SkipLineEnd();
 }
 
 int DictionaryReader::Count(int limit) {
@@ -225,8 +288,8 @@ void ReadDictionaryTables(DictionaryReader& in, Dictionary& d) {
     d.listTypeAhead[static_cast<size_t>(i)] = in.Integer();
     if (d.textSource == 0) d.fieldNames[static_cast<size_t>(i)] = in.Line();
   }
-  d.valueTexts.assign(1, std::string());                    // 11
-  if (d.textSource == 0) d.valueTexts = CountedLines(in, in.Count());
+  d.valueTexts = TextList{""};                              // 11
+  if (d.textSource == 0) d.valueTexts = CountedTexts(in, in.Count());
   d.fieldMenuFields = CountedIntegers(in);                  // 12
 
   currentLocation = kLocFieldItems;

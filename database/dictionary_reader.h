@@ -41,11 +41,21 @@ class DictionaryReader {
   double Number();
   std::string Word();
   std::string Line();
+  // The same as Line, into `text` (whose room is reused).
+  void LineInto(std::string& text) {
+    text.clear();
+    AppendLine(text);
+  }
+  // The same as Line, appended to `text`.
+  void AppendLine(std::string& text);
   // An integer that announces a list: 9 when negative or above `limit`.
   int Count(int limit = 32767);
 
  private:
-  std::string Field();  // raw text of an integer, number or word
+  // The raw text of an integer, number or word, with its delimiter taken.
+  // It stays valid until the next value is read: it lies in the bytes at
+  // hand where it can, in `scratch_` otherwise.
+  std::string_view Field();
   // The next byte without taking it; -1 at the end.
   int Peek() { return p_ < end_ || Refill() ? static_cast<unsigned char>(*p_) : -1; }
   // The next byte, counted against the line limit; -1 at the end.
@@ -64,6 +74,7 @@ class DictionaryReader {
   [[noreturn]] static void RefuseLongLine();
   void SkipLineEnd();
   TextInput* file_ = nullptr;
+  std::string scratch_;  // a value that does not lie whole in the bytes at hand
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   size_t column_ = 0;

@@ -8,13 +8,15 @@
 
 namespace seeker {
 
-TextInput::TextInput(std::string_view name, size_t bufferSize) : buffer_(bufferSize) {
+TextInput::TextInput(std::string_view name, size_t bufferSize)
+    : size_(bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {
   Opened o = Acquire(name, false, false);
   if (!o.handle) RaiseNotOpened(o);
   handle_ = std::move(o.handle);
 }
 
-TextInput::TextInput(const HostFile& file, size_t bufferSize) : buffer_(bufferSize) {
+TextInput::TextInput(const HostFile& file, size_t bufferSize)
+    : size_(bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {
   Opened o = AcquireHostPath(file.path);
   if (!o.handle) RaiseNotOpened(o);
   handle_ = std::move(o.handle);
@@ -26,7 +28,7 @@ bool TextInput::Fill() {
   if (pos_ < len_) return true;
   pos_ = 0;
   // Only regular files are opened (see KeepRegular), so every read is a positioned one.
-  if (!ReadAt(*handle_, at_, buffer_.data(), buffer_.size(), len_)) {
+  if (!ReadAt(*handle_, at_, buffer_.get(), size_, len_)) {
     len_ = 0;
     RaiseErrno();
   }
@@ -46,7 +48,7 @@ int TextInput::Peek() {
 
 std::string_view TextInput::TakeBuffered() {
   if (!Fill()) return {};
-  const std::string_view taken(buffer_.data() + pos_, len_ - pos_);
+  const std::string_view taken(buffer_.get() + pos_, len_ - pos_);
   pos_ = len_;
   return taken;
 }

@@ -45,7 +45,8 @@ class TextInput {
   bool Fill();
   std::shared_ptr<FileHandle> handle_;
   uint64_t at_ = 0;  // the file offset of the next fill
-  std::vector<char> buffer_;
+  size_t size_;                    // the buffer's size
+  std::unique_ptr<char[]> buffer_;  // left unfilled: only the bytes read are used
   size_t pos_ = 0;
   size_t len_ = 0;
 };
