@@ -63,7 +63,9 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 char32_t Cp437ToUnicode(uint8_t c) { return kTable[c]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t u) {
-  if (u == 0) return uint8_t{0};
+  // ASCII stands for itself, control characters included: no table needed
+  // (building it costs more than a start's whole key script).
+  if (u < 0x80) return static_cast<uint8_t>(u);
   const auto& rev = ReverseTable();
   auto it = rev.find(u);
   if (it == rev.end()) return std::nullopt;
