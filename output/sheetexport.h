@@ -27,8 +27,9 @@
 // as numbers and every other cell as text, so that ZIP codes, telephone
 // numbers and SIC codes keep their leading zeros; column widths are the
 // export widths. Its title property is the set's name, its subject the
-// database's title. The library writes it in its constant-memory mode (one
-// row in memory at a time) into the export's temporary file.
+// database's title. The workbook library of the output module writes it in
+// its constant-memory mode (one row in memory at a time) into the export's
+// temporary file.
 #pragma once
 
 #include <memory>
