@@ -31,14 +31,11 @@ namespace seeker::tools {
 namespace fs = std::filesystem;
 namespace {
 
-// `s` without the blanks at either end, into `out`.
-void AssignTrimmed(std::string& out, std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) {
-    out.clear();
-    return;
-  }
-  out.assign(s.substr(a, s.find_last_not_of(' ') - a + 1));
+// `s` without the blanks at either end.
+std::string_view Trimmed(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 bool AllDigits(const std::string& s) {
@@ -489,7 +486,7 @@ void Builder::ConvertRow(const CsvRow& row) {
     const std::string& cell = row.fields[c];
     // Printable ASCII is the same in code page 437.
     if (std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= 32 && ch < 127; })) {
-      AssignTrimmed(text_[c], cell);
+      text_[c].assign(Trimmed(cell));
       continue;
     }
     size_t bad = 0;
@@ -512,7 +509,7 @@ void Builder::ConvertRow(const CsvRow& row) {
       }
       plain += static_cast<char>(ch);
     }
-    AssignTrimmed(text_[c], plain);
+    text_[c].assign(Trimmed(plain));
   }
 }
 
@@ -656,12 +653,8 @@ void Builder::KeyTexts(const RecordView& record, const SearchField& f, TextList&
         while (pos <= text.size()) {
           size_t end = text.find_first_of(k.split, pos);
           if (end == std::string::npos) end = text.size();
-          std::string_view piece = text.substr(pos, end - pos);
-          const size_t a = piece.find_first_not_of(' ');
-          if (a != std::string_view::npos) {
-            piece = piece.substr(a, piece.find_last_not_of(' ') - a + 1);
-            out.Add().assign(piece);
-          }
+          const std::string_view piece = Trimmed(text.substr(pos, end - pos));
+          if (!piece.empty()) out.Add().assign(piece);
           pos = end + 1;
         }
       }
@@ -839,8 +832,7 @@ void Builder::ListDistinctValues() {
   TakeOrderKeys([&](const RecordView& v) {
     for (size_t i = 0; i < fields.size(); ++i) {
       KeyTexts(v, *fields[i], keys_, nullptr);
-      for (auto& t : keys_)
-        if (values[i].find(t) == values[i].end()) values[i].insert(t);
+      for (const auto& t : keys_) values[i].insert(t);
     }
   });
   for (size_t i = 0; i < fields.size(); ++i) {
