@@ -276,7 +276,7 @@ const std::string kStoredFile = ".seeker-build-stored";
 
 // Texts made anew for each record in the buffers of the last record's, so
 // that their storage is kept from record to record.
-class TextList {
+class ReusedTexts {
  public:
   void Clear() { size_ = 0; }
   std::string& Add() {
@@ -350,10 +350,10 @@ class Builder {
   void AppendRecordField(int row, size_t k, std::string& out);
   // The key texts of a record; `column` (when given) receives the CSV column
   // they come from, for messages.
-  void KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column);
+  void KeyTexts(const RecordView& record, const SearchField& f, ReusedTexts& out, std::string* column);
   std::string KeyColumn(const RecordView& record, const SearchField& f) {
     std::string column;
-    TextList texts;
+    ReusedTexts texts;
     KeyTexts(record, f, texts, &column);
     return column;
   }
@@ -393,7 +393,7 @@ class Builder {
   std::vector<int> keyColumns_;  // the CSV columns that keys read, their cells kept with each row
   std::map<int, size_t> keySlot_;  // the place of a key column among them
   std::vector<size_t> keySlotOfField_;  // per search field (from 0) that reads a column: its key column's place
-  TextList keys_;  // the key texts of the record being indexed
+  ReusedTexts keys_;  // the key texts of the record being indexed
   std::string record_;  // the record text being made
   std::vector<uint32_t> ends_;  // where each of its fields ends
   std::string entry_;
@@ -631,7 +631,7 @@ void Builder::AppendRecordField(int row, size_t k, std::string& out) {
   Fail(row, column, "no size class holds " + count);
 }
 
-void Builder::KeyTexts(const RecordView& record, const SearchField& f, TextList& out, std::string* column) {
+void Builder::KeyTexts(const RecordView& record, const SearchField& f, ReusedTexts& out, std::string* column) {
   const KeySource& k = f.key;
   out.Clear();
   auto firstColumnOf = [&](int rf) {
