@@ -139,16 +139,12 @@ void CheckAndOpenFiles() {
   currentLocation = kLocDevices;
   files.help = std::make_unique<RandomFile>(AuxiliaryFileName(format::kHelpSuffix), format::kHelpRecordBytes);
   files.screen = std::make_unique<Device>("SCRN:");
-  // Without a printer port the program starts and refuses to print later.
+  // Without a printer port the program starts and refuses to print later
+  // (told without raising: the port is only missing when no printer is set).
   if (PrinterSetting().empty()) {
     HandleMainError(Failure(kErrDeviceUnavailable, currentLocation));
   } else {
-    try {
-      files.printer = std::make_unique<Device>("LPT1:");
-    } catch (const Failure& f) {
-      if (f.error != kErrDeviceUnavailable) throw;
-      HandleMainError(f);
-    }
+    files.printer = std::make_unique<Device>("LPT1:");
   }
   // The three work buffers need no allocation: they are part of the program.
   // The set name file, created when missing. A database directory that
