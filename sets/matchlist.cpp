@@ -45,10 +45,6 @@ const std::vector<std::string> kRoleQuestions = {"Which column holds the company
                                                  "Which column holds the ZIP code?",
                                                  "Which column holds the telephone?"};
 
-void FollowKey(int key) {
-  if (key != 0 && key != 27) currentMenu = key;
-}
-
 // A box about the file, closed by any key; then the Sets menu (or the
 // screen of a function key that closed it).
 void Refuse(const std::string& shown, std::vector<std::string> why) {
@@ -223,14 +219,7 @@ std::vector<std::string> MatchSummaryLines(const MatchSummary& s) {
 }
 
 void MatchListCommand() {
-  if (setCount >= maxSets) {
-    FollowKey(ShowSetLimitMessage(maxSets, false));
-    return;
-  }
-  if (hitsUsed >= hitCapacity) {
-    FollowKey(ShowHitLimitMessage(hitCapacity));
-    return;
-  }
+  if (!RoomForNewSet()) return;
   ListFile file;
   for (;;) {
     const Asked asked = AskListFile(file);

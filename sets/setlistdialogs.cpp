@@ -106,10 +106,6 @@ std::string DriveLetter() {
   return "C";
 }
 
-void FollowKey(int key) {
-  if (key != 0 && key != 27) currentMenu = key;
-}
-
 }  // namespace
 
 // ---- File names ----

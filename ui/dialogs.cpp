@@ -111,6 +111,10 @@ int MessageBoxAnyKey(const std::vector<std::string>& lines) {
   return key.result;
 }
 
+void FollowKey(int key) {
+  if (key != 0 && key != 27) currentMenu = key;
+}
+
 void ShowBanner(std::string_view text, int rowOffset, bool blink) {
   msgRowOffset = rowOffset;
   if (blink) msgBlink = -1;
