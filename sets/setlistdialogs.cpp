@@ -100,13 +100,12 @@ void RunHistoryAgain(const SetList& saved, const std::vector<HistoryStep>& steps
   }
 }
 
-// The drive letter of the database location ("C" for "C:").
+}  // namespace
+
 std::string DriveLetter() {
   if (databaseLocation.size() >= 2 && databaseLocation[1] == ':') return databaseLocation.substr(0, 1);
   return "C";
 }
-
-}  // namespace
 
 // ---- File names ----
 

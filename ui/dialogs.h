@@ -60,8 +60,9 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink);
 void ShowOutcome(std::string_view subject, std::string_view result, std::string_view where = {});
 // The box with its frame is at most 76 columns wide.
 constexpr int kOutcomePathWidth = 72;
-// The path as the closing box shows it.
-std::string OutcomePath(std::string_view where);
+// The path as the closing box shows it; a box of other lines may give its
+// own width.
+std::string OutcomePath(std::string_view where, int width = kOutcomePathWidth);
 
 // What others lend the dialogs; each default does nothing, and
 // ResetDialogHooks brings the defaults back.
