@@ -323,12 +323,12 @@ void LoadSetList() {
     }
     HistoryFile history;
     // A list saved without a history (or by another program) is read as
-    // nothing more than its record numbers.
+    // nothing more than its record numbers: `history` stays empty. The set
+    // list is hashed only when a companion is there to be checked.
     const std::string historyName = name + std::string(kHistoryExtension);
-    const bool hasHistory = FileExists(historyName);
-    switch (hasHistory ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
-      case HistoryStatus::Read: break;
-      case HistoryStatus::Absent: history.steps.clear(); history.stamp.clear(); break;
+    switch (FileExists(historyName) ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
+      case HistoryStatus::Read:
+      case HistoryStatus::Absent: break;
       case HistoryStatus::Damaged: {
         int key = MessageBoxAnyKey(kDamagedHistory(name));
         history = HistoryFile();
