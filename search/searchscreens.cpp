@@ -95,11 +95,6 @@ void PutWordList(const WordList& list) {
   }
 }
 
-// A function key or Escape that left a screen: where it goes.
-void FollowKey(int key) {
-  if (key != 0 && key != kEscape) currentMenu = key;
-}
-
 // The items chosen in the search menu: the marked ones, or the highlighted.
 std::vector<int> ChosenItems() {
   std::vector<int> items;

@@ -190,12 +190,10 @@ class CountScreen {
     SetsChanged();
     DrawStatusLine();
     DrawAll();
-    if (k > 0) message_ = "Set " + std::to_string(k) + " made, " + std::to_string(SetSizeOf(k)) + ": " + ReadSetNameOf(k);
+    if (k > 0) message_ = "Set " + std::to_string(k) + " made, " + std::to_string(SetSizeOf(k)) + ": " + SetNameOf(k);
     DrawMessage();
     return true;
   }
-
-  static std::string ReadSetNameOf(int k) { return SetNameOf(k); }
 
   // False when a function key left the file name box.
   bool Write() {

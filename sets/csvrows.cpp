@@ -54,7 +54,6 @@ int CsvRowReader::Get() {
   } else {
     c = next_();
   }
-  if (c == '\n') ++lineAt_;
   if (c == 0) nul_ = true;
   if (c >= 0 && raw_.size() < kCsvRecordLimit) raw_ += static_cast<char>(c);
   return c;
@@ -104,7 +103,6 @@ CsvRowReader::Row CsvRowReader::Next() {
     raw_.clear();
     bad_ = false;
     nul_ = false;
-    line_ = lineAt_;
     int c = Get();
     if (c < 0) return Row::End;
     if (c == '\n' || c == '\r') {  // an empty line
@@ -117,9 +115,7 @@ CsvRowReader::Row CsvRowReader::Next() {
         for (;;) {
           c = Get();
           if (c < 0) {
-            // The quote was never closed.
-            fields_.clear();
-            return Unreadable();
+            return Unreadable();  // the quote was never closed
           }
           if (c == '"') {
             c = Get();
@@ -127,16 +123,13 @@ CsvRowReader::Row CsvRowReader::Next() {
           }
           field_ += static_cast<char>(c);
           if (raw_.size() >= kCsvRecordLimit) {
-            fields_.clear();
             SkipToLineEnd(Get());
             return Unreadable();
           }
         }
         if (c >= 0 && c != ',' && c != '\n' && c != '\r') {
           // Text after the closing quote.
-          bad_ = true;
           SkipToLineEnd(c);
-          fields_.clear();
           return Unreadable();
         }
       } else {
@@ -144,7 +137,6 @@ CsvRowReader::Row CsvRowReader::Next() {
           if (c == '"') bad_ = true;  // a quote inside an unquoted field
           field_ += static_cast<char>(c);
           if (raw_.size() >= kCsvRecordLimit) {
-            fields_.clear();
             SkipToLineEnd(Get());
             return Unreadable();
           }
@@ -154,7 +146,6 @@ CsvRowReader::Row CsvRowReader::Next() {
       EndField();
       if (c == ',') {
         if (raw_.size() >= kCsvRecordLimit) {
-          fields_.clear();
           SkipToLineEnd(Get());
           return Unreadable();
         }
@@ -168,10 +159,7 @@ CsvRowReader::Row CsvRowReader::Next() {
     if (c == '\r' && Peek() == '\n') Get();
     if (lineEnd)
       while (!raw_.empty() && (raw_.back() == '\n' || raw_.back() == '\r')) raw_.pop_back();
-    if (bad_ || nul_) {
-      fields_.clear();
-      return Unreadable();
-    }
+    if (bad_ || nul_) return Unreadable();
     return Row::Read;
   }
 }

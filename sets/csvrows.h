@@ -44,12 +44,8 @@ class CsvRowReader {
   // Its bytes as they stood, without the line end that closed it (at most
   // kCsvRecordLimit of them).
   const std::string& raw() const { return raw_; }
-  // The line of the file on which it starts, from 1.
-  int line() const { return line_; }
   // Whether the file began with a byte-order mark.
   bool byteOrderMark() const { return bom_; }
-  // Whether the record read last held a NUL byte (a file that is not text).
-  bool sawNul() const { return nul_; }
 
  private:
   int Get();
@@ -62,13 +58,11 @@ class CsvRowReader {
   std::vector<std::string> fields_;
   std::string field_;  // the current field's bytes, UTF-8
   std::string raw_;
-  int lineAt_ = 1;  // the line of the next byte
-  int line_ = 0;
   std::vector<int> back_;  // bytes read ahead, the next one last
   bool started_ = false;
   bool bom_ = false;
   bool bad_ = false;
-  bool nul_ = false;
+  bool nul_ = false;  // the record held a NUL byte (a file that is not text)
 };
 
 // A UTF-8 text in code page 437, "?" for a character the code page lacks;

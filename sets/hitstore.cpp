@@ -40,17 +40,13 @@ void Exchange(uint8_t* base, uint32_t i, uint32_t j) {
 }
 
 // The quicksort of SortRecords over a range of an odd byte length. Offsets
-// are byte offsets of records (lo and hi inclusive); with `tags`, tag offsets
-// follow key offsets at a fixed distance `tagShift` in the tag buffer. The middle record is the pivot; the
-// scans stop on records not below and not above it, swap them and go on
+// are byte offsets of records (lo and hi inclusive). The middle record is
+// the pivot; the scans stop on records not below and not above it, swap them and go on
 // until they cross. The smaller side is sorted by recursion and the larger by
 // iteration, which keeps the depth logarithmic; the sides are disjoint, so
 // the result is the same in whichever order they are sorted.
-void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tagShift) {
-  auto swap = [&](int64_t i, int64_t j) {
-    Exchange(keys, static_cast<uint32_t>(i), static_cast<uint32_t>(j));
-    if (tags) Exchange(tags, static_cast<uint32_t>(i + tagShift), static_cast<uint32_t>(j + tagShift));
-  };
+void QuickSort(uint8_t* keys, int64_t lo, int64_t hi) {
+  auto swap = [&](int64_t i, int64_t j) { Exchange(keys, static_cast<uint32_t>(i), static_cast<uint32_t>(j)); };
   auto key = [&](int64_t i) { return Get(keys, static_cast<uint32_t>(i)); };
   while (hi - lo >= 4) {  // three records or more
     int64_t middle = lo + ((hi - lo) / 4) * 2;
@@ -68,10 +64,10 @@ void QuickSort(uint8_t* keys, int64_t lo, int64_t hi, uint8_t* tags, int64_t tag
     }
     // Left part lo..j, right part i..hi.
     if (j - lo < hi - i) {
-      if (lo < j) QuickSort(keys, lo, j, tags, tagShift);
+      if (lo < j) QuickSort(keys, lo, j);
       lo = i;
     } else {
-      if (i < hi) QuickSort(keys, i, hi, tags, tagShift);
+      if (i < hi) QuickSort(keys, i, hi);
       hi = j;
     }
   }
@@ -420,7 +416,7 @@ void SortRecords(BufferId buffer, uint32_t firstOffset, uint32_t lastOffset) {
     RadixSort(BufferSegment(buffer) + firstOffset, nullptr, (lastOffset - firstOffset) / 2 + 1);
     return;
   }
-  QuickSort(BufferSegment(buffer), firstOffset, lastOffset, nullptr, 0);
+  QuickSort(BufferSegment(buffer), firstOffset, lastOffset);
 }
 
 void SortWithTags(BufferId keyBuffer, uint32_t keyFirst, uint32_t keyLast, BufferId tagBuffer,

@@ -40,14 +40,10 @@ inline constexpr std::string_view kHostHint = "(or include a drive spec, or a pa
 constexpr int kNameEntry = 60;
 constexpr size_t kInputBuffer = 64 * 1024;
 constexpr long kProgressRows = 8192;
-constexpr size_t kShownWidth = 66;
+constexpr int kShownWidth = 66;
 const std::vector<std::string> kRoleQuestions = {"Which column holds the company name?",
                                                  "Which column holds the ZIP code?",
                                                  "Which column holds the telephone?"};
-
-void FollowKey(int key) {
-  if (key != 0 && key != 27) currentMenu = key;
-}
 
 // A box about the file, closed by any key; then the Sets menu (or the
 // screen of a function key that closed it).
@@ -57,15 +53,7 @@ void Refuse(const std::string& shown, std::vector<std::string> why) {
 }
 
 // A long host path shown by its end.
-std::string Shown(const std::string& text) {
-  if (text.size() <= kShownWidth) return text;
-  return "..." + text.substr(text.size() - (kShownWidth - 3));
-}
-
-std::string DriveLetter() {
-  if (databaseLocation.size() >= 2 && databaseLocation[1] == ':') return databaseLocation.substr(0, 1);
-  return "C";
-}
+std::string Shown(const std::string& text) { return OutcomePath(text, kShownWidth); }
 
 // Where the list is: its host path, how it is shown, and the DOS name of
 // the file of rows not found (empty for a host path).
@@ -223,14 +211,7 @@ std::vector<std::string> MatchSummaryLines(const MatchSummary& s) {
 }
 
 void MatchListCommand() {
-  if (setCount >= maxSets) {
-    FollowKey(ShowSetLimitMessage(maxSets, false));
-    return;
-  }
-  if (hitsUsed >= hitCapacity) {
-    FollowKey(ShowHitLimitMessage(hitCapacity));
-    return;
-  }
+  if (!RoomForNewSet()) return;
   ListFile file;
   for (;;) {
     const Asked asked = AskListFile(file);

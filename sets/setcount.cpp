@@ -285,9 +285,6 @@ int MakeNoValueSet(int field) {
   if (searchSetNumber > 0) base = SetRecords(searchSetNumber);
   else
     for (long r = 1; r <= RecordCount(); ++r) base.push_back(static_cast<Record>(r));
-  SetCount count;
-  count.field = field;
-  count.setSize = static_cast<long>(base.size());
   std::vector<uint8_t> in = MembersOf(base);
   // Every record holding a value is struck from the base.
   PostingsSection section = PostingsSection::OfField(field);

@@ -100,17 +100,12 @@ void RunHistoryAgain(const SetList& saved, const std::vector<HistoryStep>& steps
   }
 }
 
-// The drive letter of the database location ("C" for "C:").
+}  // namespace
+
 std::string DriveLetter() {
   if (databaseLocation.size() >= 2 && databaseLocation[1] == ':') return databaseLocation.substr(0, 1);
   return "C";
 }
-
-void FollowKey(int key) {
-  if (key != 0 && key != 27) currentMenu = key;
-}
-
-}  // namespace
 
 // ---- File names ----
 
@@ -328,12 +323,12 @@ void LoadSetList() {
     }
     HistoryFile history;
     // A list saved without a history (or by another program) is read as
-    // nothing more than its record numbers.
+    // nothing more than its record numbers: `history` stays empty. The set
+    // list is hashed only when a companion is there to be checked.
     const std::string historyName = name + std::string(kHistoryExtension);
-    const bool hasHistory = FileExists(historyName);
-    switch (hasHistory ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
-      case HistoryStatus::Read: break;
-      case HistoryStatus::Absent: history.steps.clear(); history.stamp.clear(); break;
+    switch (FileExists(historyName) ? ReadHistoryFile(historyName, HashOfFile(name), history) : HistoryStatus::Absent) {
+      case HistoryStatus::Read:
+      case HistoryStatus::Absent: break;
       case HistoryStatus::Damaged: {
         int key = MessageBoxAnyKey(kDamagedHistory(name));
         history = HistoryFile();

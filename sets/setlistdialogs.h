@@ -16,6 +16,9 @@ struct FileNameAnswer {
   int key = 0;  // the menu of a function key that left the box, or 0
 };
 
+// The drive letter of the database location ("C" for "C:").
+std::string DriveLetter();
+
 // A box of the prompt lines, the last followed by " on " and the drive letter
 // of the database location, then "(or include a drive spec)" and a
 // 40-character field.

@@ -34,11 +34,6 @@ const std::vector<std::string> kSetsMenuItems = {
 
 namespace {
 
-// A function key that closed a message box switches to its screen.
-void FollowKey(int key) {
-  if (key != 0 && key != 27) currentMenu = key;
-}
-
 // Without an output side the output items are refused with the bell and
 // leave the menu as it is.
 void SoundBell(int) { Beep(); }
@@ -313,15 +308,7 @@ Entry AskOperands(Combination op, std::vector<int>& operands) {
 
 void CombineSetsCommand() {
   for (;;) {
-    // No room for a new set, or for its hits: the limit's message instead.
-    if (setCount >= maxSets) {
-      FollowKey(ShowSetLimitMessage(maxSets, false));
-      return;
-    }
-    if (hitsUsed >= hitCapacity) {
-      FollowKey(ShowHitLimitMessage(hitCapacity));
-      return;
-    }
+    if (!RoomForNewSet()) return;
     // The operator.
     const int item = AskOperator();
     if (item == 0) return;
@@ -425,5 +412,17 @@ std::vector<std::string> HitLimitLines(int limit) {
 int ShowSetLimitMessage(int limit, bool shortForm) { return MessageBoxAnyKey(SetLimitLines(limit, shortForm)); }
 
 int ShowHitLimitMessage(int limit) { return MessageBoxAnyKey(HitLimitLines(limit)); }
+
+bool RoomForNewSet() {
+  if (setCount >= maxSets) {
+    FollowKey(ShowSetLimitMessage(maxSets, false));
+    return false;
+  }
+  if (hitsUsed >= hitCapacity) {
+    FollowKey(ShowHitLimitMessage(hitCapacity));
+    return false;
+  }
+  return true;
+}
 
 }  // namespace seeker

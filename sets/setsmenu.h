@@ -62,6 +62,10 @@ int ShowSetLimitMessage(int limit, bool shortForm);
 int ShowHitLimitMessage(int limit);
 std::vector<std::string> SetLimitLines(int limit, bool shortForm);
 std::vector<std::string> HitLimitLines(int limit);
+// Whether the set list has room for one more set and the hit list for more
+// hits; when not, the limit's message, a function key pressed there
+// switching to its screen.
+bool RoomForNewSet();
 
 // After a change of the set list: the panel on the page of set k and the
 // status line current.

@@ -111,6 +111,10 @@ int MessageBoxAnyKey(const std::vector<std::string>& lines) {
   return key.result;
 }
 
+void FollowKey(int key) {
+  if (key != 0 && key != 27) currentMenu = key;
+}
+
 void ShowBanner(std::string_view text, int rowOffset, bool blink) {
   msgRowOffset = rowOffset;
   if (blink) msgBlink = -1;
@@ -118,10 +122,10 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink) {
   if (text == kSearchingBanner) dialogHooks.searchBanner();
 }
 
-std::string OutcomePath(std::string_view where) {
+std::string OutcomePath(std::string_view where, int width) {
   constexpr std::string_view kCut = "...";
-  if (static_cast<int>(where.size()) <= kOutcomePathWidth) return std::string(where);
-  return std::string(kCut) + std::string(where.substr(where.size() - (kOutcomePathWidth - kCut.size())));
+  if (static_cast<int>(where.size()) <= width) return std::string(where);
+  return std::string(kCut) + std::string(where.substr(where.size() - (static_cast<size_t>(width) - kCut.size())));
 }
 
 void ShowOutcome(std::string_view subject, std::string_view result, std::string_view where) {

@@ -49,6 +49,9 @@ void MessageBox(const std::vector<std::string>& lines);
 // the screen and the dialog slot are restored. Returns 0 for an ordinary key,
 // 27 for Escape, or the menu of F2 to F9.
 int MessageBoxAnyKey(const std::vector<std::string>& lines);
+// After a box closed by a key (as MessageBoxAnyKey returns it): the screen
+// of a function key follows; Escape and an ordinary key leave currentMenu.
+void FollowKey(int key);
 // A one-line box shown while long work runs ("  SEARCHING  ", "  COMBINING  ").
 void ShowBanner(std::string_view text, int rowOffset, bool blink);
 // "Your <subject> is <result>" with the Enter prompt under it; with `where`
@@ -57,8 +60,9 @@ void ShowBanner(std::string_view text, int rowOffset, bool blink);
 void ShowOutcome(std::string_view subject, std::string_view result, std::string_view where = {});
 // The box with its frame is at most 76 columns wide.
 constexpr int kOutcomePathWidth = 72;
-// The path as the closing box shows it.
-std::string OutcomePath(std::string_view where);
+// The path as the closing box shows it; a box of other lines may give its
+// own width.
+std::string OutcomePath(std::string_view where, int width = kOutcomePathWidth);
 
 // What others lend the dialogs; each default does nothing, and
 // ResetDialogHooks brings the defaults back.
