@@ -17,12 +17,11 @@
 namespace seeker {
 
 MenuRun menuRun;
-bool countAsked = false;
-bool matchListRequested = false;
+SetsCommandAsked setsCommandAsked = SetsCommandAsked::None;
 
 void ResetMenuDriver() {
   menuRun = MenuRun{};
-  countAsked = false;
+  setsCommandAsked = SetsCommandAsked::None;
 }
 
 namespace {
@@ -165,14 +164,14 @@ struct Driver {
       case kScanF10: ConfirmExit(); return false;
       case kScanAltB:
         if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
-        countAsked = true;
+        setsCommandAsked = SetsCommandAsked::CountSet;
         run.menu = MENU_SETS;
         return true;
       case kScanAltM:
         // Matching a list is a Sets menu command, asked for from any main
         // screen; in a dialog or over the display it does nothing.
         if (run.viewerFrame || m0 == MENU_DIALOG || run.menu == MENU_DIALOG) return false;
-        matchListRequested = true;
+        setsCommandAsked = SetsCommandAsked::MatchList;
         run.menu = MENU_SETS;
         return true;
       case kScanAltC:

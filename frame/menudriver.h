@@ -31,15 +31,14 @@ struct MenuRun {
   int typeAhead = -1;    // type-ahead mode of the list; back to -1 on return
 };
 
-// Set by Alt-M on a main screen, which leaves for the Sets menu: the Sets
-// menu then matches a list of companies at once.
-extern bool matchListRequested;
 
 // The request record of the main screens.
 extern MenuRun menuRun;
-// Set by Alt-B on a main screen, which leaves for the Sets menu: the menu
-// starts "Count a Set by Field" at once and clears it.
-extern bool countAsked;
+// A Sets menu command asked for by its key on a main screen, which leaves
+// for the Sets menu: Alt-B "Count a Set by Field", Alt-M "Match a List of
+// Companies". The Sets menu runs it at once and clears it.
+enum class SetsCommandAsked { None, CountSet, MatchList };
+extern SetsCommandAsked setsCommandAsked;
 // menuRun back to its start values.
 void ResetMenuDriver();
 

@@ -55,22 +55,32 @@ int SetsMenuEscapeTarget(int screenBefore) {
   return screenBefore;
 }
 
+namespace {
+
+// The Sets menu item of the command a key asked for, cleared; 0 when none.
+int TakeAskedItem() {
+  const SetsCommandAsked asked = setsCommandAsked;
+  setsCommandAsked = SetsCommandAsked::None;
+  switch (asked) {
+    case SetsCommandAsked::CountSet: return kItemCountSet;
+    case SetsCommandAsked::MatchList: return kItemMatchList;
+    case SetsCommandAsked::None: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void SetsMenu() {
   screenBeforeSets = menuRun.prevMenu;
   currentMenu = MENU_SETS;
   helpTopic = kSetsHelpTopic;
-  // Alt-B from another screen: the count runs at once, the Sets menu after it.
-  if (countAsked) {
-    countAsked = false;
-    selection[MENU_SETS] = kItemCountSet;
-    CountSetCommand();
-    return;
-  }
-  // Alt-M from another screen: the match runs at once, the Sets menu after it.
-  if (matchListRequested) {
-    matchListRequested = false;
-    selection[MENU_SETS] = kItemMatchList;
-    MatchListCommand();
+  // Alt-B or Alt-M from another screen: the command runs at once, the Sets
+  // menu after it.
+  if (const int asked = TakeAskedItem()) {
+    selection[MENU_SETS] = asked;
+    if (asked == kItemCountSet) CountSetCommand();
+    else MatchListCommand();
     return;
   }
   SetMenuItems(kSetsMenuItems);
@@ -87,14 +97,8 @@ void SetsMenu() {
     return;
   }
   if (currentMenu != MENU_SETS) return;
-  if (matchListRequested) {  // Alt-M in the Sets menu itself
-    matchListRequested = false;
-    selection[MENU_SETS] = kItemMatchList;
-  }
-  if (countAsked) {  // Alt-B in the Sets menu itself
-    countAsked = false;
-    selection[MENU_SETS] = kItemCountSet;
-  }
+  // Alt-B or Alt-M in the Sets menu itself.
+  if (const int asked = TakeAskedItem()) selection[MENU_SETS] = asked;
   switch (selection[MENU_SETS]) {
     case kItemChangeOutputSet: ChangeOutputSetCommand(); break;
     case kItemChangeSearchSet: ChangeSearchSetCommand(); break;
