@@ -57,7 +57,8 @@ struct Fixture {
     return s;
   }
   void Set(const std::string& select) {
-    const std::string t = "s" + std::to_string(sql.size() + 1);
+    std::string t = "s";
+    t += std::to_string(sql.size() + 1);
     sql.push_back("CREATE TEMP TABLE " + t + "(r INTEGER PRIMARY KEY); INSERT INTO " + t + " " + select + ";");
   }
 
