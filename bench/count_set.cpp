@@ -12,20 +12,12 @@
 #include <stdexcept>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "options/settings.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
-#include "search/searchhooks.h"
 #include "search/searchstore.h"
 #include "sets/hitstore.h"
 #include "sets/setcount.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -46,16 +38,8 @@ struct Fixture {
   int set = 0;
 
   Fixture() {
-    fs::path dir = Scratch();
-    fs::remove_all(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
-    setTable.Allocate(dictionary.largestValueList);
-    BuildSettings();
-    ResetSearchHooks();
+    const bench::SampleDatabase sample(kCompanies, Scratch());
+    bench::ReadyForSearches();
 
     // The set: every other record, 32,000 of them.
     std::vector<Record> records;
@@ -64,17 +48,15 @@ struct Fixture {
     PutHits(1, records.data(), kSetSize);
     set = AppendSearchSet(kSetSize);
 
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
     sqlite3_open(":memory:", &db);
     bench::Exec(db, "CREATE TABLE companies(county TEXT)");
     bench::Exec(db, "CREATE TABLE theset(rec INTEGER PRIMARY KEY)");
     bench::Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, county) VALUES(?,?)", -1, &insert, nullptr);
-    const auto column = static_cast<size_t>(csv.Column("COUNTY"));
-    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
-      const std::string& text = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields[column];
+    const auto column = static_cast<size_t>(sample.csv.Column("COUNTY"));
+    for (size_t r = 0; r < sample.records(); ++r) {
+      const std::string& text = sample.Fields(r)[column];
       sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
       sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(insert);

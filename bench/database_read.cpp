@@ -19,15 +19,13 @@
 
 #include "../tests/dictionary_fixture.h"
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include "bench/peer_database.h"
 #include "database/dictionary.h"
 #include "database/records.h"
-#include "platform/drives.h"
 #include "platform/filescope.h"
-#include "tools/builder.h"
 #include "tools/csv.h"
 #include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -76,8 +74,7 @@ struct Data {
     // same companies with the same indexes and the same record texts, read
     // back once through the record store.
     const tools::CsvTable table = tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample");
-    tools::BuildDatabase(tools::BundledSchema(), table, "sample", dir.path);
-    SetDrive('C', dir.path);
+    bench::BuildSampleDrive(table, dir.path);
     LoadDatabase();
     for (uint32_t r = 1; r <= kRecords; ++r) records.push_back(ReadRecord(r));
     ResetRecordStore();

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -30,14 +31,9 @@
 #include "output/recordformat.h"
 #include "output/viewer.h"
 #include "sets/hitstore.h"
-#include "platform/drives.h"
 #include "platform/filescope.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -55,17 +51,8 @@ struct Data {
   std::vector<int> selection;  // the export fields of kChosenCodes
   int set = 0;                 // the set exported
   Data() {
-    tools::BuildDatabase(tools::BundledSchema(),
-                         tools::ParseCsv(tools::GenerateSampleCsv(kDatabaseRecords, 1), "sample"), "sample", dir.path);
-    SetDrive('C', dir.path);
-    LoadDatabase();
-    ResetFormatSources();
-    for (int code : kChosenCodes)
-      for (int n = 1; n <= dictionary.exportFieldCount(); ++n)
-        if (dictionary.exportFieldCodes[static_cast<size_t>(n)] == code) {
-          selection.push_back(n);
-          break;
-        }
+    bench::LoadSampleForOutput(kDatabaseRecords, dir.path);
+    selection = bench::ExportFieldsOf(kChosenCodes);
     // The peer's tables: one column per chosen field, and the SIC codes as
     // numbers of the table of their texts (the primary one, and up to five
     // further ones), as the database codes them.
@@ -114,8 +101,7 @@ struct Data {
     }
     sqlite3_finalize(insert);
     // The set, in the hit list and in the peer's table of chosen records.
-    ResetHitStore();
-    setTable.Allocate(dictionary.largestValueList);
+    bench::ResetSets();
     sqlite3_prepare_v2(db, "INSERT INTO chosen VALUES(?)", -1, &insert, nullptr);
     for (uint32_t i = 0; i < kSetRecords; ++i) {
       SetHitAt(static_cast<int>(i + 1), static_cast<RecordNumber>(SetRecord(i)));

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -20,12 +21,7 @@
 #include "database/dictionary.h"
 #include "database/records.h"
 #include "output/recordformat.h"
-#include "platform/drives.h"
 #include "platform/filescope.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -39,11 +35,7 @@ struct Data {
   sqlite3* db = nullptr;
   std::vector<std::string> texts;  // the record texts, for formatting alone
   Data() {
-    tools::BuildDatabase(tools::BundledSchema(), tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample"),
-                         "sample", dir.path);
-    SetDrive('C', dir.path);
-    LoadDatabase();
-    ResetFormatSources();
+    bench::LoadSampleForOutput(kRecords, dir.path);
     // The peer's table: the record fields as columns, coded values as texts.
     std::string path = (dir.path / "peer.sqlite").string();
     sqlite3_open(path.c_str(), &db);

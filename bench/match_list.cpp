@@ -14,25 +14,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
 #include "platform/textinput.h"
 #include "platform/textoutput.h"
 #include "sets/csvrows.h"
 #include "sets/listmatch.h"
 #include "sets/matchlist.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 extern char** environ;
 
@@ -179,24 +172,16 @@ struct Fixture {
   fs::path script = dir / "match.py";
 
   Fixture() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
+    const bench::SampleDatabase sample(kCompanies, dir);
 
     // The directory's CSV in the order of its records, so that a row's
     // place is its record number.
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
-    auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
+    auto col = [&](const char* name) { return static_cast<size_t>(sample.csv.Column(name)); };
     std::ofstream directory(directoryCsv, std::ios::binary);
-    directory << CsvLine(csv.columns);
+    directory << CsvLine(sample.csv.columns);
     std::vector<const std::vector<std::string>*> records;
-    for (int line : summary.csvLineOfRecord) {
-      records.push_back(&csv.rows[rowOfLine.at(line)].fields);
+    for (size_t r = 0; r < sample.records(); ++r) {
+      records.push_back(&sample.Fields(r));
       directory << CsvLine(*records.back());
     }
 

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 
 #include <malloc.h>
 
@@ -23,12 +24,7 @@
 #include "output/pagelayout.h"
 #include "output/print.h"
 #include "output/recordformat.h"
-#include "platform/drives.h"
 #include "platform/printer.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -41,11 +37,7 @@ struct Data {
   std::filesystem::path textFile;
   std::filesystem::path pdfFile;
   Data() {
-    tools::BuildDatabase(tools::BundledSchema(), tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample"),
-                         "sample", dir.path);
-    SetDrive('C', dir.path);
-    LoadDatabase();
-    ResetFormatSources();
+    bench::LoadSampleForOutput(kRecords, dir.path);
     BuildSettings();
     textFile = dir.path / "printer.out";
     pdfFile = dir.path / "labels.pdf";

@@ -6,29 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "options/settings.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
-#include "search/searchhooks.h"
 #include "search/searchrun.h"
 #include "search/searchstore.h"
 #include "search/termline.h"
 #include "search/termsearch.h"
 #include "sets/hitstore.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,27 +35,18 @@ struct Fixture {
   fs::path dir = fs::temp_directory_path() / ("bench_prefix_" + std::to_string(::getpid()));
   sqlite3* db = nullptr;
   Fixture() {
-    fs::remove_all(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
-    setTable.Allocate(dictionary.largestValueList);
-    BuildSettings();
-    ResetSearchHooks();
+    const bench::SampleDatabase sample(kCompanies, dir);
+    bench::ReadyForSearches();
 
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
     sqlite3_open(":memory:", &db);
     bench::Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name)");
     bench::Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO words(rowid, name) VALUES(?,?)", -1, &insert, nullptr);
-    const auto company = static_cast<size_t>(csv.Column("COMPANY"));
-    const auto division = static_cast<size_t>(csv.Column("DIVISION"));
-    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
-      const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
+    const auto company = static_cast<size_t>(sample.csv.Column("COMPANY"));
+    const auto division = static_cast<size_t>(sample.csv.Column("DIVISION"));
+    for (size_t r = 0; r < sample.records(); ++r) {
+      const auto& row = sample.Fields(r);
       std::string name = row[company] + (row[division].empty() ? "" : " - " + row[division]);
       sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
       sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,15 +28,10 @@
 #include "output/print.h"
 #include "output/recordformat.h"
 #include "output/viewer.h"
-#include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "platform/printer.h"
 #include "sets/hitstore.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -53,15 +49,12 @@ struct Data {
   std::filesystem::path onlyFile;  // the printer file of printing alone
   int set = 0;
   Data() {
-    tools::BuildDatabase(tools::BundledSchema(), tools::ParseCsv(tools::GenerateSampleCsv(kRecords, 1), "sample"),
-                         "sample", dir.path);
-    SetDrive('C', dir.path);
+    bench::BuildSampleDrive(kRecords, dir.path);
     printerFile = dir.path / "printer.out";
     SetPrinter(printerFile.string());  // before the loading, which opens the printer port
     LoadDatabase();
     ResetFormatSources();
     BuildSettings();
-    printerFile = dir.path / "printer.out";
     peerFile = dir.path / "peer.out";
     onlyFile = dir.path / "only.out";
     // The peer's table: every field of the export list and of the label,
@@ -94,8 +87,7 @@ struct Data {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    ResetHitStore();
-    setTable.Allocate(dictionary.largestValueList);
+    bench::ResetSets();
     sqlite3_prepare_v2(db, "INSERT INTO chosen VALUES(?)", -1, &insert, nullptr);
     for (uint32_t i = 0; i < kLabels; ++i) {
       SetHitAt(static_cast<int>(i + 1), static_cast<RecordNumber>(SetRecord(i)));

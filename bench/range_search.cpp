@@ -8,24 +8,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "options/settings.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
 #include "search/rangesearch.h"
-#include "search/searchhooks.h"
 #include "search/searchstore.h"
 #include "sets/hitstore.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,27 +43,17 @@ struct Fixture {
   sqlite3* db = nullptr;
 
   Fixture() {
-    fs::path dir = Scratch();
-    fs::remove_all(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
-    setTable.Allocate(dictionary.largestValueList);
-    BuildSettings();
-    ResetSearchHooks();
+    const bench::SampleDatabase sample(kCompanies, Scratch());
+    bench::ReadyForSearches();
 
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
     sqlite3_open(":memory:", &db);
     bench::Exec(db, "CREATE TABLE companies(employees INTEGER)");
     bench::Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, employees) VALUES(?,?)", -1, &insert, nullptr);
-    const auto column = static_cast<size_t>(csv.Column("EMPLOYEES"));
-    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
-      const std::string& text = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields[column];
+    const auto column = static_cast<size_t>(sample.csv.Column("EMPLOYEES"));
+    for (size_t r = 0; r < sample.records(); ++r) {
+      const std::string& text = sample.Fields(r)[column];
       sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
       sqlite3_bind_int(insert, 2, text.empty() ? 0 : std::stoi(text));
       sqlite3_step(insert);

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -18,26 +19,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <stdexcept>
 
 #include "database/dictionary.h"
 #include "frame/globals.h"
-#include "options/settings.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
 #include "search/rangesearch.h"
-#include "search/searchhooks.h"
 #include "search/searchrun.h"
 #include "search/searchstore.h"
 #include "search/termsearch.h"
 #include "sets/hitstore.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -70,28 +61,18 @@ struct Fixture {
   Records searchSet;
 
   Fixture() {
-    fs::path dir = Scratch();
-    fs::remove_all(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
-    setTable.Allocate(dictionary.largestValueList);
-    BuildSettings();
-    ResetSearchHooks();
+    const bench::SampleDatabase sample(kCompanies, Scratch());
+    bench::ReadyForSearches();
 
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
     sqlite3_open(":memory:", &db);
     Exec(db, "CREATE TABLE companies(county TEXT, employees INTEGER, name TEXT, products TEXT)");
     Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, products, content='companies', content_rowid='rowid')");
     Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, county, employees, name, products) VALUES(?,?,?,?,?)", -1, &insert, nullptr);
-    auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
-    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
-      const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
+    auto col = [&](const char* name) { return static_cast<size_t>(sample.csv.Column(name)); };
+    for (size_t r = 0; r < sample.records(); ++r) {
+      const auto& row = sample.Fields(r);
       sqlite3_bind_int(insert, 1, static_cast<int>(r + 1));
       sqlite3_bind_text(insert, 2, row[col("COUNTY")].c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(insert, 3, std::stoi(row[col("EMPLOYEES")]));

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 
 #include <sys/wait.h>
@@ -31,14 +32,9 @@
 #include "output/export.h"
 #include "output/recordformat.h"
 #include "output/sheetexport.h"
-#include "platform/drives.h"
 #include "platform/filescope.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 
@@ -53,17 +49,8 @@ struct Data {
   std::vector<int> selection;
   std::vector<SheetColumn> columns;
   Data() {
-    tools::BuildDatabase(tools::BundledSchema(), tools::ParseCsv(tools::GenerateSampleCsv(kSetRecords, 1), "sample"),
-                         "sample", dir.path);
-    SetDrive('C', dir.path);
-    LoadDatabase();
-    ResetFormatSources();
-    for (int code : kChosenCodes)
-      for (int n = 1; n <= dictionary.exportFieldCount(); ++n)
-        if (dictionary.exportFieldCodes[static_cast<size_t>(n)] == code) {
-          selection.push_back(n);
-          break;
-        }
+    bench::LoadSampleForOutput(kSetRecords, dir.path);
+    selection = bench::ExportFieldsOf(kChosenCodes);
     columns = SheetColumns(selection);
     // The cells of every record: in a sqlite3 table for the shell, in a
     // file of tab-separated cells (which none holds) for Python.

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
+#include "bench/seeker_fixture.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -26,14 +27,7 @@
 #include "database/dictionary.h"
 #include "options/settings.h"
 #include "output/order.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
 #include "sets/hitstore.h"
-#include "tools/builder.h"
-#include "tools/csv.h"
-#include "tools/sample.h"
-#include "tools/schema.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -75,14 +69,8 @@ struct Fixture {
   std::map<int, std::vector<std::variant<std::string, long>>> values;
 
   Fixture() {
-    fs::remove_all(dir);
-    tools::CsvTable csv = tools::ParseCsv(tools::GenerateSampleCsv(kCompanies, 1), "sample");
-    tools::BuildSummary summary = tools::BuildDatabase(tools::BundledSchema(), csv, "sample", dir / "db");
-    SetDrive('C', dir / "db");
-    InstallBackend(std::make_unique<ScriptBackend>(ParseKeyScript(""), dir, false));
-    LoadDatabase();
-    ResetHitStore();
-    setTable.Allocate(dictionary.largestValueList);
+    const bench::SampleDatabase sample(kCompanies, dir);
+    bench::ResetSets();
     BuildSettings();
 
     // The set: 16000 companies spread evenly over the whole database.
@@ -90,17 +78,15 @@ struct Fixture {
       SetHitAt(i + 1, static_cast<RecordNumber>(1 + static_cast<long>(i) * kCompanies / kMostSortable));
     set = AppendSet(kMostSortable);
 
-    std::map<int, size_t> rowOfLine;
-    for (size_t i = 0; i < csv.rows.size(); ++i) rowOfLine[csv.rows[i].line] = i;
-    auto col = [&](const char* name) { return static_cast<size_t>(csv.Column(name)); };
+    auto col = [&](const char* name) { return static_cast<size_t>(sample.csv.Column(name)); };
     sqlite3_open(":memory:", &db);
     Exec(db, "CREATE TABLE companies(name TEXT, employees INTEGER, sic TEXT, city TEXT, county TEXT)");
     Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO companies(rowid, name, employees, sic, city, county) VALUES(?,?,?,?,?,?)", -1,
                        &insert, nullptr);
-    for (size_t r = 0; r < summary.csvLineOfRecord.size(); ++r) {
-      const auto& row = csv.rows[rowOfLine.at(summary.csvLineOfRecord[r])].fields;
+    for (size_t r = 0; r < sample.records(); ++r) {
+      const auto& row = sample.Fields(r);
       const std::string& division = row[col("DIVISION")];
       const std::string name = Upper(row[col("COMPANY")] + (division.empty() ? "" : " - " + division));
       const std::string& staff = row[col("EMPLOYEES")];
