@@ -249,18 +249,22 @@ DialogAnswer AskExportForm() {
   return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice;
 }
 
+std::string ExportFieldName(int n) {
+  const auto& names = dictionary.exportFieldNames;
+  std::string name = n >= 1 && static_cast<size_t>(n) < names.size() ? names[static_cast<size_t>(n)] : "";
+  size_t open = name.find('(');
+  if (open != std::string::npos) {
+    if (open > 0 && name[open - 1] == ' ') --open;
+    name.resize(open);
+  }
+  return name;
+}
+
 std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
   for (int n = 1; n <= dictionary.exportFieldCount(); ++n) {
-    std::string name = dictionary.exportFieldNames[static_cast<size_t>(n)];
-    if (form != kExportFixedField) {
-      size_t open = name.find('(');
-      if (open != std::string::npos) {
-        if (open > 0 && name[open - 1] == ' ') --open;
-        name.resize(open);
-      }
-    }
-    items.push_back(std::move(name));
+    items.push_back(form == kExportFixedField ? dictionary.exportFieldNames[static_cast<size_t>(n)]
+                                              : ExportFieldName(n));
   }
   return items;
 }

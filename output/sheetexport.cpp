@@ -61,16 +61,7 @@ bool IsNumber(std::string_view text) {
 }
 
 // The export field name up to the blank before its first "(".
-std::string Heading(int n) {
-  const auto& names = dictionary.exportFieldNames;
-  std::string name = n >= 1 && static_cast<size_t>(n) < names.size() ? names[static_cast<size_t>(n)] : "";
-  size_t open = name.find('(');
-  if (open != std::string::npos) {
-    if (open > 0 && name[open - 1] == ' ') --open;
-    name.resize(open);
-  }
-  return Cp437ToUtf8(TrimEnd(name));
-}
+std::string Heading(int n) { return Cp437ToUtf8(TrimEnd(ExportFieldName(n))); }
 
 }  // namespace
 
