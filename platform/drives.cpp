@@ -189,8 +189,10 @@ fs::path ResolveDosName(std::string_view name, fs::file_type& type) {
 
 bool FileExists(std::string_view name) {
   try {
-    std::error_code ec;
-    return fs::is_regular_file(ResolveDosName(name), ec);
+    // The resolution looked at the entry already: what it found is the answer.
+    fs::file_type type;
+    ResolveDosName(name, type);
+    return type == fs::file_type::regular;
   } catch (const Failure&) {
     return false;
   }
