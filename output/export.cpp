@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "sets/setlistdialogs.h"
 #include "sets/setprompts.h"
 #include "ui/dialogs.h"
@@ -334,9 +335,7 @@ std::string ExportFileName(std::string_view prefix, int form) {
   std::string name = DriveQualified(prefix);
   const std::string_view last4 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 4));
   const std::string_view last5 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 5));
-  const bool workbookName = last5.size() == 5 && std::equal(last5.begin(), last5.end(), ".XLSX", [](char a, char b) {
-                              return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
-                            });
+  const bool workbookName = last5.size() == 5 && UpperCased(std::string(last5)) == ".XLSX";
   if (last4.find('.') == std::string_view::npos && !workbookName) {
     switch (form) {
       case kExportCommaDelimited:
