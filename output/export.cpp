@@ -204,10 +204,8 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
   slot.itemCount = count;
   slot.visibleRows = rows;
   slot.width = 0;
-  // (25 - rows) / 2 - 2 and (80 - width) / 2, halves upward; never on the
-  // set list panel's top edge.
-  slot.topRow = HalfUp(21 - rows);
-  if (slot.topRow == 8) slot.topRow = 9;
+  // Placed as a dialog, (80 - width) / 2 halved upward.
+  slot.topRow = DialogTopRow(rows, 0);
   slot.tabColumn = HalfUp(78 - width);
   slot.leftColumn = slot.tabColumn + 1;
   slot.tabAttached = 0;
