@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "sets/setlistdialogs.h"
 #include "sets/setprompts.h"
 #include "ui/dialogs.h"
@@ -203,10 +204,8 @@ TitledChoice RunTitledList(const std::vector<std::string>& items, std::string_vi
   slot.itemCount = count;
   slot.visibleRows = rows;
   slot.width = 0;
-  // (25 - rows) / 2 - 2 and (80 - width) / 2, halves upward; never on the
-  // set list panel's top edge.
-  slot.topRow = HalfUp(21 - rows);
-  if (slot.topRow == 8) slot.topRow = 9;
+  // Placed as a dialog, (80 - width) / 2 halved upward.
+  slot.topRow = DialogTopRow(rows, 0);
   slot.tabColumn = HalfUp(78 - width);
   slot.leftColumn = slot.tabColumn + 1;
   slot.tabAttached = 0;
@@ -249,18 +248,22 @@ DialogAnswer AskExportForm() {
   return RunTitledList(kFormItems, kFormTitle, kFieldRows, false).choice;
 }
 
+std::string ExportFieldName(int n) {
+  const auto& names = dictionary.exportFieldNames;
+  std::string name = n >= 1 && static_cast<size_t>(n) < names.size() ? names[static_cast<size_t>(n)] : "";
+  size_t open = name.find('(');
+  if (open != std::string::npos) {
+    if (open > 0 && name[open - 1] == ' ') --open;
+    name.resize(open);
+  }
+  return name;
+}
+
 std::vector<std::string> ExportFieldItems(int form) {
   std::vector<std::string> items;
   for (int n = 1; n <= dictionary.exportFieldCount(); ++n) {
-    std::string name = dictionary.exportFieldNames[static_cast<size_t>(n)];
-    if (form != kExportFixedField) {
-      size_t open = name.find('(');
-      if (open != std::string::npos) {
-        if (open > 0 && name[open - 1] == ' ') --open;
-        name.resize(open);
-      }
-    }
-    items.push_back(std::move(name));
+    items.push_back(form == kExportFixedField ? dictionary.exportFieldNames[static_cast<size_t>(n)]
+                                              : ExportFieldName(n));
   }
   return items;
 }
@@ -330,9 +333,7 @@ std::string ExportFileName(std::string_view prefix, int form) {
   std::string name = DriveQualified(prefix);
   const std::string_view last4 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 4));
   const std::string_view last5 = prefix.substr(prefix.size() - std::min<size_t>(prefix.size(), 5));
-  const bool workbookName = last5.size() == 5 && std::equal(last5.begin(), last5.end(), ".XLSX", [](char a, char b) {
-                              return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
-                            });
+  const bool workbookName = last5.size() == 5 && UpperCased(std::string(last5)) == ".XLSX";
   if (last4.find('.') == std::string_view::npos && !workbookName) {
     switch (form) {
       case kExportCommaDelimited:

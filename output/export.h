@@ -94,6 +94,8 @@ std::vector<int> ExportWidths(const std::vector<int>& selection);
 // "ENTER EXPORT FORMAT:": 1 comma-delimited, 2 fixed-field, 3 print to disk,
 // 4 the workbook, 5 the CSV with headings.
 DialogAnswer AskExportForm();
+// Export field n's name (from 1) without its width part " (..)".
+std::string ExportFieldName(int n);
 // The field menu's items: the export field names, for every form but the
 // fixed-field one without their width part " (..)".
 std::vector<std::string> ExportFieldItems(int form);

@@ -245,8 +245,7 @@ struct LabelScreen {
     slot.itemCount = slot.visibleRows = static_cast<int>(items.size());
     // Every row is shown, so the window is placed for all of them (a dialog
     // list of more than 13 would be placed for the 10 rows it scrolls in).
-    slot.topRow = HalfUp(21 - slot.visibleRows) + 1;
-    if (slot.topRow == 8) slot.topRow = 9;
+    slot.topRow = DialogTopRow(slot.visibleRows, 1);
     slot.width = 0;
     windowTitle = std::string(layout.title);
   }

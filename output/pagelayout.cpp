@@ -57,6 +57,12 @@ std::string LengthText(double v) {
 
 bool OnlyBlanks(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
+// The sheets known: the built-in ones, then those added.
+std::vector<LabelSheet>& Sheets() {
+  static std::vector<LabelSheet> sheets = kBuiltInSheets;
+  return sheets;
+}
+
 }  // namespace
 
 double Distance::points() const {
@@ -66,11 +72,6 @@ double Distance::points() const {
     case Unit::Pt: break;
   }
   return value;
-}
-
-std::vector<LabelSheet>& Sheets() {
-  static std::vector<LabelSheet> sheets = kBuiltInSheets;
-  return sheets;
 }
 
 const std::vector<LabelSheet>& LabelSheets() { return Sheets(); }

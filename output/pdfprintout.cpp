@@ -92,8 +92,7 @@ void PdfPrintout::Commit() {
   d.pdf = nullptr;
   const SeekerModuleStatus status = d.lib.pdfFinish(pdf);
   d.Check();
-  if (status == kModuleNoMemory) Raise(kErrOutOfMemory);
-  if (status != kModuleOk) Raise(kErrDiskFull);
+  CheckModuleStatus(status);
   if (d.out) d.out->Commit();
 }
 

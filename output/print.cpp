@@ -231,19 +231,31 @@ DialogAnswer AskPrintMode() {
   return AskListChoice(kPrintModeItems, 0);
 }
 
-DialogAnswer AskStartRecord(int setSize) {
-  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
+namespace {
+
+// A question with a number field, asked again until the answer is empty
+// (taken as 0) or a number from 1 to `most` (taken as it is).
+DialogAnswer AskNumberUpTo(const std::vector<std::string>& question, int entry, int most) {
   for (;;) {
-    std::vector<std::string> lines = {kStartQuestion, kStartHint};
+    std::vector<std::string> lines = question;
     int escaped = 0;
     int leftFor = 0;
-    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartEntry, 0, 0, &leftFor);
+    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, entry, 0, 0, &leftFor);
     if (escaped == -1) return DialogAnswer::Escape();
     if (leftFor != 0) return DialogAnswer::LeaveFor(leftFor);
-    if (TrimmedRight(text).empty()) return DialogAnswer::Taken(0);  // the first record
+    if (TrimmedRight(text).empty()) return DialogAnswer::Taken(0);
     const long n = AnswerRecordNumber(text);
-    if (n >= 1 && n <= setSize) return DialogAnswer::Taken(static_cast<int>(n) - 1);
+    if (n >= 1 && n <= most) return DialogAnswer::Taken(static_cast<int>(n));
   }
+}
+
+}  // namespace
+
+DialogAnswer AskStartRecord(int setSize) {
+  HelpTopicScope help(OutputHelpTopic(kPrintingHelpTopic));
+  const DialogAnswer a = AskNumberUpTo({kStartQuestion, kStartHint}, kStartEntry, setSize);
+  // The offset of the record; an empty answer is the first record.
+  return a.taken() ? DialogAnswer::Taken(std::max(0, a.value - 1)) : a;
 }
 
 void SetPrinterLineWidth(int width) { printerLineWidth = width; }
@@ -256,18 +268,9 @@ const LabelSheet* PrintoutSheet() {
 }
 
 DialogAnswer AskStartLabel(int perSheet) {
-  for (;;) {
-    std::vector<std::string> lines = {kStartLabelQuestion};
-    int escaped = 0;
-    int leftFor = 0;
-    const std::string text = AskTextBox(lines, escaped, MENU_DIALOG, kStartLabelEntry, 0, 0, &leftFor);
-    if (escaped == -1) return DialogAnswer::Escape();
-    if (leftFor != 0) return DialogAnswer::LeaveFor(leftFor);
-    const std::string answer = TrimmedRight(text);
-    if (answer.empty()) return DialogAnswer::Taken(1);
-    const long n = AnswerRecordNumber(answer);
-    if (n >= 1 && n <= perSheet) return DialogAnswer::Taken(static_cast<int>(n));
-  }
+  const DialogAnswer a = AskNumberUpTo({kStartLabelQuestion}, kStartLabelEntry, perSheet);
+  // An empty answer is the first label.
+  return a.taken() ? DialogAnswer::Taken(std::max(1, a.value)) : a;
 }
 
 PrintRun StartPrintRun(int format, int set, int profileMode, TextOutput* file, int startLabel) {

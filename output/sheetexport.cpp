@@ -8,7 +8,6 @@
 #include "database/dictionary.h"
 #include "output/export.h"
 #include "platform/cp437.h"
-#include "platform/failure.h"
 #include "platform/outputmodule.h"
 
 namespace seeker {
@@ -62,16 +61,7 @@ bool IsNumber(std::string_view text) {
 }
 
 // The export field name up to the blank before its first "(".
-std::string Heading(int n) {
-  const auto& names = dictionary.exportFieldNames;
-  std::string name = n >= 1 && static_cast<size_t>(n) < names.size() ? names[static_cast<size_t>(n)] : "";
-  size_t open = name.find('(');
-  if (open != std::string::npos) {
-    if (open > 0 && name[open - 1] == ' ') --open;
-    name.resize(open);
-  }
-  return Cp437ToUtf8(TrimEnd(name));
-}
+std::string Heading(int n) { return Cp437ToUtf8(TrimEnd(ExportFieldName(n))); }
 
 }  // namespace
 
@@ -185,13 +175,6 @@ class CsvSheet final : public SheetWriter {
   std::string row_;  // kept from row to row, so that it is allocated once
 };
 
-// The module's failures are failures to write the file (the library's own
-// scratch files and the workbook) or to get memory for it.
-void Check(SeekerModuleStatus status) {
-  if (status == kModuleNoMemory) Raise(kErrOutOfMemory);
-  if (status != kModuleOk) Raise(kErrDiskFull);
-}
-
 // Excel's sheet names hold at most 31 characters.
 constexpr size_t kSheetNameLength = 31;
 
@@ -206,10 +189,10 @@ class Workbook final : public SheetWriter {
     const std::string sheetName = ("SET " + std::to_string(title.set)).substr(0, kSheetNameLength);
     const std::string titleText = Cp437ToUtf8(TrimEnd(title.setName));
     const std::string subjectText = Cp437ToUtf8(TrimEnd(title.databaseTitle));
-    Check(lib_.bookOpen(path.c_str(), sheetName.c_str(), titleText.c_str(), subjectText.c_str(), &book_));
+    CheckModuleStatus(lib_.bookOpen(path.c_str(), sheetName.c_str(), titleText.c_str(), subjectText.c_str(), &book_));
     for (unsigned c = 0; c < columns_; ++c) {
       const SheetColumn& column = columns[c];
-      Check(lib_.bookColumn(book_, c, std::max(column.width, 1), column.heading.c_str()));
+      CheckModuleStatus(lib_.bookColumn(book_, c, std::max(column.width, 1), column.heading.c_str()));
     }
   }
   ~Workbook() override {
@@ -226,9 +209,9 @@ class Workbook final : public SheetWriter {
       if (cell.number) {
         double value = 0;
         std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), value);
-        Check(lib_.bookNumber(book_, row_, c, value));
+        CheckModuleStatus(lib_.bookNumber(book_, row_, c, value));
       } else {
-        Check(lib_.bookText(book_, row_, c, cell.text.c_str()));
+        CheckModuleStatus(lib_.bookText(book_, row_, c, cell.text.c_str()));
       }
     }
   }
@@ -236,7 +219,7 @@ class Workbook final : public SheetWriter {
   void Finish() override {
     SeekerBook* book = book_;
     book_ = nullptr;
-    Check(lib_.bookClose(book, row_, columns_));
+    CheckModuleStatus(lib_.bookClose(book, row_, columns_));
   }
 
  private:

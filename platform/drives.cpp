@@ -19,13 +19,16 @@ namespace fs = std::filesystem;
 namespace seeker {
 namespace {
 
+// C: the current directory, D: the bundled sample database.
+std::map<char, fs::path> DefaultDrives() {
+  std::map<char, fs::path> d;
+  d['C'] = fs::current_path();
+  if (auto sample = BundledSampleDirectory()) d['D'] = *sample;
+  return d;
+}
+
 std::map<char, fs::path>& Drives() {
-  static std::map<char, fs::path> drives = [] {
-    std::map<char, fs::path> d;
-    d['C'] = fs::current_path();
-    if (auto sample = BundledSampleDirectory()) d['D'] = *sample;
-    return d;
-  }();
+  static std::map<char, fs::path> drives = DefaultDrives();
   return drives;
 }
 
@@ -119,12 +122,7 @@ std::optional<fs::path> DriveDirectory(char letter) {
 
 const std::map<char, fs::path>& DriveMap() { return Drives(); }
 
-void ResetDrives() {
-  auto& d = Drives();
-  d.clear();
-  d['C'] = fs::current_path();
-  if (auto sample = BundledSampleDirectory()) d['D'] = *sample;
-}
+void ResetDrives() { Drives() = DefaultDrives(); }
 
 fs::path ResolveDosName(std::string_view name) {
   fs::file_type type;
@@ -133,10 +131,7 @@ fs::path ResolveDosName(std::string_view name) {
 
 std::string ScreenHostName(const fs::path& p) { return *DosSpelling(p.native(), '?'); }
 
-std::string ShownHostName(const fs::path& p) {
-  return Cp437ToUtf8(*DosSpelling(p.native(), '?'));
-}
-
+std::string ShownHostName(const fs::path& p) { return Cp437ToUtf8(ScreenHostName(p)); }
 
 std::optional<fs::path> TypedHostPath(std::string_view typed) {
   if (typed.starts_with("/")) return fs::path(Cp437ToUtf8(typed));
@@ -194,8 +189,10 @@ fs::path ResolveDosName(std::string_view name, fs::file_type& type) {
 
 bool FileExists(std::string_view name) {
   try {
-    std::error_code ec;
-    return fs::is_regular_file(ResolveDosName(name), ec);
+    // The resolution looked at the entry already: what it found is the answer.
+    fs::file_type type;
+    ResolveDosName(name, type);
+    return type == fs::file_type::regular;
   } catch (const Failure&) {
     return false;
   }

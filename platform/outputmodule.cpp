@@ -77,6 +77,11 @@ const SeekerOutputModule& OutputModule() {
   return *loaded;
 }
 
+void CheckModuleStatus(SeekerModuleStatus status) {
+  if (status == kModuleNoMemory) Raise(kErrOutOfMemory);
+  if (status != kModuleOk) Raise(kErrDiskFull);
+}
+
 std::string OutputModuleNotice() { return notice; }
 
 }  // namespace seeker

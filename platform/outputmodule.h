@@ -81,6 +81,11 @@ constexpr const char* kOutputModuleName = "seeker-output.so";
 // OutputModuleNotice.
 const SeekerOutputModule& OutputModule();
 
+// Raises the error of a module function's failure: out of memory, or a file
+// (the library's own scratch files, the document, the workbook) that could
+// not be written, the disk error 61. Nothing for kModuleOk.
+void CheckModuleStatus(SeekerModuleStatus status);
+
 // Why the module could not be loaded, one line for the console at the end
 // of the run; empty when it was never missed.
 std::string OutputModuleNotice();

@@ -16,10 +16,13 @@ TextPage::TextPage() {
 }
 
 void TextPage::touch(int offset) {
-  int row = offset / 160;
-  auto col = static_cast<uint8_t>((offset % 160) / 2 + 1);
-  if (firstChanged_[row] == 0 || col < firstChanged_[row]) firstChanged_[row] = col;
-  if (col > lastChanged_[row]) lastChanged_[row] = col;
+  const int col = (offset % 160) / 2 + 1;
+  touchRow(offset / 160, col, col);
+}
+
+void TextPage::touchRow(int row, int first, int last) {
+  if (firstChanged_[row] == 0 || first < firstChanged_[row]) firstChanged_[row] = static_cast<uint8_t>(first);
+  if (last > lastChanged_[row]) lastChanged_[row] = static_cast<uint8_t>(last);
 }
 
 void TextPage::setByte(int offset, uint8_t value) {
@@ -57,9 +60,7 @@ void TextPage::setCells(int offset, const uint8_t* chars, int count, uint8_t att
       if (first == 0) first = col;
       last = col;
     }
-    if (first == 0) continue;
-    if (firstChanged_[row] == 0 || first < firstChanged_[row]) firstChanged_[row] = static_cast<uint8_t>(first);
-    if (last > lastChanged_[row]) lastChanged_[row] = static_cast<uint8_t>(last);
+    if (first != 0) touchRow(row, first, last);
   }
 }
 
@@ -80,9 +81,7 @@ void TextPage::fill(uint8_t c, uint8_t a) {
       if (first == 0) first = col;
       last = col;
     }
-    if (first == 0) continue;
-    if (firstChanged_[row] == 0 || first < firstChanged_[row]) firstChanged_[row] = static_cast<uint8_t>(first);
-    if (last > lastChanged_[row]) lastChanged_[row] = static_cast<uint8_t>(last);
+    if (first != 0) touchRow(row, first, last);
   }
 }
 

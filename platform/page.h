@@ -59,6 +59,8 @@ class TextPage {
  private:
   static int Wrap(int offset) { return ((offset % kPageBytes) + kPageBytes) % kPageBytes; }
   void touch(int offset);
+  // Row `row` (from 0) changed from column `first` to `last` (from 1).
+  void touchRow(int row, int first, int last);
   std::array<uint8_t, kPageBytes> bytes_{};
   std::array<uint8_t, kRows> firstChanged_{};
   std::array<uint8_t, kRows> lastChanged_{};

@@ -64,6 +64,11 @@ int CentredColumn(int length) {
 
 // ---- Dialog windows ----
 
+int DialogTopRow(int rows, int rowOffset) {
+  const int top = HalfUp(21 - rows) + rowOffset;
+  return top == 8 ? 9 : top;  // never on the set list panel's top edge
+}
+
 void PlaceDialog(int slot, const std::vector<std::string>& lines, int rowOffset, int colOffset) {
   MenuState& s = menuStates[static_cast<size_t>(slot)];
   int count = static_cast<int>(lines.size());
@@ -72,9 +77,7 @@ void PlaceDialog(int slot, const std::vector<std::string>& lines, int rowOffset,
   int width = 0;
   for (const auto& line : lines) width = std::max(width, TextLength(line));
   s.width = width;
-  // (25 - rows) / 2 - 2, halves upward.
-  s.topRow = HalfUp(21 - s.visibleRows) + rowOffset;
-  if (s.topRow == 8) s.topRow = 9;  // never on the set list panel's top edge
+  s.topRow = DialogTopRow(s.visibleRows, rowOffset);
   s.tabColumn = HalfUp(78 - width) + colOffset;
   s.leftColumn = s.tabColumn + 1;
   s.tabAttached = 0;

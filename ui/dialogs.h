@@ -40,6 +40,9 @@ inline constexpr std::string_view kCombiningBanner = "  COMBINING  ";
 
 // ---- Dialog windows (lines: first entry = line 1) ----
 
+// The top row of a dialog window of `rows` rows: (25 - rows) / 2 - 2,
+// halves upward, plus `rowOffset`; never on the set list panel's top edge.
+int DialogTopRow(int rows, int rowOffset);
 // Geometry of a dialog window in `slot` (always MENU_DIALOG) for the lines.
 void PlaceDialog(int slot, const std::vector<std::string>& lines, int rowOffset, int colOffset);
 // A framed box of lines in the dialog slot, placed with the box options; the
