@@ -10,6 +10,7 @@
 
 #include "output/export.h"
 #include "frame/errors.h"
+#include "tests/command_output.h"
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {
@@ -206,17 +207,6 @@ class ExportTest : public SetsMenuTest {
     return true;
   }
 
-  // Runs a command and gives its standard output.
-  static std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
   // The rows as a reader prints them: columns joined by tabs, one a line.
   static std::string Tabbed(const std::vector<Columns>& rows) {
     std::string out;

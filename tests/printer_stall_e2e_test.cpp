@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -42,14 +43,9 @@ bool ShowsProblem(const Screen& s) {
 // The set list as the search left it, behind the Sets menu.
 bool ShowsSetKept(const Screen& s) { return Shows(s, "1     80   COMPANY NAME: INC") && Shows(s, "Print a Set"); }
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Whether the process whose id the printer command wrote to `file` is gone.
 bool CommandGone(const fs::path& file) {
-  const long pid = std::atol(ReadText(file).c_str());
+  const long pid = std::atol(ReadBytes(file).c_str());
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 

@@ -36,16 +36,6 @@ std::string ExportKeys(int form, const std::string& name) {
          "<F9><Enter>Y<Enter><Enter>" + Item(1) + "<Dump name>" + name + "<Enter>";
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 // The rows of a workbook as openpyxl reads them, one Python list a line
 // (Debian's interpreter, which has Debian's python3-openpyxl).
 std::string WorkbookRows(const fs::path& book) {

@@ -11,6 +11,7 @@
 #include "output/export.h"
 #include "output/sheetexport.h"
 #include "platform/faults.h"
+#include "tests/command_output.h"
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {
@@ -167,17 +168,6 @@ class SheetExportTest : public SetsMenuTest {
       ADD_FAILURE() << "the keys ran out";
     }
     return true;
-  }
-
-  static std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
   }
 
   fs::path DriveC() const { return dir_ / "c"; }
