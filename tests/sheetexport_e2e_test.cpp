@@ -208,10 +208,7 @@ TEST_F(SheetExportProgram, ALargeWorkbookCancelledOrCutOffLeavesTheEarlierFile) 
     }
     // The set list as it was (the field menu covers the end of the set's name).
     EXPECT_TRUE(Shows(after, set.substr(0, 26))) << after.Dump();
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(drive))
-      if (e.path().filename().string().rfind("DIRDAT.", 0) != 0) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"BIG.XLSX"});
+    EXPECT_EQ(NonDatabaseFiles(drive), std::vector<std::string>{"BIG.XLSX"});
     EXPECT_TRUE(ReadBytes(drive / "BIG.XLSX") == "EARLIER");
     EXPECT_EQ(run.stderrText, "");
   }
