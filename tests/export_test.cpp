@@ -11,25 +11,13 @@
 #include "output/export.h"
 #include "frame/errors.h"
 #include "tests/command_output.h"
+#include "tests/record_text.h"
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {
 namespace {
 
-using Fields = std::map<int, std::string>;
 using Columns = std::vector<std::string>;
-constexpr int kRecordFields = 22;
-
-std::string RecordOf(const Fields& fields) {
-  std::string r;
-  for (int n = 1; n <= kRecordFields; ++n) {
-    r += static_cast<char>(126 + n);
-    auto it = fields.find(n);
-    if (it != fields.end()) r += it->second;
-  }
-  r += static_cast<char>(127 + kRecordFields);
-  return r;
-}
 
 struct Company {
   Fields fields;
