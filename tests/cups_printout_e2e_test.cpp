@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 extern char** environ;
@@ -36,24 +37,6 @@ const std::string kPrintLabels =
     kStart + Item(2) + "TOOL<Enter>" + Item(5) + "1<Enter>" + Item(1) + Item(1) + Item(1) + "349<Enter>";
 // Waits enough for the print queue to take the job, polled one tick each.
 const std::string kWait = "<Idle 60>";
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  ::pclose(p);
-  return text;
-}
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Have(const std::string& program) { return std::system(("command -v " + program + " >/dev/null").c_str()) == 0; }
 
 // A print server of its own: the daemon, its socket and spool in a scratch
 // directory, and the queue "seeker-test" whose backend writes each job to
@@ -104,12 +87,12 @@ class CupsPrintout : public ::testing::Test {
       up = std::system((Env() + " lpstat -r >/dev/null 2>&1").c_str()) == 0;
       if (!up) ::usleep(100000);
     }
-    ASSERT_TRUE(up) << ReadText(dir_ / "log/error_log");
+    ASSERT_TRUE(up) << ReadBytes(dir_ / "log/error_log");
     ASSERT_EQ(std::system((Env() + " lpadmin -p seeker-test -E -m raw -v seekerfile:" + Quote((dir_ / "out/job").string()) +
                            " 2>/dev/null")
                               .c_str()),
               0)
-        << ReadText(dir_ / "log/error_log");
+        << ReadBytes(dir_ / "log/error_log");
   }
   void TearDown() override {
     if (daemon_ > 0) {
@@ -130,7 +113,7 @@ class CupsPrintout : public ::testing::Test {
   // The job's file, once the queue has written it (bounded; empty if never).
   std::string Job() const {
     for (int i = 0; i < 200 && !fs::exists(dir_ / "out/job"); ++i) ::usleep(50000);
-    return ReadText(dir_ / "out/job");
+    return ReadBytes(dir_ / "out/job");
   }
   fs::path dir_;
   std::string socket_;
@@ -158,7 +141,7 @@ TEST_F(CupsPrintout, LabelsOnASheetArriveAsAPdfHoldingTheLabelsTextTitledAfterTh
   const testing::Run plain = Print("cups-plain", kPrintLabels + "x<Idle 20>", {"--printer", "labels.txt"});
   ASSERT_EQ(plain.status, 0) << plain.stderrText;
   int lines = 0;
-  std::istringstream in(ReadText(plain.dir / "labels.txt"));
+  std::istringstream in(ReadBytes(plain.dir / "labels.txt"));
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string words = Words(line);
@@ -167,7 +150,7 @@ TEST_F(CupsPrintout, LabelsOnASheetArriveAsAPdfHoldingTheLabelsTextTitledAfterTh
     EXPECT_NE(text.find(words), std::string::npos) << words;
   }
   EXPECT_GE(lines, 11 * 3);
-  EXPECT_EQ(ReadText(dir_ / "out/job.title").rfind("SET #1 ", 0), 0u) << ReadText(dir_ / "out/job.title");
+  EXPECT_EQ(ReadBytes(dir_ / "out/job.title").rfind("SET #1 ", 0), 0u) << ReadBytes(dir_ / "out/job.title");
 }
 
 TEST_F(CupsPrintout, AQueueThatDoesNotExistIsAPrinterProblemAndEscapeEndsThePrintout) {

@@ -130,10 +130,7 @@ class OneSeekerPerDatabase : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     database_ = fs::temp_directory_path() / ("seeker-lock-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
     fs::remove(database_ / "DIRDAT.406");
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/filelayouts.h"
+#include "tests/command_output.h"
 
 namespace seeker::testing {
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 inline void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-inline std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string Word3(int tag, int offset) {

@@ -10,25 +10,14 @@
 
 #include "output/export.h"
 #include "frame/errors.h"
+#include "tests/command_output.h"
+#include "tests/record_text.h"
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {
 namespace {
 
-using Fields = std::map<int, std::string>;
 using Columns = std::vector<std::string>;
-constexpr int kRecordFields = 22;
-
-std::string RecordOf(const Fields& fields) {
-  std::string r;
-  for (int n = 1; n <= kRecordFields; ++n) {
-    r += static_cast<char>(126 + n);
-    auto it = fields.find(n);
-    if (it != fields.end()) r += it->second;
-  }
-  r += static_cast<char>(127 + kRecordFields);
-  return r;
-}
 
 struct Company {
   Fields fields;
@@ -206,17 +195,6 @@ class ExportTest : public SetsMenuTest {
     return true;
   }
 
-  // Runs a command and gives its standard output.
-  static std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
   // The rows as a reader prints them: columns joined by tabs, one a line.
   static std::string Tabbed(const std::vector<Columns>& rows) {
     std::string out;

@@ -205,10 +205,7 @@ TEST_F(FileErrors, ANameThatCanNeverWorkIsRefusedAtThePromptAndAskedAgain) {
     EXPECT_TRUE(Shows(run.screen("again"), "Save with what name on C")) << run.screen("again").Dump();
     ExpectSets(run.screen("after"), kFiveSets);
     EXPECT_EQ(run.screen("after").At(16, 2, 27), "   6      2   COUNTY: ADAMS") << run.screen("after").Dump();
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(drive))
-      if (e.path().filename().string().rfind("DIRDAT.", 0) != 0) files.push_back(e.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"FIVE.STL"}) << name;
+    EXPECT_EQ(NonDatabaseFiles(drive), std::vector<std::string>{"FIVE.STL"}) << name;
   }
 }
 

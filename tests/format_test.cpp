@@ -16,17 +16,17 @@
 #include "dictionary_fixture.h"
 #include "errors_backend.h"
 #include "output/recordformat.h"
+#include "record_text.h"
 
 namespace seeker {
 namespace {
 
 namespace fs = std::filesystem;
-using Fields = std::map<int, std::string>;
+using seeker::testing::Fields;
+using seeker::testing::RecordOf;
 using Lines = std::vector<std::string>;
 
 // ---- A small directory in memory ----
-
-constexpr int kRecordFields = 22;
 
 // The record being formatted, its notes and how often they were read.
 std::string currentRecord;
@@ -63,18 +63,6 @@ std::string TestValueText(int field, int value) {
   };
   auto it = texts.find({field, value});
   return it == texts.end() ? std::string() : it->second;
-}
-
-// A record text of fields 1 to 22.
-std::string RecordOf(const Fields& fields) {
-  std::string r;
-  for (int n = 1; n <= kRecordFields; ++n) {
-    r += static_cast<char>(126 + n);
-    auto it = fields.find(n);
-    if (it != fields.end()) r += it->second;
-  }
-  r += static_cast<char>(127 + kRecordFields);
-  return r;
 }
 
 // The company most cases start from; a case names only what it changes.

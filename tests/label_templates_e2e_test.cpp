@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -26,22 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kTemplates = "/usr/share/libglabels-3.0/templates";
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  ::pclose(p);
-  return text;
-}
 
 // A length of a template file in points.
 double Points(const std::string& text) {
@@ -81,7 +66,7 @@ Template Find(const std::string& file, const std::string& brand, const std::stri
 }
 
 bool HaveFiles() {
-  return fs::exists(kTemplates / "avery-us-templates.xml") && std::system("command -v pdftoppm >/dev/null") == 0;
+  return fs::exists(kTemplates / "avery-us-templates.xml") && Have("pdftoppm");
 }
 
 const std::string kStart = "<Enter><Idle 2><Enter><Enter>";
@@ -100,7 +85,7 @@ TEST(LabelTemplateSheets, ASheetChosenByItsProductCodePrintsToItsTemplatesGeomet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const Template t = Find(ReadText(kTemplates / c.file), c.brand, c.part);
+    const Template t = Find(ReadBytes(kTemplates / c.file), c.brand, c.part);
     ASSERT_GT(t.nx, 0);
     const fs::path drive = CopyOfFullSample(std::string("tpl-") + c.code);
     // TOOL: 358 companies; labels from record 349, 10 and the title label.
@@ -150,12 +135,12 @@ TEST(LabelTemplateSheets, ADamagedCopyOfATemplateFileIsSkippedWithItsLine) {
   fs::create_directories(dir);
   RemoveAtExit(dir);
   for (const char* name : {"paper-sizes.xml", "avery-us-templates.xml"}) fs::copy(kTemplates / name, dir / name);
-  const std::string iso = ReadText(kTemplates / "avery-iso-templates.xml");
+  const std::string iso = ReadBytes(kTemplates / "avery-iso-templates.xml");
   std::ofstream(dir / "avery-iso-templates.xml", std::ios::binary) << iso.substr(0, iso.size() / 2);
   const std::string out = Output("SEEKER_LABEL_TEMPLATES=" + Quote(dir.string()) + " " + Quote(SEEKER_BINARY) +
                                  " --label-sheets 2>" + Quote((dir / "err").string()) + "; echo rc=$?");
   EXPECT_NE(out.find("rc=0"), std::string::npos);
-  const std::string err = ReadText(dir / "err");
+  const std::string err = ReadBytes(dir / "err");
   EXPECT_EQ(err.rfind("seeker: label template file \"" + (dir / "avery-iso-templates.xml").string() + "\" skipped: ", 0), 0u)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

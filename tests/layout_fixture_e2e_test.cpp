@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -28,10 +29,6 @@ const std::string kFindAcme = Item(2) + "ACME<Enter>";
 // Both notes typed in the display, which then ends for the Sets menu.
 const std::string kAddNotes = "<F6><Alt-U>Ruiz, Buyer<Enter>Samples sent<Enter><Esc>";
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 std::string Pad(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;

@@ -18,6 +18,7 @@
 #include "tests/scratch.h"
 
 namespace fs = std::filesystem;
+using seeker::testing::NonDatabaseFiles;
 using seeker::testing::Quote;
 using seeker::testing::ReadAll;
 using seeker::testing::RunSeeker;
@@ -56,15 +57,7 @@ class ListMatch : public ::testing::Test {
   }
 
   // The names on the drive that are not the database's own.
-  std::vector<std::string> Others() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(drive_)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Others() const { return NonDatabaseFiles(drive_); }
 
   static inline fs::path dir_;
   static inline bool built_ = false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -38,10 +39,7 @@ class OutputProgram : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     database_ = fs::temp_directory_path() / ("seeker-output-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }
 
@@ -686,11 +684,6 @@ std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
-}
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Both companies printed as profiles one after the other: the title block,

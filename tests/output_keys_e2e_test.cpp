@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -60,10 +61,6 @@ std::string Header(const Screen& s) {
   return h.substr(0, h.find("  "));
 }
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -74,10 +71,7 @@ class OutputKeys : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     database_ = fs::temp_directory_path() / ("seeker-output-keys-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }
   void SetUp() override {

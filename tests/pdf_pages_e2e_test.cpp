@@ -17,6 +17,7 @@
 
 #include "output/pagelayout.h"
 #include "platform/cp437.h"
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -34,22 +35,6 @@ const std::string kCards = Item(2) + "<Enter>";
 // the start label.
 const std::string kLabelFormat = Item(1) + Item(1);
 const std::string kLabels = kLabelFormat + "<Enter><Enter>";
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  ::pclose(p);
-  return text;
-}
 
 std::string TrimRight(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -125,7 +110,7 @@ class PdfPages : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!built_) FAIL() << "the builder could not build the accented database";
-    if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+    if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   }
   // A run on its own copy of the database as drive D:.
   testing::Run Print(const std::string& name, const std::string& keys, const std::string& printer,
@@ -221,7 +206,7 @@ const std::string kTwoThousandLabels = "<Enter><Idle 2><Enter><Enter>" + Item(2)
                                        "7404<Enter><Enter>";
 
 TEST(PdfLabels, EscapeDuringTwoThousandLabelsLeavesNoFileAndAnEarlierOneIntact) {
-  if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!Have("pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed";
   const fs::path dir = fs::temp_directory_path() / ("seeker-pdf-2000-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   RemoveAtExit(dir);

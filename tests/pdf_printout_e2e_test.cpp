@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output/pagelayout.h"
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -29,17 +30,6 @@ std::string PrintLabels(int start) {
          std::to_string(start) + "<Enter>";
 }
 
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  ::pclose(p);
-  return text;
-}
-
 // A run on its own copy of the sample as drive D: (a running Seeker holds
 // its database).
 Run Print(const std::string& name, const std::string& keys, std::vector<std::string> args) {
@@ -48,7 +38,7 @@ Run Print(const std::string& name, const std::string& keys, std::vector<std::str
   return RunSeeker(name, keys, args);
 }
 
-bool HaveTools() { return std::system("command -v pdftoppm >/dev/null && command -v pdffonts >/dev/null") == 0; }
+bool HaveTools() { return Have("pdftoppm") && Have("pdffonts"); }
 
 // Renders page `page` and measures it against the sheet: labels `from` to
 // `to` (from 1) hold text, the others are blank.

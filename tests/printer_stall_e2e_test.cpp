@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_output.h"
 #include "tests/run_seeker.h"
 
 namespace seeker::testing {
@@ -42,14 +43,9 @@ bool ShowsProblem(const Screen& s) {
 // The set list as the search left it, behind the Sets menu.
 bool ShowsSetKept(const Screen& s) { return Shows(s, "1     80   COMPANY NAME: INC") && Shows(s, "Print a Set"); }
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Whether the process whose id the printer command wrote to `file` is gone.
 bool CommandGone(const fs::path& file) {
-  const long pid = std::atol(ReadText(file).c_str());
+  const long pid = std::atol(ReadBytes(file).c_str());
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
@@ -57,10 +53,7 @@ class PrinterStall : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     database_ = fs::temp_directory_path() / ("seeker-stall-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }
   void SetUp() override {

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,27 @@ inline std::string Quote(const std::string& s) {
     if (c == '\'') q += "'\\''"; else q += c;
   }
   return q + "'";
+}
+
+// Builds the small database of the end-to-end tests, 300 companies of seed
+// 1, into `out` in place of what was there; whether it was built.
+inline bool BuildSmallSample(const std::filesystem::path& out) {
+  std::filesystem::remove_all(out);
+  const std::string cmd =
+      Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(out.string()) + " > /dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && std::filesystem::exists(out / "DIRDAT.WJP");
+}
+
+// The names in the directory that are not the database's own (DIRDAT.*),
+// sorted: the set lists and output files a run left on its drive.
+inline std::vector<std::string> NonDatabaseFiles(const std::filesystem::path& drive) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A set list that fills the hit list: 32000 hits in 106 sets of records 1

@@ -39,10 +39,7 @@ class SampleDrive : public ::testing::Test {
   static void SetUpTestSuite() {
     namespace fs = std::filesystem;
     database_ = fs::temp_directory_path() / ("seeker-sample-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(database_); }
 
@@ -63,15 +60,7 @@ class SampleDrive : public ::testing::Test {
   }
 
   // The names on drive C: that are not the database's own.
-  std::vector<std::string> Others() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(drive_)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Others() const { return NonDatabaseFiles(drive_); }
 
   // The temporary files of saves on drive C:.
   std::vector<std::string> Temporaries() const {

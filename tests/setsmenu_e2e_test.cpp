@@ -40,10 +40,7 @@ class SetsMenuProgram : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     database_ = fs::temp_directory_path() / ("seeker-setsmenu-db-" + std::to_string(::getpid()));
-    fs::remove_all(database_);
-    const std::string cmd = Quote(SEEKER_BUILDER) + " --sample 300 --seed 1 --out " + Quote(database_.string()) +
-                            " > /dev/null 2>&1";
-    built_ = std::system(cmd.c_str()) == 0 && fs::exists(database_ / "DIRDAT.WJP");
+    built_ = BuildSmallSample(database_);
   }
   static void TearDownTestSuite() { fs::remove_all(database_); }
 
@@ -71,15 +68,7 @@ class SetsMenuProgram : public ::testing::Test {
 
   // The database files and the set lists on drive C: that are not the
   // database's own.
-  std::vector<std::string> SetListFiles() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(drive_)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("DIRDAT.", 0) != 0) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> SetListFiles() const { return NonDatabaseFiles(drive_); }
 
   static fs::path database_;
   static bool built_;

@@ -36,16 +36,6 @@ std::string ExportKeys(int form, const std::string& name) {
          "<F9><Enter>Y<Enter><Enter>" + Item(1) + "<Dump name>" + name + "<Enter>";
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 // The rows of a workbook as openpyxl reads them, one Python list a line
 // (Debian's interpreter, which has Debian's python3-openpyxl).
 std::string WorkbookRows(const fs::path& book) {
@@ -218,10 +208,7 @@ TEST_F(SheetExportProgram, ALargeWorkbookCancelledOrCutOffLeavesTheEarlierFile) 
     }
     // The set list as it was (the field menu covers the end of the set's name).
     EXPECT_TRUE(Shows(after, set.substr(0, 26))) << after.Dump();
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(drive))
-      if (e.path().filename().string().rfind("DIRDAT.", 0) != 0) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"BIG.XLSX"});
+    EXPECT_EQ(NonDatabaseFiles(drive), std::vector<std::string>{"BIG.XLSX"});
     EXPECT_TRUE(ReadBytes(drive / "BIG.XLSX") == "EARLIER");
     EXPECT_EQ(run.stderrText, "");
   }

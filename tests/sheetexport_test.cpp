@@ -11,24 +11,12 @@
 #include "output/export.h"
 #include "output/sheetexport.h"
 #include "platform/faults.h"
+#include "tests/command_output.h"
+#include "tests/record_text.h"
 #include "tests/setsmenu_fixture.h"
 
 namespace seeker::testing {
 namespace {
-
-using Fields = std::map<int, std::string>;
-constexpr int kRecordFields = 22;
-
-std::string RecordOf(const Fields& fields) {
-  std::string r;
-  for (int n = 1; n <= kRecordFields; ++n) {
-    r += static_cast<char>(126 + n);
-    auto it = fields.find(n);
-    if (it != fields.end()) r += it->second;
-  }
-  r += static_cast<char>(127 + kRecordFields);
-  return r;
-}
 
 struct Company {
   Fields fields;
@@ -167,17 +155,6 @@ class SheetExportTest : public SetsMenuTest {
       ADD_FAILURE() << "the keys ran out";
     }
     return true;
-  }
-
-  static std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
   }
 
   fs::path DriveC() const { return dir_ / "c"; }

@@ -57,10 +57,7 @@ keys Escape
 wait_screen "Change Output Set" || fail "Escape did not go back to the Sets menu"
 wait_screen "SIC MAJOR GROUP: 21" || fail "the set list does not show set 2"
 
-keys F10
-wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
-keys Y
-wait_for_prompt || fail "Y did not end the program"
+exit_with_y
 capture -S - | grep -q '^exit status 0$' || fail "the program did not end with status 0"
 check_terminal_restored "after the end"
 

@@ -71,9 +71,6 @@ wait_screen "Call back in May" || fail "the new note does not show on the record
 
 keys Escape
 wait_screen "Change Output Set" || fail "Escape did not go back to the Sets menu"
-keys F10
-wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
-keys Y
-wait_for_prompt || fail "Y did not end the program"
+exit_with_y
 check_terminal_restored "after the display"
 echo "PASS"

@@ -28,6 +28,17 @@ item() {
   for ((i = 1; i < $1; i++)); do keys Down; done
   keys Enter
 }
+# "Display a Set" of set 1 in the first order as cards, from the Sets menu.
+display_cards() {
+  item 4
+  wait_screen "used:" || fail "Display a Set did not ask for the set"
+  keys 1 Enter
+  wait_screen "Display by Zip Code" || fail "the order question did not come"
+  keys Enter
+  wait_screen "Mailing Label" || fail "the format question did not come"
+  item 2
+  wait_for 5 "RECORD #1 OF " || fail "the display did not start"
+}
 
 copy_database "$sample" db
 start_shell --drive "C=$scratch/db" --printer "$scratch/printer.txt"
@@ -42,14 +53,7 @@ wait_screen "Change Output Set" || fail "the Sets menu did not follow the search
 
 # The display at speed 5 (4 seconds a record), with the terminal too small
 # for 6 seconds: record 1 is still shown when the screen is back.
-item 4
-wait_screen "used:" || fail "Display a Set did not ask for the set"
-keys 1 Enter
-wait_screen "Display by Zip Code" || fail "the order question did not come"
-keys Enter
-wait_screen "Mailing Label" || fail "the format question did not come"
-item 2
-wait_for 5 "RECORD #1 OF " || fail "the display did not start"
+display_cards
 resize 70 20
 wait_for 1 "Seeker needs a terminal of at least 80 x 25" || fail "the too-small message did not appear"
 sleep 6
@@ -64,16 +68,6 @@ keys M-j
 wait_screen "Jump to what record number?" || fail "Alt-J did not ask for a record"
 keys F5
 wait_screen "Change Output Set" || fail "F5 at the jump question did not go to the Sets menu"
-display_cards() {
-  item 4
-  wait_screen "used:" || fail "Display a Set did not ask for the set"
-  keys 1 Enter
-  wait_screen "Display by Zip Code" || fail "the order question did not come"
-  keys Enter
-  wait_screen "Mailing Label" || fail "the format question did not come"
-  item 2
-  wait_for 5 "RECORD #1 OF " || fail "the display did not start"
-}
 display_cards
 keys M-u
 wait_screen 'INPUT "NAME" FIELD ENTRY (30 CHAR MAX)' || fail "Alt-U did not open the note editor"
@@ -178,8 +172,5 @@ p2d=$(find "$scratch" -name 'TOOLS.P2D' | head -1)
 keys Enter
 wait_screen "Change Output Set" || fail "Enter did not go back to the Sets menu"
 
-keys F10
-wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
-keys Y
-wait_for_prompt || fail "Y did not end the program"
+exit_with_y
 echo "PASS"

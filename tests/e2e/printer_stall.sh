@@ -29,14 +29,7 @@ wait_long() {
 # Starts the program with the printer $1 and opens the Sets menu after a
 # company name search for INC.
 start_with_printer() {
-  keys "printer_seeker '$1'" Enter
-  wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
-  keys Enter
-  wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
-  keys Enter
-  wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
-  keys Enter
-  wait_for 5 "COUNTY" || fail "the field menu did not open"
+  start_to_field_menu "printer_seeker '$1'"
   keys Down Enter
   wait_screen "COMPANY NAME" || fail "the company name search did not open"
   keys I N C Enter
@@ -55,10 +48,7 @@ choose() {
   keys Home; for _ in $(seq 2 "$2"); do keys Down; done; keys Enter
 }
 leave() {
-  keys F10
-  wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
-  keys Y
-  wait_for_prompt || fail "Y did not end the program"
+  exit_with_y
   keys clear Enter
   sleep 0.2
   tmux -L "$socket" clear-history -t e2e

@@ -55,10 +55,7 @@ row $((r + 2)) | grep -qF "PRESS ENTER TO CONTINUE" || fail "the Enter prompt is
 keys Enter
 wait_screen "Change Output Set" || fail "Enter did not go back to the Sets menu"
 
-keys F10
-wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
-keys Y
-wait_for_prompt || fail "Y did not end the program"
+exit_with_y
 capture -S - | grep -qxF "seeker: wrote $book" || fail "the console does not name the file written"
 check_terminal_restored "after the export"
 

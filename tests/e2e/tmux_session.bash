@@ -106,11 +106,11 @@ start_shell() {
   keys "run_seeker() { '$seeker'$args; echo \"exit status \$?\"; }" Enter
 }
 
-# From the shell prompt to the main screen: starts the program, passes the
-# first screen and the two title screens with Enter, and waits for the
-# field menu.
+# From the shell prompt to the main screen: starts the program (the command
+# $1, `run_seeker` when none is given), passes the first screen and the two
+# title screens with Enter, and waits for the field menu.
 start_to_field_menu() {
-  keys run_seeker Enter
+  keys "${1:-run_seeker}" Enter
   wait_for 19 "If the words PRESS ENTER TO CONTINUE are not clear" || fail "the first screen did not appear"
   keys Enter
   wait_screen "C A L D E N   V A N T O R I U M" || fail "the first title screen did not appear"
@@ -118,6 +118,15 @@ start_to_field_menu() {
   wait_screen "HOW TO BEGIN" || fail "the second title screen did not appear"
   keys Enter
   wait_for 5 "COUNTY" || fail "the field menu did not open"
+}
+
+# From a screen where F10 asks the exit question: F10 and Y, and the
+# program ends.
+exit_with_y() {
+  keys F10
+  wait_for 14 "Are you sure you want to exit? (Y/N)" || fail "F10 did not ask the exit question"
+  keys Y
+  wait_for_prompt || fail "Y did not end the program"
 }
 
 # Copies the database directory $1 into the scratch directory as $2, so that
