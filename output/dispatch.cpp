@@ -31,9 +31,6 @@ const std::vector<std::string> kOutputFormatItems = {"Mailing Label", "Target Ma
 
 namespace {
 
-const std::vector<std::string> kSetQuestion = {"Enter the number", "of the set to be", "   used:        "};
-constexpr int kSetFieldLine = 3;
-constexpr int kSetFieldColumn = 11;
 const std::vector<std::string> kNoOutputSet = {"You need to select an OUTPUT SET",
                                                "before you can ouput with the F6 key."};
 const std::vector<std::string> kPrinterUnavailable = {
@@ -49,35 +46,6 @@ const char* VerbOf(int device) {
     case kDeviceDisk: return "Export ";
     default: return "Display ";
   }
-}
-
-// The set number question: asked again with a beep until it names a set
-// with records.
-DialogAnswer AskOutputSet() {
-  PushScreen();
-  PlaceDialog(MENU_DIALOG, kSetQuestion, 0, 0);
-  DialogAnswer choice;
-  bool shown = false;
-  for (;;) {
-    const Answer answer = AskField(kSetQuestion, kSetFieldLine, kSetFieldColumn, 3, true, shown);
-    shown = true;
-    if (answer.escaped) {
-      choice = DialogAnswer::Escape();
-      break;
-    }
-    if (answer.leftFor != 0) {
-      choice = DialogAnswer::LeaveFor(answer.leftFor);
-      break;
-    }
-    const int k = AnswerNumber(answer);
-    if (HasRecords(k)) {
-      choice = DialogAnswer::Taken(k);
-      break;
-    }
-    Beep();
-  }
-  PopScreen();
-  return choice;
 }
 
 // A box with " PRESS ANY KEY TO CONTINUE "; a function key goes to its menu,
@@ -138,7 +106,7 @@ bool PrintsToDisk(const DialogFacts& f) { return f.exportForm == kExportPrintToD
 // ---- How each question is asked, its answer kept ----
 
 DialogAnswer AskSetOf(DialogState& state) {
-  const DialogAnswer a = AskOutputSet();
+  const DialogAnswer a = AskSetWithRecords();
   if (a.taken()) {
     state.run.set = a.value;
     chosenOutputSet = a.value;

@@ -24,9 +24,6 @@
 namespace seeker {
 namespace {
 
-const std::vector<std::string> kSetQuestion = {"Enter the number", "of the set to be", "   used:        "};
-constexpr int kSetFieldLine = 3;
-constexpr int kSetFieldColumn = 11;
 const std::string kFieldTitle = "Count by which field?";
 constexpr int kFieldRows = 12;
 
@@ -45,31 +42,12 @@ std::string RightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-// The set question of "Display a Set": asked again with a beep until it
-// names a set with records. 0 after Escape or a function key (then
-// currentMenu names the key's screen).
+// The set question of "Display a Set"; 0 after Escape or a function key
+// (then currentMenu names the key's screen).
 int AskCountedSet() {
-  PushScreen();
-  PlaceDialog(MENU_DIALOG, kSetQuestion, 0, 0);
-  int k = 0;
-  bool shown = false;
-  for (;;) {
-    const Answer answer = AskField(kSetQuestion, kSetFieldLine, kSetFieldColumn, 3, true, shown);
-    shown = true;
-    if (answer.escaped) break;
-    if (answer.leftFor != 0) {
-      currentMenu = answer.leftFor;
-      break;
-    }
-    const int n = AnswerNumber(answer);
-    if (IsLiveSet(n)) {
-      k = n;
-      break;
-    }
-    Beep();
-  }
-  PopScreen();
-  return k;
+  const DialogAnswer answer = AskSetWithRecords();
+  if (answer.key != 0) currentMenu = answer.key;
+  return answer.taken() ? answer.value : 0;
 }
 
 // The menu of the countable fields; 0 after Escape or a function key.

@@ -6,6 +6,7 @@
 
 #include "frame/globals.h"
 #include "frame/menudriver.h"
+#include "search/searchstore.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -86,6 +87,36 @@ Reply AskYesNo(const std::vector<std::string>& question, int& leftFor, bool beep
   }
   PopScreen();
   return reply;
+}
+
+DialogAnswer AskSetWithRecords() {
+  static const std::vector<std::string> kSetQuestion = {"Enter the number", "of the set to be", "   used:        "};
+  constexpr int kSetFieldLine = 3;
+  constexpr int kSetFieldColumn = 11;
+  PushScreen();
+  PlaceDialog(MENU_DIALOG, kSetQuestion, 0, 0);
+  DialogAnswer choice;
+  bool shown = false;
+  for (;;) {
+    const Answer answer = AskField(kSetQuestion, kSetFieldLine, kSetFieldColumn, 3, true, shown);
+    shown = true;
+    if (answer.escaped) {
+      choice = DialogAnswer::Escape();
+      break;
+    }
+    if (answer.leftFor != 0) {
+      choice = DialogAnswer::LeaveFor(answer.leftFor);
+      break;
+    }
+    const int k = AnswerNumber(answer);
+    if (k >= 1 && k <= setCount && SetSizeOf(k) > 0) {
+      choice = DialogAnswer::Taken(k);
+      break;
+    }
+    Beep();
+  }
+  PopScreen();
+  return choice;
 }
 
 }  // namespace seeker

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs.h"
+
 namespace seeker {
 
 struct Answer {
@@ -33,6 +35,11 @@ Answer AskSetNumber(const std::vector<std::string>& lines, int fieldRow);
 
 // The number typed in a set number field; an empty answer counts as 0.
 int AnswerNumber(const Answer& answer);
+
+// "Enter the number of the set to be used:" in a box of its own, asked
+// again with a beep until it names a set with records: the set, Escape, or
+// the menu of a function key. The screen behind comes back.
+DialogAnswer AskSetWithRecords();
 
 enum class Reply { Yes, No, Escape, LeftFor };
 // A question whose one-letter answer is typed after its last line. "Y" and "N"
