@@ -97,30 +97,38 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+bool NextCodePoint(std::string_view text, size_t& i, char32_t& u, bool strict) {
+  const auto b = static_cast<uint8_t>(text[i]);
+  int extra;
+  if (b < 0x80) { u = b; extra = 0; }
+  else if ((b & 0xE0) == 0xC0) { u = b & 0x1F; extra = 1; }
+  else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; extra = 2; }
+  else if ((b & 0xF8) == 0xF0) { u = b & 0x07; extra = 3; }
+  else return false;
+  size_t at = i + 1;
+  for (int k = 0; k < extra; ++k, ++at) {
+    if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) return false;
+    u = (u << 6) | (static_cast<uint8_t>(text[at]) & 0x3F);
+  }
+  static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (strict && (u < kLeast[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))) return false;
+  i = at;
+  return true;
+}
+
 std::optional<std::string> Utf8ToCp437(std::string_view text, size_t* badAt) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    size_t start = i;
-    auto b = static_cast<uint8_t>(text[i]);
-    char32_t u;
-    int extra;
-    if (b < 0x80) { u = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { u = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { u = b & 0x07; extra = 3; }
-    else { if (badAt) *badAt = start; return std::nullopt; }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) {
-        if (badAt) *badAt = start;
-        return std::nullopt;
-      }
-      u = (u << 6) | (static_cast<uint8_t>(text[i]) & 0x3F);
+    const size_t start = i;
+    char32_t u = 0;
+    std::optional<uint8_t> c;
+    if (NextCodePoint(text, i, u)) c = UnicodeToCp437(u);
+    if (!c) {
+      if (badAt) *badAt = start;
+      return std::nullopt;
     }
-    auto c = UnicodeToCp437(u);
-    if (!c) { if (badAt) *badAt = start; return std::nullopt; }
     out += static_cast<char>(*c);
   }
   return out;

@@ -21,4 +21,9 @@ std::string Cp437ToUtf8(std::string_view text);
 // place in the code page or the UTF-8 is malformed (`badAt` gets the byte index).
 std::optional<std::string> Utf8ToCp437(std::string_view text, size_t* badAt = nullptr);
 
+// The code point of the UTF-8 character at text[i], `i` moved past it; false
+// for a byte that starts none or a character cut short, and with `strict`
+// also for overlong forms, surrogates and values past U+10FFFF.
+bool NextCodePoint(std::string_view text, size_t& i, char32_t& u, bool strict = false);
+
 }  // namespace seeker

@@ -13,26 +13,8 @@ bool Utf8ToCodePage(const std::string& utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
     char32_t u = 0;
-    int extra = 0;
-    if ((b & 0xE0) == 0xC0) { u = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { u = b & 0x07; extra = 3; }
-    else return false;
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= utf8.size() || (static_cast<uint8_t>(utf8[i]) & 0xC0) != 0x80) return false;
-      u = (u << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8.
-    static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-    if (u < kLeast[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    if (!NextCodePoint(utf8, i, u, true)) return false;
     const auto c = UnicodeToCp437(u);
     out += c ? static_cast<char>(*c) : '?';
   }

@@ -31,5 +31,36 @@ TEST(Cp437, TextRoundTripsAndIsRefusedWhereItCannotBeHeld) {
   EXPECT_EQ(badAt, 1u);
 }
 
+// Strict reading refuses what is not UTF-8 though it decodes: overlong
+// forms, surrogates and values past U+10FFFF.
+TEST(Cp437, StrictCodePointsRefuseOverlongFormsAndSurrogates) {
+  struct Case {
+    const char* bytes;
+    bool loose, strict;
+    char32_t u;
+  };
+  const Case cases[] = {
+      {"\xC3\x89", true, true, U'\u00C9'},  // É
+      {"\xC0\x80", true, false, 0},          // NUL in two bytes
+      {"\xED\xA0\x80", true, false, 0xD800},  // a surrogate
+      {"\xF4\x90\x80\x80", true, false, 0x110000},
+      {"\xC3", false, false, 0},              // cut short
+      {"\x80", false, false, 0},              // a continuation byte first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    for (const bool strict : {false, true}) {
+      size_t i = 0;
+      char32_t u = 0;
+      const bool read = NextCodePoint(c.bytes, i, u, strict);
+      EXPECT_EQ(read, strict ? c.strict : c.loose);
+      if (read) {
+        EXPECT_EQ(u, c.u);
+        EXPECT_EQ(i, std::string_view(c.bytes).size());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace seeker
