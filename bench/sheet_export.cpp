@@ -9,7 +9,8 @@
 //     employees and sales as numbers, the rest as text) from a file of them;
 //   - the workbook writer's peak memory for 1,000 and for 32,000 records,
 //     measured in a child process from its resident set before the export.
-// The ratios are printed at the end; the memory row gives MiB.
+// The ratios are printed at the end; the memory row gives MiB. Both sides'
+// files are read back and compared at the end: a difference fails the run.
 #include <benchmark/benchmark.h>
 
 #include "bench/peer.h"
@@ -209,6 +210,26 @@ double WorkbookPeakMiB(uint32_t records) {
   return grown;
 }
 
+// Both sides wrote the same cells: the two CSV files and the two workbooks
+// read back by Python (csv, openpyxl) hold the same rows. A pair that did
+// not both run is not compared.
+bool SameCells() {
+  const Data& d = Shared();
+  const std::string check =
+      "/usr/bin/python3 -c '\n"
+      "import csv, os, sys, openpyxl\n"
+      "def rows(p):\n"
+      "    if p.endswith(\".xlsx\") or p.endswith(\".XLSX\"):\n"
+      "        return [[\"\" if v is None else str(v) for v in r] for r in "
+      "openpyxl.load_workbook(p, read_only=True).active.iter_rows(values_only=True)]\n"
+      "    with open(p, newline=\"\", encoding=\"utf-8\") as f: return list(csv.reader(f))\n"
+      "for a, b in ((sys.argv[1], sys.argv[2]), (sys.argv[3], sys.argv[4])):\n"
+      "    if os.path.exists(a) and os.path.exists(b) and rows(a) != rows(b): sys.exit(a + \" and \" + b + \" differ\")\n"
+      "' ";
+  const auto at = [&](const char* name) { return " " + (d.dir.path / name).string(); };
+  return std::system((check + at("BENCH.CSV") + at("shell.csv") + at("BENCH.XLSX") + at("peer.xlsx")).c_str()) == 0;
+}
+
 BENCHMARK(BM_CsvWithHeadings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteShellCsvHeadings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
@@ -224,6 +245,10 @@ int main(int argc, char** argv) {
       {"BM_Workbook", "BM_PythonXlsxwriter", "", size},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!SameCells()) {
+    std::cerr << "sheet_export: Seeker and its peers did not write the same cells\n";
+    return 1;
+  }
   // The peak memory row: Seeker's column for 32,000 records, the peer's
   // column for 1,000, in MiB (the table shows the memory rows in MiB).
   const double small = WorkbookPeakMiB(kSmallSet), large = WorkbookPeakMiB(kSetRecords);
