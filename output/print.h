@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/pagelayout.h"
 #include "output/pdfprintout.h"
 #include "output/recordformat.h"
 #include "platform/printer.h"
@@ -17,8 +18,9 @@
 
 namespace seeker {
 
-constexpr int kPrintLinesPerPage = 66;
-constexpr int kPrinterLineWidth = 80;
+// The printer's page, which a drawn page holds line for line.
+constexpr int kPrintLinesPerPage = kPageLines;
+constexpr int kPrinterLineWidth = kPageColumns;
 
 // The "Consecutive Printing" / "Print 1 Record/Page" question: the value
 // taken is the mode, 1 or 2.
